@@ -1,0 +1,89 @@
+# Helpers shared by every subsystem's CMakeLists.
+
+# Warnings are errors for our own code only; system headers stay quiet.
+function(wavenel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wno-missing-field-initializers)
+endfunction()
+
+# A subsystem library made of the .cpp files in its folder (not in
+# subfolders) whose names match INCLUDE (default: all) and not EXCLUDE.
+# Usage: wavenel_subsystem(NAME dir [INCLUDE regex] [EXCLUDE regex] DEPS targets...)
+function(wavenel_subsystem name dir)
+  cmake_parse_arguments(ARG "" "INCLUDE;EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(ARG_INCLUDE)
+    list(FILTER sources INCLUDE REGEX "/${ARG_INCLUDE}$")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_EXCLUDE}$")
+  endif()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  else()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    wavenel_warnings(${name})
+  endif()
+endfunction()
+
+# A GoogleTest executable made of every .cpp in a tests/ folder, registered
+# with CTest. Usage: wavenel_tests(NAME dir DEPS targets... [LABELS labels...])
+function(wavenel_tests name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  wavenel_warnings(${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A Google Benchmark executable made of every .cpp in a bench/ folder.
+function(wavenel_bench name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  wavenel_warnings(${name})
+endfunction()
+
+# Compiles a resources folder (a manifest and the files it names) into a
+# linkable table. SYMBOL is the table's exported name; SEARCH adds folders
+# in which the manifest's files are looked for after the manifest's own.
+function(wavenel_resources target manifest symbol)
+  cmake_parse_arguments(ARG "" "" "SEARCH;DEPENDS" ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
+  set(search_args)
+  foreach(dir ${ARG_SEARCH})
+    list(APPEND search_args --search ${dir})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND rescomp ${manifest} ${out} --symbol ${symbol} --depfile ${out}.d ${search_args}
+    DEPENDS rescomp ${manifest} ${ARG_DEPENDS}
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources ${manifest}"
+    VERBATIM)
+  add_library(${target} STATIC ${out})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()

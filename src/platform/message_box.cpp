@@ -1,0 +1,30 @@
+#include "platform/message_box.h"
+
+#include <cstdio>
+
+#include "platform/codepage.h"
+
+namespace wavenel {
+namespace {
+
+void writeToStandardError(const MessageBoxRequest& request) {
+  std::fprintf(stderr, "%s: %s\n", cp1252ToUtf8(request.caption).c_str(),
+               cp1252ToUtf8(request.text).c_str());
+}
+
+MessagePresenter& presenter() {
+  static MessagePresenter current = writeToStandardError;
+  return current;
+}
+
+}  // namespace
+
+void showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon) {
+  presenter()(MessageBoxRequest{caption, text, icon});
+}
+
+void setMessagePresenter(MessagePresenter p) {
+  presenter() = p ? std::move(p) : MessagePresenter(writeToStandardError);
+}
+
+}  // namespace wavenel

@@ -1,0 +1,26 @@
+#pragma once
+// Message boxes. Without a display (tests, headless runs) the text goes to
+// standard error; the window layer installs a real presenter.
+
+#include <functional>
+#include <string>
+
+namespace wavenel {
+
+enum class MessageIcon { Error, Warning, Information };
+
+struct MessageBoxRequest {
+  std::string caption;  // code page 1252
+  std::string text;     // code page 1252
+  MessageIcon icon = MessageIcon::Error;
+};
+
+using MessagePresenter = std::function<void(const MessageBoxRequest&)>;
+
+// Shows a message and returns once the user has dismissed it.
+void showMessageBox(const std::string& caption, const std::string& text, MessageIcon icon);
+
+// Replaces the presenter; an empty function restores the standard-error one.
+void setMessagePresenter(MessagePresenter presenter);
+
+}  // namespace wavenel

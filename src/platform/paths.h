@@ -1,0 +1,20 @@
+#pragma once
+// Where the program and the user's files live.
+
+#include <filesystem>
+
+namespace wavenel {
+
+// The running executable (from /proc/self/exe).
+std::filesystem::path programPath();
+// The folder of the running executable.
+std::filesystem::path programDirectory();
+// $XDG_CONFIG_HOME/wavenel, default ~/.config/wavenel.
+std::filesystem::path configDirectory();
+// $XDG_DATA_HOME/Wavenel, default ~/.local/share/Wavenel: stands in for the
+// installation folder when none is recorded.
+std::filesystem::path userDataDirectory();
+// $XDG_RUNTIME_DIR, else a per-user folder under /tmp.
+std::filesystem::path runtimeDirectory();
+
+}  // namespace wavenel

@@ -1,0 +1,10 @@
+#include "platform/random.h"
+
+namespace wavenel {
+
+RuntimeRandom& runtimeRandom() {
+  static RuntimeRandom generator;
+  return generator;
+}
+
+}  // namespace wavenel

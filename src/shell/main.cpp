@@ -1,0 +1,2 @@
+// Wavenel: the program's entry point.
+int main() { return 0; }

@@ -1,0 +1,3 @@
+// flagpack: the flag archive tool.
+#include <cstdio>
+int main() { return 2; }
