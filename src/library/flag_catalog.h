@@ -1,0 +1,128 @@
+#pragma once
+// The catalogue of flags, folders and numbered texts that the archive
+// delivers, with the photos added after it. An id below 60000 is a flag
+// (photos from 1000), an id of 60000 or above a folder.
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace wavenel {
+
+class Bitmap;
+
+inline constexpr std::int32_t kFolderAll = 60001;
+inline constexpr std::int32_t kFolderMyPhotos = 64001;
+inline constexpr std::int32_t kFirstPhotoId = 1000;
+inline constexpr std::int32_t kLabelName = 1000;
+inline constexpr std::int32_t kLabelStatus = 1009;
+inline constexpr int kMaxPairs = 20;
+inline constexpr int kLanguages = 30;
+
+inline bool isFolder(std::int32_t id) { return id > 59999; }
+
+struct FieldPair {
+  std::int32_t label = 0;  // word id of the label (1000-1015)
+  std::int32_t text = 0;   // word id of the value
+};
+
+// An ordered list of record ids (flags and folders).
+struct IdList {
+  std::list<std::int32_t> ids;
+};
+
+using SetCursor = std::optional<std::list<std::int32_t>::iterator>;
+using MemberCursor = std::optional<std::list<std::int32_t>::const_iterator>;
+
+// Flag and folder records share one layout; the id tells them apart.
+struct CatalogRecord {
+  std::int32_t id = 0;
+  const char* imageName = "";   // flag image; a folder's large icon; a photo's full path
+  const char* title = nullptr;  // built on first use and kept
+  const char* information = nullptr;  // RTF, rebuilt on each request
+  IdList members;               // folders only
+  const char* largeIcon = "";   // shown at 64 x 64
+  const char* mediumIcon = "";  // shown at 32 x 32
+  const char* smallIcon = "";   // shown at 16 x 16
+  std::array<std::shared_ptr<const Bitmap>, 3> icons;  // large, medium, small; made by the Flags page
+  std::array<FieldPair, kMaxPairs> pairs{};
+  std::int32_t pairCount = 0;
+
+  // Texts that the record owns itself (photos), kept valid across moves.
+  void ownImageName(std::string name);
+  void ownTitle(std::string text);
+  // The block that holds the information text; rebuilt in place.
+  char* informationBlock = nullptr;
+
+ private:
+  std::shared_ptr<const std::string> ownedImageName_, ownedTitle_;
+};
+using FlagRecord = CatalogRecord;
+using FolderRecord = CatalogRecord;
+
+// 30 languages of numbered texts; every lookup uses language 0.
+class WordList {
+ public:
+  void set(int language, std::int32_t id, const char* text);
+  const char* lookup(std::int32_t id) const;  // language 0; null when absent
+  std::size_t size(int language) const;
+  void clear();
+
+ private:
+  std::array<std::map<std::int32_t, const char*>, kLanguages> tables_;
+};
+
+class FlagCatalog {
+ public:
+  std::list<CatalogRecord> records;  // catalogue order
+  WordList words;
+  IdList flagSet;                    // the user's set that the rotation plays
+
+  CatalogRecord* find(std::int32_t id);
+  void clear();
+};
+
+// The process's catalogue and the operations on it.
+FlagCatalog& catalog();
+
+bool checkHead(const char* block, std::size_t length);
+void parseFlagData(const char* block, std::size_t length);
+void parseFolder(const char* block, std::size_t length);
+void parseWordList(const char* block, std::size_t length);
+
+CatalogRecord* findRecord(std::int32_t id);
+void appendRecord(CatalogRecord record);
+// Takes the first record with the id out of the catalogue; false if none.
+bool unlinkRecord(std::int32_t id);
+const char* lookupWord(std::int32_t wordId);
+
+// Iterators: each returns the next id, or -1 (and clears the cursor) at the end.
+using FolderCursor = std::optional<std::list<CatalogRecord>::const_iterator>;
+std::int32_t nextFolder(FolderCursor& cursor);
+std::int32_t nextMember(std::int32_t folderId, MemberCursor& cursor);
+std::int32_t nextInSet(SetCursor& cursor);
+// Inserts id before the given entry, or at the end when none; returns the new entry.
+SetCursor insertInSet(std::int32_t id, SetCursor before);
+// Removes the entry; returns the entry before it, or the one after if it was first.
+SetCursor removeFromSet(SetCursor entry);
+
+// Writes the flat flag sequence of the list into out, followed by two 0
+// entries; a folder is replaced by its members, recursively. A folder met
+// again inside its own expansion is skipped; the output is cut so that
+// the two 0 entries always fit. Returns the entries written, zeros included.
+std::size_t expand(const IdList& list, std::span<std::int32_t> out);
+// The stored form (count, then ids) into out; ids that do not fit are cut.
+// Returns its size in bytes, 4 * count + 4.
+std::size_t storeList(const IdList* list, std::span<std::int32_t> out);
+// A new list from a stored form; the count is read as far as the stored
+// words go. With filter on, ids without a record are skipped.
+IdList loadList(std::span<const std::int32_t> stored, bool filter);
+void freeList(IdList& list);
+void releaseCatalog();
+
+}  // namespace wavenel
