@@ -1,0 +1,161 @@
+#include "library/texts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "library/flag_catalog.h"
+#include "library/text_pool.h"
+#include "platform/paths.h"
+
+namespace wavenel {
+namespace {
+
+constexpr std::uint32_t kProductTitleId = 420;
+constexpr std::size_t kTitleBlock = 150;
+constexpr std::size_t kInformationBlock = 1000;
+
+struct TextState {
+  ResourceModule program = ResourceModule::program();
+  std::optional<ResourceModule> language;
+  std::string placeholder0 = "NONE";  // the product title
+};
+
+TextState& state() {
+  static TextState s;
+  return s;
+}
+
+// The placeholder rules: "##" is one '#'; "#c" inserts slot c (a non-digit
+// counts as 0) and skips to the next '#'; the character after that '#' is
+// copied unexamined. Output is cut to fit destination (size bytes).
+void expandPlaceholders(const char* source, char* destination, std::size_t size) {
+  std::size_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < size) destination[n++] = c;
+  };
+  for (const char* p = source; *p;) {
+    if (*p != '#') {
+      put(*p++);
+      continue;
+    }
+    if (p[1] == '#') {
+      put('#');
+      p += 2;
+      continue;
+    }
+    if (p[1] == '\0') break;
+    char selector = p[1];
+    int slot = (selector >= '0' && selector <= '9') ? selector - '0' : 0;
+    // Only slot 0 is ever filled; the others expand to nothing.
+    if (slot == 0)
+      for (char c : state().placeholder0) put(c);
+    p += 2;
+    while (*p && *p != '#') ++p;
+    if (!*p) break;
+    ++p;  // the closing '#'
+    if (*p) put(*p++);
+  }
+  destination[n] = '\0';
+}
+
+const char* pairText(const CatalogRecord& r, std::int32_t label) {
+  for (std::int32_t i = 0; i < r.pairCount; ++i)
+    if (r.pairs[static_cast<std::size_t>(i)].label == label) {
+      const char* t = lookupWord(r.pairs[static_cast<std::size_t>(i)].text);
+      return t ? t : "";
+    }
+  return nullptr;
+}
+
+// Appends to a fixed block, cutting what does not fit within the limit.
+class BlockWriter {
+ public:
+  BlockWriter(char* block, std::size_t limit) : block_(block), limit_(limit) { block_[0] = '\0'; }
+  void append(const char* text) {
+    for (; text && *text && n_ + 1 < limit_; ++text) block_[n_++] = *text;
+    block_[n_] = '\0';
+  }
+  void setLimit(std::size_t limit) { limit_ = limit; }
+
+ private:
+  char* block_;
+  std::size_t limit_;
+  std::size_t n_ = 0;
+};
+
+}  // namespace
+
+void initTexts(const std::filesystem::path& folder) {
+  TextState& s = state();
+  s.language = ResourceModule::open(folder / kLanguageModuleName);
+  std::string title = languageModule().loadString(kProductTitleId);
+  if (title.empty()) title = s.program.loadString(kProductTitleId);
+  s.placeholder0 = title.empty() ? "NONE" : title;
+}
+
+void initTexts() { initTexts(programDirectory()); }
+
+const char* getText(const char* defaultText, std::uint32_t id, char* destination) {
+  static char shared[kTextBufferSize];
+  if (!destination) destination = shared;
+  std::string loaded;
+  if (id != 0) {
+    loaded = languageModule().loadString(id, kTextBufferSize);
+    if (loaded.empty()) loaded = state().program.loadString(id, kTextBufferSize);
+  }
+  expandPlaceholders(loaded.empty() ? (defaultText ? defaultText : "") : loaded.c_str(), destination,
+                     kTextBufferSize);
+  return destination;
+}
+
+std::string text(std::uint32_t id, const char* defaultText) {
+  char buffer[kTextBufferSize];
+  return getText(defaultText, id, buffer);
+}
+
+const ResourceModule& languageModule() {
+  TextState& s = state();
+  return s.language ? *s.language : s.program;
+}
+
+const ResourceModule& programModule() { return state().program; }
+
+bool hasLanguageModule() { return state().language.has_value(); }
+
+const std::string& productTitle() { return state().placeholder0; }
+
+const char* recordTitle(CatalogRecord& record) {
+  if (record.title) return record.title;
+  char* block = textPool().allocate(kTitleBlock);
+  const char* name = pairText(record, kLabelName);
+  const char* status = pairText(record, kLabelStatus);
+  if (status) std::snprintf(block, kTitleBlock, "%s (%s)", name ? name : "", status);
+  else std::snprintf(block, kTitleBlock, "%s", name ? name : "");
+  record.title = block;
+  return block;
+}
+
+// The block is taken once per record and rebuilt in place on every request,
+// so that asking again and again never uses up the pool.
+const char* recordInformation(CatalogRecord& record) {
+  if (!record.informationBlock) record.informationBlock = textPool().allocate(kInformationBlock);
+  // A text too long for its block is cut, but keeps its closing brace.
+  const char* closing = "} ";
+  BlockWriter out(record.informationBlock, kInformationBlock - std::strlen(closing));
+  out.append("{\\rtf \\deftab360 \\fi-360\\li360 ");
+  for (std::int32_t i = 0; i < record.pairCount; ++i) {
+    const FieldPair& p = record.pairs[static_cast<std::size_t>(i)];
+    out.append("\\b  ");
+    out.append(lookupWord(p.label));
+    out.append(":\\b0  \\par \\tab ");
+    out.append(lookupWord(p.text));
+    out.append("\\par");
+  }
+  out.setLimit(kInformationBlock);
+  out.append(closing);
+  record.information = record.informationBlock;
+  return record.information;
+}
+
+}  // namespace wavenel

@@ -1,0 +1,53 @@
+#pragma once
+// The settings store: keys of named typed values (binary or string), kept
+// in one text file in the REGEDIT4 export format. Writes are atomic: a
+// crash or a full disk during a save leaves the previous file in place.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wavenel {
+
+struct RegistryValue {
+  enum class Type { Binary, String };
+  Type type = Type::Binary;
+  std::vector<unsigned char> data;  // a string's bytes, without terminator
+
+  static RegistryValue binary(std::vector<unsigned char> bytes) { return {Type::Binary, std::move(bytes)}; }
+  static RegistryValue string(const std::string& text) { return {Type::String, {text.begin(), text.end()}}; }
+};
+
+struct CaseInsensitiveLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+using RegistryKey = std::map<std::string, RegistryValue, CaseInsensitiveLess>;
+
+class RegistryStore {
+ public:
+  explicit RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
+  // $XDG_CONFIG_HOME/wavenel/settings.reg (default ~/.config).
+  static std::filesystem::path defaultFile();
+
+  // Reads the file as far as it is valid; a malformed line is skipped.
+  // False when the file cannot be read (no keys).
+  bool load();
+  // Writes every key: temporary file, fsync, rename. False on failure.
+  bool save() const;
+
+  // Key paths are relative to the current user's root, e.g. "Software\\X".
+  RegistryKey* openKey(const std::string& path);
+  RegistryKey& createKey(const std::string& path);
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+  std::map<std::string, RegistryKey, CaseInsensitiveLess> keys_;
+};
+
+}  // namespace wavenel
