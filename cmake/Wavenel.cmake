@@ -35,11 +35,18 @@ function(wavenel_subsystem name dir)
   endif()
 endfunction()
 
-# A GoogleTest executable made of every .cpp in a tests/ folder, registered
-# with CTest. Usage: wavenel_tests(NAME dir DEPS targets... [LABELS labels...])
+# A GoogleTest executable made of the .cpp files of a tests/ folder (those
+# matching INCLUDE and not EXCLUDE), registered with CTest.
+# Usage: wavenel_tests(NAME dir [INCLUDE regex] [EXCLUDE regex] DEPS targets... [LABELS labels...])
 function(wavenel_tests name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE;EXCLUDE" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(ARG_INCLUDE)
+    list(FILTER sources INCLUDE REGEX "/${ARG_INCLUDE}$")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_EXCLUDE}$")
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -69,8 +76,9 @@ endfunction()
 # Compiles a resources folder (a manifest and the files it names) into a
 # linkable table. SYMBOL is the table's exported name; SEARCH adds folders
 # in which the manifest's files are looked for after the manifest's own.
+# With MODULE the table becomes a loadable shared object (a language module).
 function(wavenel_resources target manifest symbol)
-  cmake_parse_arguments(ARG "" "" "SEARCH;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "MODULE" "" "SEARCH;DEPENDS" ${ARGN})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
   set(search_args)
   foreach(dir ${ARG_SEARCH})
@@ -83,7 +91,11 @@ function(wavenel_resources target manifest symbol)
     DEPFILE ${out}.d
     COMMENT "Compiling resources ${manifest}"
     VERBATIM)
-  add_library(${target} STATIC ${out})
+  if(ARG_MODULE)
+    add_library(${target} MODULE ${out})
+  else()
+    add_library(${target} STATIC ${out})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()

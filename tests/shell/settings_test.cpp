@@ -1,0 +1,144 @@
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "library/flag_catalog.h"
+#include "platform/registry_store.h"
+#include "support/temp_dir.h"
+
+namespace wavenel::test {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings() = SaverSettings{};
+    catalog().clear();
+  }
+  void TearDown() override {
+    settings() = SaverSettings{};
+    catalog().clear();
+  }
+
+  std::filesystem::path storeFile() const { return dir / "config/wavenel/settings.reg"; }
+
+  // Writes raw values into the store, as a hand-edited file would.
+  void store(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& values) {
+    RegistryStore s(storeFile());
+    s.load();
+    RegistryKey& key = s.createKey(kSettingsKey);
+    for (const auto& [name, bytes] : values) key[name] = RegistryValue::binary(bytes);
+    ASSERT_TRUE(s.save());
+  }
+
+  void addFlag(std::int32_t id) {
+    CatalogRecord r;
+    r.id = id;
+    appendRecord(r);
+  }
+
+  TempDir dir;
+  ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
+  ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
+};
+
+TEST_F(SettingsTest, FirstRunKeepsDefaultsAndTheFirstSaveWritesEveryValue) {
+  settings().screen = 3;
+  loadSettings();
+  EXPECT_EQ(settings().screen, 0);
+  EXPECT_EQ(settings().switchDelay, 18);
+  EXPECT_TRUE(settings().mouseExit);
+  ASSERT_TRUE(saveSettings());
+
+  RegistryStore s(storeFile());
+  ASSERT_TRUE(s.load());
+  const RegistryKey* key = s.openKey(kSettingsKey);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->size(), 16u);
+  EXPECT_EQ(key->at("SwitchDelay").data, (std::vector<unsigned char>{18, 0, 0, 0}));
+  EXPECT_EQ(key->at("Windmode").data, (std::vector<unsigned char>{0}));
+  EXPECT_EQ(key->at("FlagSet").data.size(), 32u);
+}
+
+TEST_F(SettingsTest, ValuesRoundTripThroughSaveAndLoad) {
+  SaverSettings& s = settings();
+  s.switchDelay = 300;
+  s.windMode = 3;
+  s.mouseExit = false;
+  s.mSecPerFrame = 33;
+  s.selectedFolder = 4;
+  s.flagSet = {2, 16, 60008};
+  ASSERT_TRUE(saveSettings());
+  settings() = SaverSettings{};
+  addFlag(16);
+  CatalogRecord folder;
+  folder.id = 60008;
+  appendRecord(folder);
+  loadSettings();
+  EXPECT_EQ(s.switchDelay, 300);
+  EXPECT_EQ(s.windMode, 3);
+  EXPECT_FALSE(s.mouseExit);
+  EXPECT_EQ(s.mSecPerFrame, 33);
+  EXPECT_EQ(s.selectedFolder, 4);
+  EXPECT_EQ(std::vector<std::int32_t>(catalog().flagSet.ids.begin(), catalog().flagSet.ids.end()),
+            (std::vector<std::int32_t>{16, 60008}));
+}
+
+TEST_F(SettingsTest, StoredValuesAreReadByTheirRules) {
+  settings().switchDelay = 300;
+  store({{"Viewmode", {4}},                 // manual placement is never kept
+         {"SwitchDelay", {45}},             // one byte is taken as its value
+         {"MSecPerFrame", {20, 0, 0, 0}},
+         {"Screen", {5, 1}},                // wider than its field: cut
+         {"Windmode", {9}},                 // out of range: default
+         {"MouseExit", {2}},
+         {"FlagSet", {3, 0, 0, 0, 7, 0, 0, 0}}});
+  addFlag(250);
+  loadSettings();
+  SaverSettings& s = settings();
+  EXPECT_EQ(s.viewMode, 0);
+  EXPECT_EQ(s.switchDelay, 45);
+  EXPECT_EQ(s.mSecPerFrame, 20);
+  EXPECT_EQ(s.screen, 5);
+  EXPECT_EQ(s.windMode, 0);
+  EXPECT_TRUE(s.mouseExit);
+  EXPECT_EQ(s.flagSet[0], 1);  // the count is cut to the ids stored
+  EXPECT_EQ(s.flagSet[1], 7);
+  EXPECT_TRUE(catalog().flagSet.ids.empty());  // 7 is not in the catalogue
+}
+
+TEST_F(SettingsTest, AnOverlongFlagSetIsCutToTheTable) {
+  std::vector<unsigned char> bytes;
+  auto put = [&](std::int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  put(1500);
+  for (int i = 0; i < 1500; ++i) put(250);
+  store({{"FlagSet", bytes}});
+  addFlag(250);
+  loadSettings();
+  EXPECT_EQ(settings().flagSet[0], 999);
+  EXPECT_EQ(catalog().flagSet.ids.size(), 999u);
+}
+
+TEST_F(SettingsTest, InstallFolderFallsBackToTheUsersDataFolder) {
+  EXPECT_EQ(installFolder(), (dir / "data/Wavenel").string());
+  RegistryStore s(storeFile());
+  s.createKey(kSettingsKey)["InstallDir"] = RegistryValue::string("/opt/wavenel/");
+  ASSERT_TRUE(s.save());
+  EXPECT_EQ(installFolder(), "/opt/wavenel");
+}
+
+TEST_F(SettingsTest, AnUnwritableStoreShowsTheMessageAndKeepsTheSettings) {
+  writeFile(dir / "config/wavenel", std::string("a file where the folder should be"));
+  std::filesystem::create_directories(dir / "config");
+  writeFile(dir / "config/wavenel", std::string("x"));
+  settings().windMode = 2;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(saveSettings());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not write to Registry."), std::string::npos);
+  EXPECT_EQ(settings().windMode, 2);
+}
+
+}  // namespace
+}  // namespace wavenel::test
