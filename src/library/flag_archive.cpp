@@ -1,6 +1,11 @@
 #include "library/flag_archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <utility>
 
 #include "library/flag_catalog.h"
 #include "library/text_pool.h"
@@ -14,28 +19,33 @@ constexpr std::size_t kPayloadLimit = 100000;
 constexpr std::int64_t kChunkHeaderSize = 16;
 constexpr std::int64_t kFileHeaderSize = 64;  // name (60) and size (4) of a FILEDATA payload
 
-bool seek(std::FILE* f, std::int64_t offset) { return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0; }
+std::int32_t int32At(const unsigned char* b) {
+  return static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                                   std::uint32_t{b[3]} << 24);
+}
 
-bool readInt32(std::FILE* f, std::int32_t& value) {
+bool readInt32(WindowedFile& f, std::int64_t offset, std::int32_t& value) {
   unsigned char b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  value = static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                                    std::uint32_t{b[3]} << 24);
+  if (f.read(offset, b, 4) != 4) return false;
+  value = int32At(b);
   return true;
 }
 
-bool readSignature(std::FILE* f) {
+bool signatureAt(WindowedFile& f, std::int64_t offset) {
   char b[8];
-  return std::fread(b, 1, 8, f) == 8 && std::memcmp(b, kSignature, 8) == 0;
+  return f.read(offset, b, 8) == 8 && std::memcmp(b, kSignature, 8) == 0;
 }
 
 // The FILEDATA header: a 60-byte name and the file's size.
 void enterFile(FlagArchive& archive, const ArchiveChunk& chunk) {
   if (chunk.length < kFileHeaderSize) return;
+  unsigned char header[kFileHeaderSize];
+  const std::int64_t at = archive.current + kChunkHeaderSize;
+  if (archive.file.read(at, header, sizeof header) != sizeof header) return;
   char name[61] = {};
-  std::int32_t size = 0;
-  if (std::fread(name, 1, 60, archive.file.get()) != 60 || !readInt32(archive.file.get(), size)) return;
-  std::int64_t offset = archive.current + kChunkHeaderSize + kFileHeaderSize;
+  std::memcpy(name, header, 60);
+  std::int32_t size = int32At(header + 60);
+  std::int64_t offset = at + kFileHeaderSize;
   // A size that claims more than its chunk holds would read other chunks' bytes.
   if (size < 0 || size > chunk.length - kFileHeaderSize) return;
   archiveFiles().add(ArchiveFileEntry{name, size, offset, archive.path});
@@ -50,33 +60,81 @@ std::size_t readRecord(FlagArchive& archive, const ArchiveChunk& chunk, char*& b
 
 }  // namespace
 
-std::optional<FlagArchive> openArchive(const std::string& path) {
-  FlagArchive archive;
-  archive.path = path;
-  archive.file.reset(std::fopen(path.c_str(), "rb"));
-  std::FILE* f = archive.file.get();
-  if (!f) return std::nullopt;
-  if (std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
-  archive.fileSize = std::ftell(f);
-  if (!seek(f, 0)) return std::nullopt;
-  if (!readSignature(f)) {
-    std::int32_t start = 0;
-    if (archive.fileSize < 4 || !seek(f, archive.fileSize - 4) || !readInt32(f, start)) return std::nullopt;
-    archive.start = static_cast<std::uint32_t>(start);
-    if (!seek(f, archive.start) || !readSignature(f)) return std::nullopt;
+WindowedFile::WindowedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  struct stat st {};
+  if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = st.st_size;
+}
+
+WindowedFile::~WindowedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+WindowedFile::WindowedFile(WindowedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      windowStart_(other.windowStart_),
+      windowLength_(other.windowLength_),
+      window_(std::move(other.window_)) {}
+
+WindowedFile& WindowedFile::operator=(WindowedFile&& other) noexcept {
+  std::swap(fd_, other.fd_);
+  std::swap(size_, other.size_);
+  std::swap(windowStart_, other.windowStart_);
+  std::swap(windowLength_, other.windowLength_);
+  std::swap(window_, other.window_);
+  return *this;
+}
+
+std::size_t WindowedFile::read(std::int64_t offset, void* buffer, std::size_t count) {
+  if (fd_ < 0 || offset < 0 || count == 0) return 0;
+  auto* out = static_cast<char*>(buffer);
+  if (count > kWindow) {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
   }
-  if (!readInt32(f, archive.version) || !readInt32(f, archive.areaLength)) return std::nullopt;
+  bool inside = offset >= windowStart_ && offset + static_cast<std::int64_t>(count) <=
+                                              windowStart_ + static_cast<std::int64_t>(windowLength_);
+  if (!inside) {
+    ssize_t n = ::pread(fd_, window_->data(), kWindow, offset);
+    windowStart_ = offset;
+    windowLength_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  std::size_t from = static_cast<std::size_t>(offset - windowStart_);
+  std::size_t n = std::min(count, windowLength_ - std::min(from, windowLength_));
+  std::memcpy(out, window_->data() + from, n);
+  return n;
+}
+
+std::optional<FlagArchive> openArchive(const std::string& path) {
+  FlagArchive archive{path, 0, 0, 0, 0, -1, WindowedFile(path)};
+  WindowedFile& f = archive.file;
+  if (!f.isOpen()) return std::nullopt;
+  if (!signatureAt(f, 0)) {
+    std::int32_t start = 0;
+    if (f.size() < 4 || !readInt32(f, f.size() - 4, start)) return std::nullopt;
+    archive.start = static_cast<std::uint32_t>(start);
+    if (!signatureAt(f, archive.start)) return std::nullopt;
+  }
+  if (!readInt32(f, archive.start + 8, archive.version) || !readInt32(f, archive.start + 12, archive.areaLength))
+    return std::nullopt;
   archive.current = archive.start + kChunkHeaderSize;
   archive.currentLength = -1;
   return archive;
 }
 
 bool readChunkHeader(FlagArchive& archive, ArchiveChunk& chunk) {
-  std::FILE* f = archive.file.get();
+  unsigned char header[kChunkHeaderSize];
   chunk = ArchiveChunk{};
-  if (!seek(f, archive.current) || std::fread(chunk.tag, 1, 8, f) != 8) return false;
+  if (archive.file.read(archive.current, header, sizeof header) != sizeof header) return false;
+  std::memcpy(chunk.tag, header, 8);
   chunk.tag[8] = '\0';
-  if (!readInt32(f, chunk.reserved) || !readInt32(f, chunk.length)) return false;
+  chunk.reserved = int32At(header + 8);
+  chunk.length = int32At(header + 12);
   archive.currentLength = chunk.length;
   return true;
 }
@@ -87,9 +145,8 @@ std::size_t readPayload(FlagArchive& archive, char* buffer, std::size_t limit) {
     if (!readChunkHeader(archive, chunk)) return 0;
   }
   if (archive.currentLength <= 0) return 0;
-  if (!seek(archive.file.get(), archive.current + kChunkHeaderSize)) return 0;
   std::size_t wanted = std::min(static_cast<std::size_t>(archive.currentLength), limit);
-  return std::fread(buffer, 1, wanted, archive.file.get());
+  return archive.file.read(archive.current + kChunkHeaderSize, buffer, wanted);
 }
 
 bool nextChunk(FlagArchive& archive) {
@@ -115,7 +172,7 @@ void loadArchive(const std::string& path) {
   if (!archive) return;
   if (archive->version > 0) return closeArchive(archive);
   // The walk never goes beyond the file, whatever the header claims.
-  const std::int64_t end = std::min(archive->areaEnd(), archive->fileSize);
+  const std::int64_t end = std::min(archive->areaEnd(), archive->file.size());
   while (archive->current < end) {
     ArchiveChunk chunk;
     if (!readChunkHeader(*archive, chunk)) break;
@@ -153,10 +210,10 @@ int ArchiveFileTable::find(const std::string& name) const {
 std::optional<std::vector<unsigned char>> ArchiveFileTable::read(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return std::nullopt;
   const ArchiveFileEntry& e = entries_[static_cast<std::size_t>(index)];
-  std::unique_ptr<std::FILE, FlagArchive::FileCloser> f(std::fopen(e.archivePath.c_str(), "rb"));
-  if (!f || !seek(f.get(), e.offset)) return std::nullopt;
+  WindowedFile f(e.archivePath);
+  if (!f.isOpen()) return std::nullopt;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(e.size));
-  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return std::nullopt;
+  if (f.read(e.offset, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
   return bytes;
 }
 

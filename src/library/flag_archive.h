@@ -4,8 +4,8 @@
 // Record chunks fill the catalogue; FILEDATA chunks only enter the file
 // table, whose files are read from disk when needed.
 
+#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +19,32 @@ struct ArchiveChunk {
   std::int32_t length = 0;    // payload bytes
 };
 
+// A read-only file read at absolute offsets through a small window, so
+// that the walk's many small forward reads cost few system calls.
+class WindowedFile {
+ public:
+  static constexpr std::size_t kWindow = 8192;
+
+  explicit WindowedFile(const std::string& path);
+  ~WindowedFile();
+  WindowedFile(WindowedFile&& other) noexcept;
+  WindowedFile& operator=(WindowedFile&& other) noexcept;
+  WindowedFile(const WindowedFile&) = delete;
+  WindowedFile& operator=(const WindowedFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  std::int64_t size() const { return size_; }
+  // Bytes read at offset (fewer at the end of the file).
+  std::size_t read(std::int64_t offset, void* buffer, std::size_t count);
+
+ private:
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+  std::int64_t windowStart_ = 0;
+  std::size_t windowLength_ = 0;
+  std::unique_ptr<std::array<char, kWindow>> window_ = std::make_unique<std::array<char, kWindow>>();
+};
+
 // Reader state for one open archive.
 class FlagArchive {
  public:
@@ -28,14 +54,10 @@ class FlagArchive {
   std::int64_t start = 0;        // absolute offset of the archive header
   std::int64_t current = 0;      // absolute offset of the current chunk
   std::int32_t currentLength = -1;  // payload length, -1 until its header is read
-  std::int64_t fileSize = 0;
 
   std::int64_t areaEnd() const { return start + 16 + std::int64_t{areaLength}; }
 
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, FileCloser> file;
+  WindowedFile file;
 };
 
 // Opens the archive in path, stand-alone or appended; none when the file
