@@ -1,0 +1,78 @@
+#pragma once
+// PNG and JPEG pictures found by name (a stored archive file, a program
+// resource, or a loose file relative to the current directory), decoded
+// into one record, and turned into 32-bit pixels or a screen bitmap.
+// Decodes run one at a time on the main thread.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/resource_module.h"
+
+namespace wavenel {
+
+// Decoders refuse pictures larger than this before allocating any rows.
+inline constexpr std::int32_t kMaxImageSide = 16384;               // pixels per side
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{64} << 20;  // 64 megapixels
+
+inline constexpr std::int32_t kImageOk = 0;
+inline constexpr std::int32_t kImageFailed = 1;
+
+struct PaletteEntry {
+  std::uint8_t blue = 0;
+  std::uint8_t green = 0;
+  std::uint8_t red = 0;
+  std::uint8_t reserved = 0;
+};
+using PaletteTable = std::array<PaletteEntry, 256>;
+
+// One decoded picture. Rows are bottom-up (the first row in memory is the
+// picture's bottom row), each rowLength bytes, a multiple of 4; colour
+// samples are blue first; palette and grey pictures hold indices.
+struct PixelImage {
+  std::int32_t paletteCount = 0;       // palette entries in use; 0 without a palette
+  PaletteTable palette{};              // filled by the decoder
+  std::int32_t headerBitsPerPixel = 0;  // as a bitmap header states it for these rows
+  std::int32_t bitsPerPixel = 0;       // of the stored rows
+  std::int32_t width = 0;              // pixels
+  std::int32_t height = 0;             // rows
+  std::int32_t rowLength = 0;          // bytes per row in memory
+  std::vector<unsigned char> pixels;   // empty when decoding failed
+};
+
+// 0 on success, 1 on failure, E_NOTIMPL when the name has no ".".
+std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, PixelImage& image);
+// 0 on success, 1 on failure. 16-bit samples become 8-bit, grey with
+// alpha becomes blue-green-red-alpha, grey of 1, 2 or 4 bits becomes 8 bits.
+std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image);
+
+// width x height pixels of blue, green, red, alpha, bottom row first, no
+// padding. False at once, touching nothing, unless the name ends in .JPG,
+// .JPE or .JPEG (any case); greyscale and CMYK JPEGs are refused.
+bool loadJpegPixels(const ResourceModule& module, const std::string& name, std::vector<unsigned char>& pixels,
+                    std::int32_t& width, std::int32_t& height);
+// The same for names ending in .PNG or .PING (any case).
+bool loadPngPixels(const ResourceModule& module, const std::string& name, std::vector<unsigned char>& pixels,
+                   std::int32_t& width, std::int32_t& height);
+
+// 1 with an opaque screen bitmap, or 0 (bitmap untouched). Same extension
+// rules as the pixel loaders.
+std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap);
+std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap);
+
+// Header only. bits: 8 for greyscale or CMYK output, else 24 (per pixel).
+// Returns like decodeJpeg; after a failure the values reached are
+// reported (0 x 0 x 24 when the header could not be read), except for a
+// name without "." which reports nothing.
+std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,
+                       std::int32_t& height, std::int32_t& bits);
+// Header only. bitDepth is per sample (1, 2, 4, 8 or 16). The numbers are
+// written once the header is read and left untouched if it is not.
+std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
+                      std::int32_t& height, std::int32_t& bitDepth);
+
+}  // namespace wavenel

@@ -1,0 +1,193 @@
+// PNG decoding and probing on libpng.
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/debug_output.h"
+#include "scene/image_decoders.h"
+#include "scene/image_source.h"
+
+namespace wavenel {
+namespace {
+
+// Where the read function takes its bytes from.
+struct PngInput {
+  const ImageSource* source = nullptr;
+  std::size_t position = 0;  // in the memory block
+};
+
+void sendMessage(const char* kind, png_const_charp message) {
+  std::string line = std::string(kind) + (message ? message : "") + "\n";
+  debugOutput(line);
+}
+
+// libpng's messages go to the debug log like every decoder message; an
+// error then jumps back to the decode, which fails.
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+  sendMessage("libpng error: ", message);
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp message) { sendMessage("libpng warning: ", message); }
+
+// From a file the requested count; from memory the requested count or
+// what remains. Fewer bytes than requested is an error.
+void readData(png_structp png, png_bytep out, png_size_t count) {
+  auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+  std::size_t delivered = 0;
+  if (in->source->isFile()) {
+    delivered = std::fread(out, 1, count, in->source->file.get());
+  } else {
+    std::span<const unsigned char> bytes = in->source->bytes();
+    delivered = std::min(count, bytes.size() - in->position);
+    std::memcpy(out, bytes.data() + in->position, delivered);
+    in->position += delivered;
+  }
+  if (delivered < count) png_error(png, "Read Error");
+}
+
+struct PngHeader {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bitDepth = 0;
+  int colorType = 0;
+  int interlace = 0;
+  bool read = false;  // the values above are the file's
+};
+
+// A read structure with its info structure, destroyed with the object.
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  PngInput input;
+  PngHeader header;
+  std::vector<png_bytep> rows;  // row pointers during png_read_image
+
+  explicit PngReader(const ImageSource& source) {
+    input.source = &source;
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    if (png) info = png_create_info_struct(png);
+  }
+  ~PngReader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+};
+
+// The functions that call libpng hold no objects with destructors, so
+// that libpng's jump back skips nothing that needs cleaning up.
+
+// Steps up to the header and the blue-first and de-interlacing requests.
+void readHeader(PngReader& r) {
+  png_set_read_fn(r.png, &r.input, readData);
+  png_set_sig_bytes(r.png, 0);
+  png_read_info(r.png, r.info);
+  PngHeader& h = r.header;
+  png_get_IHDR(r.png, r.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &h.interlace, nullptr, nullptr);
+  h.read = true;
+  png_set_bgr(r.png);
+  png_set_interlace_handling(r.png);
+}
+
+std::int32_t probeSteps(PngReader& r) {
+  if (setjmp(png_jmpbuf(r.png))) return kImageFailed;
+  readHeader(r);
+  return kImageOk;
+}
+
+// The uncommon layouts are brought to ones every consumer handles, so no
+// row can be longer than the buffer made for it.
+void normaliseSamples(PngReader& r) {
+  const PngHeader& h = r.header;
+  if (h.bitDepth == 16) png_set_scale_16(r.png);
+  if (h.colorType == PNG_COLOR_TYPE_GRAY && h.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+  if (h.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+}
+
+void describeRows(PngReader& r, PixelImage& image) {
+  const int depth = png_get_bit_depth(r.png, r.info);
+  for (int i = 0; i < 256; ++i) {
+    auto v = static_cast<std::uint8_t>(i);
+    image.palette[static_cast<std::size_t>(i)] = {v, v, v, v};  // grey ramp
+  }
+  image.paletteCount = 0;
+  if (r.header.colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(r.png, r.info, &entries, &count) == 0) count = 0;
+    for (int i = 0; i < count && i < 256; ++i)
+      image.palette[static_cast<std::size_t>(i)] = {entries[i].blue, entries[i].green, entries[i].red, 0};
+    image.paletteCount = count;
+    image.headerBitsPerPixel = image.bitsPerPixel = depth;
+  } else if (r.header.colorType == PNG_COLOR_TYPE_GRAY) {
+    image.headerBitsPerPixel = 8;
+    image.bitsPerPixel = depth;
+  } else {
+    image.headerBitsPerPixel = image.bitsPerPixel = png_get_channels(r.png, r.info) * depth;
+  }
+}
+
+std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
+  if (setjmp(png_jmpbuf(r.png))) return kImageFailed;
+  png_set_user_limits(r.png, kMaxImageSide, kMaxImageSide);
+  readHeader(r);
+  if (!withinImageLimits(r.header.width, r.header.height)) png_error(r.png, "Image too large");
+  normaliseSamples(r);
+  png_read_update_info(r.png, r.info);
+  describeRows(r, image);
+  // Grey rows hold one byte per pixel, which is what the row bytes are
+  // now that every grey picture has 8-bit samples.
+  const std::size_t rowLength = alignRow(png_get_rowbytes(r.png, r.info));
+  const std::size_t height = r.header.height;
+  image.pixels.resize(rowLength * height);
+  r.rows.resize(height);
+  for (std::size_t i = 0; i < height; ++i) r.rows[i] = image.pixels.data() + (height - 1 - i) * rowLength;
+  png_read_image(r.png, r.rows.data());
+  r.rows = {};
+  png_read_end(r.png, nullptr);
+  image.width = static_cast<std::int32_t>(r.header.width);
+  image.height = static_cast<std::int32_t>(height);
+  image.rowLength = static_cast<std::int32_t>(rowLength);
+  return kImageOk;
+}
+
+}  // namespace
+
+std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
+  image.pixels.clear();
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source) return kImageFailed;
+  std::int32_t result = kImageFailed;
+  try {
+    PngReader reader(*source);
+    if (reader.png && reader.info) result = decodeSteps(reader, image);
+  } catch (const std::bad_alloc&) {
+    result = kImageFailed;
+  }
+  if (result != kImageOk) image.pixels = {};
+  return result;
+}
+
+std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
+                      std::int32_t& height, std::int32_t& bitDepth) {
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source) return kImageFailed;
+  PngReader reader(*source);
+  if (!reader.png || !reader.info) return kImageFailed;
+  // Stops after the header: finishing the read would inflate all the
+  // picture's data, which the probe does not need.
+  std::int32_t result = probeSteps(reader);
+  if (reader.header.read) {
+    width = static_cast<std::int32_t>(reader.header.width);
+    height = static_cast<std::int32_t>(reader.header.height);
+    bitDepth = reader.header.bitDepth;
+  }
+  return result;
+}
+
+}  // namespace wavenel

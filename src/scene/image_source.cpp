@@ -1,0 +1,66 @@
+#include "scene/image_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "library/flag_archive.h"
+#include "scene/image_decoders.h"
+
+namespace wavenel {
+namespace {
+
+// Opened without blocking so that a FIFO or device cannot stall a decode;
+// only regular files are read.
+std::unique_ptr<std::FILE, ImageSource::FileCloser> openRegularFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return std::unique_ptr<std::FILE, ImageSource::FileCloser>(f);
+}
+
+}  // namespace
+
+std::optional<ImageSource> openImageSource(const ResourceModule& module, const std::string& name) {
+  ImageSource source;
+  int index = findArchiveFile(name);
+  if (index >= 0) {
+    auto bytes = readArchiveFile(index);
+    if (bytes && !bytes->empty()) {
+      source.archiveBytes = std::move(*bytes);
+      return source;
+    }
+  }
+  auto resource = module.find("RCDATA", name);
+  if (resource && !resource->empty()) {
+    source.resource = *resource;
+    return source;
+  }
+  source.file = openRegularFile(name);
+  if (source.file) return source;
+  return std::nullopt;
+}
+
+bool hasExtension(std::string_view name, std::initializer_list<std::string_view> extensions) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view extension = name.substr(dot);
+  for (std::string_view e : extensions)
+    if (equalsIgnoringCase(extension, e)) return true;
+  return false;
+}
+
+bool withinImageLimits(std::uint64_t width, std::uint64_t height) {
+  const auto side = static_cast<std::uint64_t>(kMaxImageSide);
+  return width > 0 && height > 0 && width <= side && height <= side &&
+         width * height <= static_cast<std::uint64_t>(kMaxImagePixels);
+}
+
+}  // namespace wavenel
