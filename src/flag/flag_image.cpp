@@ -1,0 +1,105 @@
+// The flag object's image: decoding by name, soft edges, and the scaling
+// the tiles and the second map need.
+
+#include "flag/flag_image.h"
+
+#include <algorithm>
+
+#include "platform/resource_module.h"
+#include "scene/image_decoders.h"
+
+namespace wavenel {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// Sets the alpha of pixel (x, y) only where the pixel is fully opaque.
+void softenPixel(std::span<std::uint32_t> pixels, int width, int x, int y, std::uint32_t alpha) {
+  std::uint32_t& p = pixels[static_cast<std::size_t>(y) * width + x];
+  if ((p & kOpaque) == kOpaque) p = (p & 0x00FFFFFFu) | alpha << 24;
+}
+
+void softenRow(std::span<std::uint32_t> pixels, int width, int y, int x0, int x1, std::uint32_t alpha) {
+  for (int x = x0; x <= x1; ++x) softenPixel(pixels, width, x, y, alpha);
+}
+
+void softenColumn(std::span<std::uint32_t> pixels, int width, int x, int y0, int y1, std::uint32_t alpha) {
+  for (int y = y0; y <= y1; ++y) softenPixel(pixels, width, x, y, alpha);
+}
+
+// The mean of up to four pixels, channel by channel.
+std::uint32_t average(std::span<const std::uint32_t> ps) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t p : ps) sum += (p >> shift) & 0xFF;
+    out |= ((sum + static_cast<std::uint32_t>(ps.size()) / 2) / static_cast<std::uint32_t>(ps.size())) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<FlagImage> decodeFlagImage(const std::string& name) {
+  const ResourceModule module = ResourceModule::program();
+  std::vector<unsigned char> bytes;
+  std::int32_t width = 0, height = 0;
+  if (!loadJpegPixels(module, name, bytes, width, height) && !loadPngPixels(module, name, bytes, width, height)) {
+    return std::nullopt;
+  }
+  const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  if (count == 0 || bytes.size() < 4 * count) return std::nullopt;
+  FlagImage image{std::vector<std::uint32_t>(count), width, height};
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char* p = &bytes[4 * i];  // blue, green, red, alpha
+    image.pixels[i] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+  }
+  return image;
+}
+
+void softenEdges(std::span<std::uint32_t> pixels, int w, int h) {
+  // The steps below reach three pixels in from each edge.
+  if (w < 3 || h < 3 || pixels.size() < static_cast<std::size_t>(w) * h) return;
+  // Alpha 64 on the outer bottom and hoist lines and on the second lines from the top and fly.
+  for (int y : {0, h - 2}) softenRow(pixels, w, y, 0, w - 1, 64);
+  for (int x : {0, w - 2}) softenColumn(pixels, w, x, 0, h - 1, 64);
+  // Alpha 128 one line further in.
+  for (int y : {1, h - 3}) softenRow(pixels, w, y, 1, w - 2, 128);
+  for (int x : {1, w - 3}) softenColumn(pixels, w, x, 1, h - 2, 128);
+  // Alpha 64 on the outermost top and fly lines.
+  softenRow(pixels, w, h - 1, 0, w - 1, 64);
+  softenColumn(pixels, w, w - 1, 0, h - 1, 64);
+}
+
+FlagImage halveImage(const FlagImage& image) {
+  const int w = std::max(1, (image.width + 1) / 2), h = std::max(1, (image.height + 1) / 2);
+  FlagImage out{std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h), w, h};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t block[4];
+      std::size_t n = 0;
+      for (int sy = 2 * y; sy < std::min(2 * y + 2, image.height); ++sy) {
+        for (int sx = 2 * x; sx < std::min(2 * x + 2, image.width); ++sx) {
+          block[n++] = image.pixels[static_cast<std::size_t>(sy) * image.width + sx];
+        }
+      }
+      out.pixels[static_cast<std::size_t>(y) * w + x] = average({block, n});
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint32_t> resampleNearest(const FlagImage& image, int width, int height) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto sy = static_cast<std::size_t>(static_cast<long long>(y) * image.height / height);
+    for (int x = 0; x < width; ++x) {
+      const auto sx = static_cast<std::size_t>(static_cast<long long>(x) * image.width / width);
+      out[static_cast<std::size_t>(y) * width + x] = image.pixels[sy * image.width + sx];
+    }
+  }
+  return out;
+}
+
+}  // namespace wavenel
