@@ -1,0 +1,341 @@
+#include "shell/render_shell.h"
+
+#include <algorithm>
+
+#include "library/flag_catalog.h"
+#include "library/text_pool.h"
+#include "library/texts.h"
+#include "shell/password.h"
+#include "shell/settings.h"
+#include "shell/shell_commands.h"
+#include "shell/shell_text.h"
+
+namespace wavenel {
+namespace {
+
+// Display results the frame reacts to.
+constexpr Status kNoExclusiveMode = static_cast<Status>(0x887600E1u);
+constexpr Status kExclusiveModeAlreadySet = static_cast<Status>(0x88760245u);
+constexpr Status kSurfaceLost = static_cast<Status>(0x887601C2u);
+
+constexpr std::uint32_t kGraceMs = 3000;
+constexpr std::uint32_t kMinFrameGapMs = 15;
+
+RenderShell* gApplication = nullptr;
+RenderShell::DialogRunner gDialogRunner;
+
+}  // namespace
+
+RenderShell* RenderShell::application() { return gApplication; }
+
+void RenderShell::setDialogRunner(DialogRunner runner) { gDialogRunner = std::move(runner); }
+
+RenderShell::RenderShell(ShellHost& host, const TickClock& clock)
+    : host_(host), clock_(clock), title_(text(358, " Flags")) {
+  setActive(false, false);
+  gApplication = this;
+}
+
+RenderShell::~RenderShell() {
+  if (gApplication == this) gApplication = nullptr;
+}
+
+Status RenderShell::releaseSceneObjects(bool) { return S_OK; }
+
+bool RenderShell::handleSceneCommand(std::uint16_t) { return false; }
+
+int RenderShell::suspendShell() {
+  pause(true);
+  return 1;
+}
+
+int RenderShell::resumeShell() {
+  host_.rebuildEnvironment();
+  pause(false);
+  return 1;
+}
+
+void RenderShell::pause(bool paused) {
+  pauseCount_ = std::max(0, pauseCount_ + (paused ? 1 : -1));
+  ready_ = pauseCount_ == 0;
+  // In full screen this puts the desktop's surface up while paused.
+  if (paused && pauseCount_ == 1 && host_.environmentExists()) {
+    host_.flipToDesktop();
+    host_.presentFrame();
+    host_.flipToDesktop();
+  }
+}
+
+void RenderShell::setActive(bool active, bool force) {
+  if (force) inactiveCount_ = active ? 0 : 1;
+  else inactiveCount_ = std::max(0, inactiveCount_ + (active ? -1 : 1));
+  active_ = inactiveCount_ == 0;
+}
+
+void RenderShell::suppressPasswordCheck(std::uint32_t ms) {
+  passwordCheckTime_ = std::max(passwordCheckTime_, clock_.now() + ms);
+}
+
+// Without the system's password services there is nothing to ask: closing
+// is allowed, and the check time moves on so that one input asks once.
+bool RenderShell::confirmClose() {
+  if (passwordCheckRunning_) return false;
+  const std::uint32_t now = clock_.now();
+  if (static_cast<std::int32_t>(now - passwordCheckTime_) > 0 && host_.fullScreen()) {
+    passwordCheckRunning_ = true;
+    pause(true);
+    windowState_.dialogInFront = true;
+    bool accepted = verifyPassword(windowState_.window);
+    windowState_.dialogInFront = false;
+    pause(false);
+    passwordCheckRunning_ = false;
+    if (!accepted) return false;
+    passwordCheckTime_ = now + 3000;
+  }
+  return true;
+}
+
+void RenderShell::toggleFullScreen() { host_.toggleFullScreen(); }
+
+Status RenderShell::create() {
+  if (!host_.createWindow(title_)) return E_FAIL;
+  loadSettings();
+  startGraceTime();
+  if (host_.fullScreen()) host_.setCursorVisible(false);
+  Status status = host_.startEnvironment();
+  if (failed(status)) {
+    cleanUp();
+    return E_FAIL;
+  }
+  host_.showWindow();
+  status = setupScene();
+  if (failed(status)) return status;
+  ready_ = true;
+  return S_OK;
+}
+
+int RenderShell::run() {
+  const bool limit = settings().limit60;
+  if (limit) host_.setFrameTimer(true, static_cast<std::uint32_t>(std::max(1, settings().mSecPerFrame)));
+  int quitCode = 0;
+  for (;;) {
+    WindowMessage m;
+    bool quit = false;
+    const bool wait = !active_ || limit;
+    if (!host_.nextMessage(m, wait, quit, quitCode)) {
+      if (quit) break;
+      if (!limit && active_ && ready_) frame();
+      continue;
+    }
+    if (m.kind == MessageKind::LButtonDown) {
+      leftButtonHeld_ = true;
+      host_.setCursorVisible(true);
+    } else if (m.kind == MessageKind::LButtonUp) {
+      leftButtonHeld_ = false;
+      host_.setCursorVisible(false);
+    }
+    if (m.hasPosition && m.y < 10000) {
+      pointerX_ = m.x;
+      pointerY_ = m.y;
+    }
+    handleMessage(m);
+  }
+  if (limit) host_.setFrameTimer(false, 0);
+  return quitCode;
+}
+
+Status RenderShell::frame() {
+  if (!host_.environmentExists()) return S_OK;
+  if (rebuildRequest_) {
+    host_.rebuildEnvironment();
+    rebuildRequest_ = false;
+    if (!host_.environmentExists()) return S_OK;
+  }
+  Status level = host_.testCooperativeLevel();
+  if (level == kNoExclusiveMode || level == kExclusiveModeAlreadySet) return S_OK;
+  if (failed(level)) return host_.rebuildEnvironment();
+
+  const std::uint32_t now = clock_.now();
+  if (settings().limit60 && now - lastFrameTime_ < kMinFrameGapMs) return S_OK;
+  lastFrameTime_ = now;
+
+  prepareFrame();
+  advanceScene();
+  updateSprites();
+  host_.setViewTransform();
+  Status drawn = drawScene();
+  if (failed(drawn)) return drawn;
+  drawOverlayText();
+  Status presented = host_.presentFrame();
+  if (presented == kSurfaceLost) return host_.rebuildEnvironment();
+  return presented;
+}
+
+void RenderShell::drawOverlayText() {
+  if (statistics_) drawStatistics(*this);
+  if (settings().flagInfoMode) drawFlagName(*this);
+  if (settings().blankspace) drawShellText(*this, 8, 1, " ");
+}
+
+std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
+  switch (m.kind) {
+    case MessageKind::Create:
+      windowState_.window = host_.windowId();
+      return 0;
+    case MessageKind::Destroy:
+      handleDestroy();
+      return 0;
+    case MessageKind::Move:
+      if (host_.environmentExists() && active_ && ready_ && host_.deviceWindowed()) host_.setWindowOrigin(m.x, m.y);
+      return 0;
+    case MessageKind::Size: {
+      auto kind = static_cast<SizeKind>(m.param);
+      if (kind == SizeKind::Minimized || kind == SizeKind::MaxHide) {
+        setActive(false, false);
+        if (kind == SizeKind::Minimized) host_.reshowMinimized();
+      } else {
+        setActive(true, false);
+        rebuildRequest_ = true;
+      }
+      return 0;
+    }
+    case MessageKind::Activate: {
+      auto kind = static_cast<ActivateKind>(m.param);
+      if (host_.fullScreen() && kind == ActivateKind::Inactive && ready_) setActive(false, false);
+      else if (kind == ActivateKind::Active) setActive(true, true);
+      return 0;
+    }
+    case MessageKind::Paint:
+      if (host_.environmentExists() && !ready_) host_.paintFromBackBuffer();
+      return 0;
+    case MessageKind::Close:
+      if (confirmClose()) {
+        handleMessage({MessageKind::Destroy});
+        host_.destroyWindow();
+      }
+      mouseCountdown_ = 4;
+      return 0;
+    case MessageKind::ActivateApp:
+      if (m.param) {
+        setActive(true, true);
+        if (host_.fullScreen()) rebuildRequest_ = true;
+      } else if (host_.fullScreen() && ready_) {
+        setActive(false, false);
+      }
+      return 0;
+    case MessageKind::SetCursor:
+      if (active_ && ready_ && host_.fullScreen() && !leftButtonHeld_) {
+        host_.setCursorVisible(false);
+        return 1;
+      }
+      return 0;
+    case MessageKind::ContextMenu:
+      confirmClose();  // there is no pop-up menu to show
+      return 0;
+    case MessageKind::KeyDown:
+    case MessageKind::SysKeyDown:
+    case MessageKind::LButtonDown:
+    case MessageKind::RButtonDown:
+    case MessageKind::MButtonDown:
+      handleInputEnd(m);
+      return 0;
+    case MessageKind::Command:
+      return handleCommand(static_cast<std::uint16_t>(m.param));
+    case MessageKind::SysCommand:
+      return handleSysCommand(static_cast<SysCommandKind>(m.param));
+    case MessageKind::Timer:
+      if (m.param == kFrameTimerId && settings().limit60 && active_ && ready_) frame();
+      return 0;
+    case MessageKind::MouseMove:
+      handleMouseMove(m);
+      return 0;
+    case MessageKind::Show:
+      host_.raiseWindow();
+      return 0;
+    case MessageKind::Char:
+    case MessageKind::LButtonUp:
+      return 0;
+  }
+  return 0;
+}
+
+void RenderShell::handleInputEnd(const WindowMessage& m) {
+  bool isKey = m.kind == MessageKind::KeyDown || m.kind == MessageKind::SysKeyDown;
+  if (isKey && m.param == kKeyControl) return;
+  if (confirmClose() && settings().mouseExit && host_.fullScreen()) handleMessage({MessageKind::Close});
+}
+
+// Movement in the grace time after create is ignored; after it, the sixth
+// new position ends the saver (the countdown starts at 5).
+void RenderShell::handleMouseMove(const WindowMessage& m) {
+  const std::uint32_t now = clock_.now();
+  if (static_cast<std::int32_t>(now - graceTime_) <= 0) return;
+  const std::int32_t x = m.x & 0xFFFF, y = m.y & 0xFFFF;
+  if (x == lastMouseX_ && y == lastMouseY_) return;
+  lastMouseX_ = x;
+  lastMouseY_ = y;
+  if (!ready_) pause(false);
+  if (settings().mouseExit && host_.fullScreen()) {
+    if (mouseCountdown_ == 0) handleMessage({MessageKind::Close});
+    --mouseCountdown_;
+  }
+}
+
+std::intptr_t RenderShell::handleSysCommand(SysCommandKind kind) {
+  switch (kind) {
+    case SysCommandKind::Minimize:
+      return host_.fullScreen() ? 0 : 1;  // 1: let the window minimise
+    case SysCommandKind::Close:
+      handleMessage({MessageKind::Close});
+      return 0;
+    case SysCommandKind::ScreenSave:
+      return 0;
+    case SysCommandKind::MonitorPower:
+      if (settings().disableSleep) return 0;
+      pause(true);
+      return 1;
+    case SysCommandKind::Other:
+      return 1;
+  }
+  return 1;
+}
+
+std::intptr_t RenderShell::handleCommand(std::uint16_t id) {
+  if (!confirmClose()) return 1;
+  return ShellCommands::run(*this, id);
+}
+
+void RenderShell::openDialog(int page) {
+  pause(true);
+  windowState_.dialogInFront = true;
+  host_.raiseWindow();
+  int result = gDialogRunner ? gDialogRunner(*this, page) : 0;
+  windowState_.dialogInFront = false;
+  suppressPasswordCheck(1000);
+  if (result == kDialogOpenedWebSite) handleMessage({MessageKind::Close});
+  pause(false);
+}
+
+void RenderShell::handleDestroy() {
+  host_.setFrameTimer(false, 0);
+  windowState_.timer = 0;
+  cleanUp();
+  host_.postQuit(0);
+  saveSettings();
+  releaseCatalog();
+  freeList(catalog().flagSet);
+  textPool().releaseAll();
+  host_.restoreDisplayMode();
+}
+
+void RenderShell::cleanUp() {
+  setActive(false, false);
+  ready_ = false;
+  if (host_.environmentExists()) {
+    releaseDeviceResources();
+    host_.releaseEnvironment();
+    releaseSceneObjects(true);
+  }
+}
+
+}  // namespace wavenel

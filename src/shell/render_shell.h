@@ -1,0 +1,133 @@
+#pragma once
+// The application class of a saver run: it handles the window's messages,
+// paces frames, ends the saver on input, and drives the 3D environment and
+// the scene through a table of virtual hooks. The scene's class fills the
+// scene hooks; the shell itself knows nothing of the scene.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/status.h"
+#include "platform/window_message.h"
+#include "shell/saver_window_state.h"
+#include "shell/shell_host.h"
+
+namespace wavenel {
+
+// The dialog runner's result when the dialog opened the maker's web site
+// (the saver then ends itself).
+inline constexpr int kDialogOpenedWebSite = 1;
+
+class RenderShell {
+ public:
+  RenderShell(ShellHost& host, const TickClock& clock = systemClock());
+  virtual ~RenderShell();
+  RenderShell(const RenderShell&) = delete;
+  RenderShell& operator=(const RenderShell&) = delete;
+
+  // Scene hooks, in slot order; the base versions do nothing and succeed.
+  virtual Status setupScene() { return S_OK; }
+  virtual Status createDeviceResources() { return S_OK; }
+  virtual Status releaseDeviceResources() { return S_OK; }
+  virtual Status drawScene() { return S_OK; }
+  virtual Status prepareFrame() { return S_OK; }
+  // Moves the sprites that drift over the sky, once per frame after advanceScene.
+  virtual Status updateSprites() { return S_OK; }
+  virtual Status rebuildSceneObjects() { return S_OK; }
+  virtual Status releaseSceneObjects(bool final);
+  virtual Status advanceScene() { return S_OK; }
+  // Commands that change the scene (tuning keys, wireframe, drop, next);
+  // returns true when the command was the scene's.
+  virtual bool handleSceneCommand(std::uint16_t id);
+  // The title of the flag on show, for the name over the picture.
+  virtual std::string currentFlagTitle() { return "Strevin"; }
+  // The scene's part of the statistics line in tuning mode.
+  virtual std::string tuningStatistics() { return {}; }
+
+  virtual int suspendShell();
+  virtual int resumeShell();
+
+  // Creates the window, the 3D environment and the scene.
+  virtual Status create();
+  // Runs the message loop until the window is gone; returns the quit code.
+  virtual int run();
+  virtual std::intptr_t handleMessage(const WindowMessage& message);
+  virtual void pause(bool paused);
+  virtual bool confirmClose();
+  virtual void suppressPasswordCheck(std::uint32_t ms);
+  virtual void toggleFullScreen();
+  virtual void setActive(bool active, bool force);
+
+  // One drawing step; called for timer ticks and when the queue is empty.
+  Status frame();
+
+  // Process-wide shell state.
+  bool ready() const { return ready_; }
+  bool active() const { return active_; }
+  int pauseCount() const { return pauseCount_; }
+  bool rebuildRequested() const { return rebuildRequest_; }
+  void requestRebuild() { rebuildRequest_ = true; }
+  bool statistics() const { return statistics_; }
+  void setStatistics(bool on) { statistics_ = on; }
+  int wireframeIndex() const { return wireframe_; }
+  bool tuningMode() const { return tuning_; }
+  int mouseCountdown() const { return mouseCountdown_; }
+  std::uint32_t graceTime() const { return graceTime_; }
+  bool leftButtonHeld() const { return leftButtonHeld_; }
+  // The last pointer position seen in any message (the wind steers by it).
+  std::int32_t pointerX() const { return pointerX_; }
+  std::int32_t pointerY() const { return pointerY_; }
+  const std::string& windowTitle() const { return title_; }
+  SaverWindowState& windowState() { return windowState_; }
+  ShellHost& host() { return host_; }
+  const TickClock& clock() const { return clock_; }
+
+  // The one shell of the process, or null.
+  static RenderShell* application();
+
+  // Opens the configuration dialog on a page; installed by the program
+  // (the dialog lives in its own library). Returns the dialog's result.
+  using DialogRunner = std::function<int(RenderShell& owner, int page)>;
+  static void setDialogRunner(DialogRunner runner);
+
+ protected:
+  // Marks the shell ready after create (tests build shells without a window).
+  void setReady(bool ready) { ready_ = ready; }
+  void startGraceTime() { graceTime_ = clock_.now() + 3000; }
+
+ private:
+  friend class ShellCommandAccess;
+  std::intptr_t handleCommand(std::uint16_t id);
+  std::intptr_t handleSysCommand(SysCommandKind kind);
+  void handleMouseMove(const WindowMessage& m);
+  void handleInputEnd(const WindowMessage& m);
+  void handleDestroy();
+  void openDialog(int page);
+  void cleanUp();
+  void drawOverlayText();
+
+  ShellHost& host_;
+  const TickClock& clock_;
+  std::string title_;
+  SaverWindowState windowState_;
+  bool active_ = false;
+  bool ready_ = false;
+  int pauseCount_ = 0;
+  int inactiveCount_ = 0;
+  bool rebuildRequest_ = false;
+  bool statistics_ = false;
+  int wireframe_ = 0;
+  bool tuning_ = false;
+  std::uint32_t passwordCheckTime_ = 0;
+  bool passwordCheckRunning_ = false;
+  std::uint32_t graceTime_ = 0;
+  std::int32_t lastMouseX_ = -1, lastMouseY_ = -1;
+  int mouseCountdown_ = 5;
+  bool leftButtonHeld_ = false;
+  std::int32_t pointerX_ = 0, pointerY_ = 0;
+  std::uint32_t lastFrameTime_ = 0;
+};
+
+}  // namespace wavenel

@@ -1,0 +1,56 @@
+#pragma once
+// What the shell asks of its window and of the 3D environment. The saver
+// run gives it the real window and environment; tests give it a recorder.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/status.h"
+#include "platform/window_message.h"
+
+namespace wavenel {
+
+class ShellHost {
+ public:
+  virtual ~ShellHost() = default;
+
+  // The window.
+  virtual bool createWindow(const std::string& title) = 0;
+  virtual void showWindow() = 0;
+  virtual void destroyWindow() = 0;           // the window goes; the loop ends
+  virtual void postQuit(int code) = 0;
+  virtual void setCursorVisible(bool visible) = 0;
+  virtual void reshowMinimized() = 0;         // hide, show and repaint after a minimise
+  virtual void raiseWindow() = 0;             // bring up and focus (another start asked)
+  virtual std::uint64_t windowId() const = 0;
+  virtual void setFrameTimer(bool running, std::uint32_t periodMs) = 0;
+  virtual void showMessage(const std::string& text, bool error) = 0;
+  // The next message; waits for one when wait is set, else returns false
+  // at once when there is none. quit is set when the loop must end.
+  virtual bool nextMessage(WindowMessage& message, bool wait, bool& quit, int& quitCode) = 0;
+
+  // The 3D environment.
+  virtual Status startEnvironment() = 0;      // enumerate, select, create, scene device resources
+  virtual Status rebuildEnvironment() = 0;
+  virtual void releaseEnvironment() = 0;      // device resources, environment, scene objects (final)
+  virtual bool environmentExists() const = 0;
+  virtual bool fullScreen() const = 0;        // the run is full screen
+  virtual bool deviceWindowed() const = 0;
+  virtual Status testCooperativeLevel() = 0;
+  virtual void setWindowOrigin(std::int32_t x, std::int32_t y) = 0;
+  virtual void paintFromBackBuffer() = 0;     // repaint a paused picture
+  virtual void flipToDesktop() = 0;           // show the desktop's surface while paused
+  virtual Status presentFrame() = 0;
+  virtual void toggleFullScreen() = 0;
+  virtual void setViewTransform() = 0;        // the shell's view matrix to the device
+  virtual void restoreDisplayMode() = 0;      // put back a mode the run changed
+
+  // Text over the frame, into the back buffer (white text gets a shadow).
+  virtual void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
+                        bool nameFont) = 0;
+  virtual void measureText(const std::string& text, bool nameFont, std::int32_t& width, std::int32_t& height) = 0;
+  virtual void renderSize(std::int32_t& width, std::int32_t& height, std::int32_t& bitsPerPixel) const = 0;
+  virtual std::string deviceName() const = 0;
+};
+
+}  // namespace wavenel

@@ -1,0 +1,78 @@
+#pragma once
+// A window and environment stand-in that records what the shell asks of
+// it, so message handling can be driven by feeding records.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/shell_host.h"
+
+namespace wavenel::test {
+
+class RecordingHost : public ShellHost {
+ public:
+  bool isFullScreen = true;
+  bool windowed = false;
+  bool environment = true;
+  int destroyed = 0, rebuilds = 0, presents = 0, flips = 0, raises = 0, reshows = 0;
+  std::vector<std::string> texts;  // "x,y,colour:text"
+  std::deque<WindowMessage> queue;
+  std::int32_t width = 640, height = 480;
+  int charWidth = 10, lineHeight = 16;
+
+  bool createWindow(const std::string&) override { return true; }
+  void showWindow() override {}
+  void destroyWindow() override { ++destroyed; }
+  void postQuit(int) override {}
+  void setCursorVisible(bool) override {}
+  void reshowMinimized() override { ++reshows; }
+  void raiseWindow() override { ++raises; }
+  std::uint64_t windowId() const override { return 7; }
+  void setFrameTimer(bool, std::uint32_t) override {}
+  void showMessage(const std::string&, bool) override {}
+  bool nextMessage(WindowMessage& m, bool, bool& quit, int&) override {
+    if (queue.empty()) {
+      quit = true;
+      return false;
+    }
+    m = queue.front();
+    queue.pop_front();
+    return true;
+  }
+  Status startEnvironment() override { return S_OK; }
+  Status rebuildEnvironment() override {
+    ++rebuilds;
+    return S_OK;
+  }
+  void releaseEnvironment() override { environment = false; }
+  bool environmentExists() const override { return environment; }
+  bool fullScreen() const override { return isFullScreen; }
+  bool deviceWindowed() const override { return windowed; }
+  Status testCooperativeLevel() override { return S_OK; }
+  void setWindowOrigin(std::int32_t, std::int32_t) override {}
+  void paintFromBackBuffer() override {}
+  void flipToDesktop() override { ++flips; }
+  Status presentFrame() override {
+    ++presents;
+    return S_OK;
+  }
+  void toggleFullScreen() override {}
+  void setViewTransform() override {}
+  void restoreDisplayMode() override {}
+  void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour, bool) override {
+    texts.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(colour) + ":" + text);
+  }
+  void measureText(const std::string& text, bool, std::int32_t& w, std::int32_t& h) override {
+    w = static_cast<std::int32_t>(text.size()) * charWidth;
+    h = lineHeight;
+  }
+  void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override {
+    w = width;
+    h = height;
+    bpp = 32;
+  }
+  std::string deviceName() const override { return "RGB Emulation"; }
+};
+
+}  // namespace wavenel::test

@@ -1,0 +1,261 @@
+#include "shell/render_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "recording_host.h"
+#include "shell/settings.h"
+#include "shell/shell_commands.h"
+#include "shell/shell_text.h"
+#include "support/temp_dir.h"
+
+namespace wavenel::test {
+namespace {
+
+// A shell whose scene hooks count their calls.
+class CountingShell : public RenderShell {
+ public:
+  using RenderShell::RenderShell;
+  int frames = 0;
+  std::vector<std::uint16_t> sceneCommands;
+  std::string title = "Canada";
+  Status prepareFrame() override {
+    ++frames;
+    return S_OK;
+  }
+  bool handleSceneCommand(std::uint16_t id) override {
+    sceneCommands.push_back(id);
+    return true;
+  }
+  std::string currentFlagTitle() override { return title; }
+  void makeReady() {
+    setReady(true);
+    setActive(true, true);
+    startGraceTime();
+  }
+};
+
+class RenderShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings() = SaverSettings{};
+    shell.makeReady();
+  }
+  void TearDown() override { settings() = SaverSettings{}; }
+
+  void move(std::int32_t x, std::int32_t y) { shell.handleMessage({MessageKind::MouseMove, 0, x, y, true}); }
+  void command(std::uint16_t id) { shell.handleMessage({MessageKind::Command, id}); }
+
+  RecordingHost host;
+  ManualClock clock{100000};
+  CountingShell shell{host, clock};
+};
+
+TEST_F(RenderShellTest, MouseMovementEndsTheSaverOnlyAfterGraceTimeAndOnTheSixthMove) {
+  for (int i = 0; i < 20; ++i) move(i, i);  // within the first 3 s
+  EXPECT_EQ(host.destroyed, 0);
+  clock.advance(3001);
+  for (int i = 0; i < 5; ++i) move(100 + i, 100);
+  EXPECT_EQ(host.destroyed, 0);
+  move(100 + 4, 100);  // the same position does not count
+  EXPECT_EQ(host.destroyed, 0);
+  move(200, 200);
+  EXPECT_EQ(host.destroyed, 1);
+  EXPECT_EQ(shell.mouseCountdown(), 3);  // a close sets 4; the move that sent it counts too
+}
+
+TEST_F(RenderShellTest, MouseExitOffOrWindowedKeepsTheSaverRunningButEscEndsIt) {
+  clock.advance(3001);
+  settings().mouseExit = false;
+  for (int i = 0; i < 10; ++i) move(i * 3, 0);
+  shell.handleMessage({MessageKind::KeyDown, 'Q'});
+  shell.handleMessage({MessageKind::LButtonDown});
+  EXPECT_EQ(host.destroyed, 0);
+  command(kCmdExit);
+  EXPECT_EQ(host.destroyed, 1);
+
+  settings().mouseExit = true;
+  host.isFullScreen = false;
+  shell.handleMessage({MessageKind::KeyDown, 'Q'});
+  EXPECT_EQ(host.destroyed, 1);
+  command(kCmdExit);
+  EXPECT_EQ(host.destroyed, 2);
+}
+
+TEST_F(RenderShellTest, KeysAndButtonsEndAFullScreenRunButCtrlAloneDoesNot) {
+  shell.handleMessage({MessageKind::KeyDown, kKeyControl});
+  EXPECT_EQ(host.destroyed, 0);
+  shell.handleMessage({MessageKind::RButtonDown});
+  EXPECT_EQ(host.destroyed, 1);
+}
+
+TEST_F(RenderShellTest, MinimiseStopsDrawingAndRestoreRebuilds) {
+  shell.handleMessage({MessageKind::Size, static_cast<std::uint32_t>(SizeKind::Minimized)});
+  EXPECT_FALSE(shell.active());
+  EXPECT_EQ(host.reshows, 1);
+  shell.handleMessage({MessageKind::Timer, kFrameTimerId});
+  EXPECT_EQ(shell.frames, 0);
+  shell.handleMessage({MessageKind::Size, static_cast<std::uint32_t>(SizeKind::Restored)});
+  EXPECT_TRUE(shell.active());
+  EXPECT_TRUE(shell.rebuildRequested());
+  shell.handleMessage({MessageKind::Timer, kFrameTimerId});
+  EXPECT_EQ(shell.frames, 1);
+  EXPECT_EQ(host.rebuilds, 1);
+  EXPECT_FALSE(shell.rebuildRequested());
+}
+
+TEST_F(RenderShellTest, ActivationInFullScreen) {
+  shell.handleMessage({MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::Inactive)});
+  EXPECT_FALSE(shell.active());
+  shell.handleMessage({MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::ClickActive)});
+  EXPECT_FALSE(shell.active());
+  shell.handleMessage({MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::Active)});
+  EXPECT_TRUE(shell.active());
+  shell.handleMessage({MessageKind::ActivateApp, 0});
+  EXPECT_FALSE(shell.active());
+  shell.handleMessage({MessageKind::ActivateApp, 1});
+  EXPECT_TRUE(shell.active());
+  EXPECT_TRUE(shell.rebuildRequested());
+}
+
+TEST_F(RenderShellTest, TimerFramesOnlyWhileReadyAndNeverCloserThan15Ms) {
+  settings().mSecPerFrame = 10;
+  for (int i = 0; i < 10; ++i) {  // ticks every 10 ms for 100 ms
+    shell.handleMessage({MessageKind::Timer, kFrameTimerId});
+    clock.advance(10);
+  }
+  EXPECT_EQ(shell.frames, 5);  // every second tick
+
+  shell.pause(true);
+  EXPECT_FALSE(shell.ready());
+  EXPECT_EQ(host.flips, 2);
+  shell.pause(true);
+  EXPECT_EQ(host.flips, 2);  // only the first pause shows the desktop
+  clock.advance(100);
+  shell.handleMessage({MessageKind::Timer, kFrameTimerId});
+  EXPECT_EQ(shell.frames, 5);
+  shell.pause(false);
+  shell.pause(false);
+  shell.pause(false);  // never below zero
+  EXPECT_EQ(shell.pauseCount(), 0);
+  shell.handleMessage({MessageKind::Timer, kFrameTimerId});
+  EXPECT_EQ(shell.frames, 6);
+  shell.handleMessage({MessageKind::Timer, 11});  // another timer
+  EXPECT_EQ(shell.frames, 6);
+}
+
+TEST_F(RenderShellTest, CommandsWrapAndToggle) {
+  SaverSettings& s = settings();
+  s.viewMode = 4;
+  command(kCmdView);
+  EXPECT_EQ(s.viewMode, 0);
+  for (int expected : {1, 2, 3, 0}) {
+    command(kCmdView);
+    EXPECT_EQ(s.viewMode, expected);
+  }
+  s.windMode = 3;
+  command(kCmdWind);
+  EXPECT_EQ(s.windMode, 0);
+  command(kCmdWireframe);
+  EXPECT_EQ(shell.wireframeIndex(), 1);
+  command(kCmdWireframe);
+  EXPECT_EQ(shell.wireframeIndex(), 0);
+  command(kCmdFlagInfo);
+  EXPECT_EQ(s.flagInfoMode, 0);
+  command(kCmdBlankspace);
+  EXPECT_TRUE(s.blankspace);
+  command(kCmdStatistics);
+  EXPECT_TRUE(shell.statistics());
+  command(kCmdMouseExit);
+  EXPECT_FALSE(s.mouseExit);
+
+  s.windMode = 2;
+  command(kCmdWireframe);
+  command(kCmdRestore);
+  EXPECT_EQ(s.windMode, 0);
+  EXPECT_EQ(s.viewMode, 0);
+  EXPECT_EQ(s.flagInfoMode, 1);
+  EXPECT_TRUE(s.mouseExit);
+  EXPECT_FALSE(s.blankspace);
+  EXPECT_FALSE(shell.statistics());
+  EXPECT_EQ(shell.wireframeIndex(), 0);
+}
+
+TEST_F(RenderShellTest, TuningCommandsWaitForTheTuningSwitch) {
+  const std::uint16_t right = 40096, ambientUp = 40076;
+  command(right);
+  command(ambientUp);
+  EXPECT_TRUE(shell.sceneCommands.empty());
+  EXPECT_EQ(settings().viewMode, 0);
+  command(kCmdTuning);
+  command(right);
+  command(ambientUp);
+  EXPECT_EQ(settings().viewMode, 4);
+  EXPECT_EQ(shell.sceneCommands, (std::vector<std::uint16_t>{kCmdTuning, right, ambientUp}));
+  command(kCmdTuning);
+  command(right);
+  EXPECT_EQ(shell.sceneCommands.size(), 4u);  // the switch itself, and nothing after it
+}
+
+TEST_F(RenderShellTest, TheTKeyCreatesAnEmptyPositionFile) {
+  TempDir dir;
+  auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  writeFile(dir / "flagpos.txt", std::string("old"));
+  command(kCmdFlagPositionFile);
+  EXPECT_EQ(std::filesystem::file_size(dir / "flagpos.txt"), 0u);
+  std::filesystem::current_path(previous);
+}
+
+TEST_F(RenderShellTest, OpeningTheDialogPausesAndAWebSiteVisitEndsTheSaver) {
+  int pausedDuring = -1;
+  RenderShell::setDialogRunner([&](RenderShell& owner, int page) {
+    pausedDuring = owner.pauseCount();
+    EXPECT_TRUE(owner.windowState().dialogInFront);
+    return page == 5 ? kDialogOpenedWebSite : 0;
+  });
+  command(kCmdHelp);
+  EXPECT_EQ(pausedDuring, 1);
+  EXPECT_TRUE(shell.ready());
+  EXPECT_EQ(host.destroyed, 0);
+  command(kCmdAbout);
+  EXPECT_EQ(host.destroyed, 1);
+  RenderShell::setDialogRunner(nullptr);
+}
+
+TEST_F(RenderShellTest, FlagNamesSitBottomRightAndSplitWhenTooWide) {
+  host.width = 400;
+  host.height = 300;
+  drawFlagName(shell);
+  // 6 characters of 10 pixels: shadow first, then the white text.
+  EXPECT_EQ(host.texts, (std::vector<std::string>{"329,282,657930:Canada", "328,281,16777215:Canada"}));
+
+  host.texts.clear();
+  shell.title = "The Federal Republic of Somewhere Far";  // 37 characters: 370 pixels
+  host.width = 300;
+  drawFlagName(shell);
+  // Cut at the first blank from the middle, left edges lined up.
+  ASSERT_EQ(host.texts.size(), 4u);
+  EXPECT_EQ(host.texts[1], "88,261,16777215:The Federal Republic");
+  EXPECT_EQ(host.texts[3], "88,281,16777215:of Somewhere Far");
+
+  host.texts.clear();
+  shell.title = "Ab Averyveryverylongname";  // its only blank before the middle
+  host.width = 100;
+  drawFlagName(shell);
+  EXPECT_EQ(host.texts[1], "2,281,16777215:Ab Averyveryverylongname");
+
+  host.texts.clear();
+  shell.title = "Averyveryverylongname Ab";  // a part wider than the screen starts at the edge
+  drawFlagName(shell);
+  EXPECT_EQ(host.texts[1], "2,261,16777215:Averyveryverylongname");
+}
+
+TEST_F(RenderShellTest, StatisticsLine) {
+  settings().windMode = 2;
+  EXPECT_EQ(statisticsLine(shell, 59.5), "Blustery   59.50 fps (640x480x32) RGB Emulation, N611.1.0.36");
+}
+
+}  // namespace
+}  // namespace wavenel::test
