@@ -1,0 +1,98 @@
+#include "platform/sdl/gl_library.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace wavenel::gl_library {
+namespace {
+
+struct LibraryState {
+  bool loaded = false;
+  RendererKind kind = RendererKind::Default;
+  int liveWindows = 0;
+};
+
+LibraryState& state() {
+  static LibraryState s;
+  return s;
+}
+
+// Sets or clears one environment variable for the duration of a load and
+// puts the caller's value back afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+bool load(RendererKind kind) {
+  // Mesa picks its driver when the library's display is initialised, which
+  // SDL does while loading the library.
+  const bool forced = kind != RendererKind::Default;
+  const char* gallium = kind == RendererKind::Rgb ? "llvmpipe" : "softpipe";
+  ScopedVariable software("LIBGL_ALWAYS_SOFTWARE", forced ? "1" : nullptr);
+  ScopedVariable driver("GALLIUM_DRIVER", forced ? gallium : nullptr);
+  return SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+}  // namespace
+
+bool ensureRenderer(RendererKind kind) {
+  LibraryState& s = state();
+  if (s.loaded && s.kind == kind) return true;
+  if (s.loaded) {
+    if (s.liveWindows > 0) return false;
+    SDL_GL_UnloadLibrary();
+    s.loaded = false;
+  }
+  s.loaded = load(kind);
+  s.kind = kind;
+  return s.loaded;
+}
+
+RendererKind loadedRenderer() { return state().kind; }
+bool isLoaded() { return state().loaded; }
+
+SDL_Window* createGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
+  if (window) ++state().liveWindows;
+  return window;
+}
+
+void destroyGlWindow(SDL_Window* window) {
+  if (!window) return;
+  SDL_DestroyWindow(window);
+  --state().liveWindows;
+}
+
+int liveGlWindows() { return state().liveWindows; }
+
+void setContextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // Depth lives in the back buffer's framebuffer object, not the window's.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+}  // namespace wavenel::gl_library

@@ -1,0 +1,25 @@
+#pragma once
+// Internal to the SDL layer: which GL renderer is loaded, and the count of
+// live GL windows (a renderer switch needs none besides the caller's).
+
+#include <SDL.h>
+
+#include "platform/sdl/sdl_video.h"
+
+namespace wavenel::gl_library {
+
+// Loads the GL library for kind unless it is loaded already. Fails when
+// another renderer is loaded and GL windows still exist.
+bool ensureRenderer(RendererKind kind);
+RendererKind loadedRenderer();
+bool isLoaded();
+
+// Creates and destroys SDL windows with the GL flag, keeping the count.
+SDL_Window* createGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+void destroyGlWindow(SDL_Window* window);
+int liveGlWindows();
+
+// Sets the attributes of a 3.3 core context before SDL_GL_CreateContext.
+void setContextAttributes();
+
+}  // namespace wavenel::gl_library

@@ -1,0 +1,192 @@
+// The one shader program of the render device. It reproduces the classic
+// fixed-function pipeline: per-vertex lighting in view space,
+//   colour = emissive + ambient state × material ambient
+//          + Σ light colour × material diffuse × max(0, N·L)
+//   specular = Σ light colour × material specular × (N·H)^power   (N·L > 0)
+// with the material's diffuse alpha, then two texture stages, specular
+// added when enabled, and the alpha test before blending.
+
+#include <cstdio>
+#include <string>
+
+#include "platform/sdl/render_core.h"
+
+namespace wavenel::gl_pipeline {
+namespace {
+
+const char* const kBlock = R"(
+layout(std140) uniform Fixed {
+  mat4 worldView;
+  mat4 projection;
+  mat3 normalMatrix;
+  vec4 matDiffuse, matAmbient, matSpecular, matEmissive;
+  vec4 ambient;
+  vec4 lightDirection[4];
+  vec4 lightColor[4];
+  ivec4 colorStage[2];
+  ivec4 alphaStage[2];
+  int lightCount, vertexFlags, shadeFlat, specularEnable;
+  int alphaFunc, alphaRef, pad0, pad1;
+  float power;
+} u;
+)";
+
+const char* const kVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec4 aSpecular;
+layout(location = 4) in vec2 aTex0;
+layout(location = 5) in vec2 aTex1;
+out vec4 vDiffuse;
+out vec4 vSpecular;
+flat out vec4 fDiffuse;
+flat out vec4 fSpecular;
+out vec2 vTex0;
+out vec2 vTex1;
+
+void main() {
+  vec4 p = u.worldView * vec4(aPosition, 1.0);
+  gl_Position = u.projection * p;
+  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;  // depth 0..w to -w..w
+  vec4 diffuse = (u.vertexFlags & 2) != 0 ? aDiffuse : vec4(1.0);
+  vec4 specular = (u.vertexFlags & 4) != 0 ? aSpecular : vec4(0.0);
+  if ((u.vertexFlags & 8) != 0) {
+    vec3 n = u.normalMatrix * aNormal;  // not renormalised, as the classic pipeline
+    vec3 toEye = normalize(-p.xyz);
+    vec3 sum = u.matEmissive.rgb + u.ambient.rgb * u.matAmbient.rgb;
+    vec3 spec = vec3(0.0);
+    for (int i = 0; i < u.lightCount; ++i) {
+      vec3 l = u.lightDirection[i].xyz;
+      float nl = dot(n, l);
+      if (nl <= 0.0) continue;
+      sum += u.lightColor[i].rgb * u.matDiffuse.rgb * nl;
+      float nh = max(dot(n, normalize(l + toEye)), 0.0);
+      float term = u.power > 0.0 ? pow(nh, u.power) : 1.0;
+      spec += u.lightColor[i].rgb * u.matSpecular.rgb * term;
+    }
+    diffuse = vec4(clamp(sum, 0.0, 1.0), clamp(u.matDiffuse.a, 0.0, 1.0));
+    specular = vec4(clamp(spec, 0.0, 1.0), 0.0);
+  }
+  vDiffuse = diffuse;
+  fDiffuse = diffuse;
+  vSpecular = specular;
+  fSpecular = specular;
+  vTex0 = u.colorStage[0].w == 1 ? aTex1 : aTex0;
+  vTex1 = u.colorStage[1].w == 1 ? aTex1 : aTex0;
+}
+)";
+
+const char* const kFragment = R"(
+uniform sampler2D uTexture0;
+uniform sampler2D uTexture1;
+in vec4 vDiffuse;
+in vec4 vSpecular;
+flat in vec4 fDiffuse;
+flat in vec4 fSpecular;
+in vec2 vTex0;
+in vec2 vTex1;
+out vec4 outColor;
+
+vec4 argument(int arg, vec4 tex, vec4 current, vec4 diffuse, vec4 specular) {
+  int which = arg & 15;
+  vec4 v = which == 0 ? diffuse : which == 1 ? current : which == 2 ? tex : which == 4 ? specular : vec4(1.0);
+  if ((arg & 0x20) != 0) v = vec4(v.a);
+  if ((arg & 0x10) != 0) v = vec4(1.0) - v;
+  return v;
+}
+
+vec4 combine(int op, vec4 a, vec4 b) {
+  if (op == 2) return a;
+  if (op == 3) return b;
+  if (op == 5) return 2.0 * a * b;
+  if (op == 6) return 4.0 * a * b;
+  if (op == 7) return a + b;
+  return a * b;
+}
+
+vec4 stage(ivec4 c, ivec4 a, vec4 tex, vec4 current, vec4 diffuse, vec4 specular) {
+  vec3 colour = combine(c.x, argument(c.y, tex, current, diffuse, specular),
+                        argument(c.z, tex, current, diffuse, specular)).rgb;
+  float alpha = current.a;
+  if (a.x != 1) {
+    alpha = combine(a.x, argument(a.y, tex, current, diffuse, specular),
+                    argument(a.z, tex, current, diffuse, specular)).a;
+  }
+  return clamp(vec4(colour, alpha), 0.0, 1.0);
+}
+
+bool passes(int func, int value, int ref) {
+  if (func == 1) return false;
+  if (func == 2) return value < ref;
+  if (func == 3) return value == ref;
+  if (func == 4) return value <= ref;
+  if (func == 5) return value > ref;
+  if (func == 6) return value != ref;
+  if (func == 7) return value >= ref;
+  return true;
+}
+
+void main() {
+  vec4 diffuse = u.shadeFlat != 0 ? fDiffuse : vDiffuse;
+  vec4 specular = u.shadeFlat != 0 ? fSpecular : vSpecular;
+  vec4 current = diffuse;
+  if (u.colorStage[0].x != 1) {
+    current = stage(u.colorStage[0], u.alphaStage[0], texture(uTexture0, vTex0), current, diffuse, specular);
+    if (u.colorStage[1].x != 1)
+      current = stage(u.colorStage[1], u.alphaStage[1], texture(uTexture1, vTex1), current, diffuse, specular);
+  }
+  if (u.specularEnable != 0) current.rgb = min(current.rgb + specular.rgb, vec3(1.0));
+  if (!passes(u.alphaFunc, int(current.a * 255.0 + 0.5), u.alphaRef)) discard;
+  outColor = current;
+}
+)";
+
+GLuint compile(GLenum kind, const char* body) {
+  const std::string source = std::string("#version 330 core\n") + kBlock + body;
+  const char* text = source.c_str();
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "render device: shader: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint buildProgram() {
+  const GLuint vs = compile(GL_VERTEX_SHADER, kVertex);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment);
+  if (!vs || !fs) {
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "uTexture0"), 0);
+  glUniform1i(glGetUniformLocation(program, "uTexture1"), 1);
+  glUniformBlockBinding(program, glGetUniformBlockIndex(program, "Fixed"), 0);
+  return program;
+}
+
+}  // namespace wavenel::gl_pipeline

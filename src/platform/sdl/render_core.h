@@ -1,0 +1,252 @@
+#pragma once
+// Internal to the SDL layer: the implementation records behind the render
+// device's handles, and the GL context with its cached pipeline state.
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/sdl/graphics_drivers.h"
+#include "platform/sdl/pixel_formats.h"
+#include "platform/sdl/render_system.h"
+#include "platform/sdl/sdl_window_handle.h"
+
+namespace wavenel {
+
+inline constexpr Status DDERR_NOCOOPERATIVELEVELSET = static_cast<Status>(0x88760212u);
+inline constexpr Status D3DERR_NOTINSCENE = static_cast<Status>(0x887602ACu);
+
+Status runFaultHook(const RenderStepInfo& info);
+
+// The fixed-function values the shader reads, in std140 layout.
+struct alignas(16) ShaderBlock {
+  float worldView[16];
+  float projection[16];
+  float normalMatrix[12];  // three columns of four floats
+  float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
+  float ambient[4];
+  float lightDirection[4][4];  // towards the light, view space
+  float lightColor[4][4];
+  std::int32_t colorStage[2][4];  // op, arg1, arg2, texture coordinate index
+  std::int32_t alphaStage[2][4];  // op, arg1, arg2, unused
+  std::int32_t lightCount, vertexFlags, shadeFlat, specularEnable;
+  std::int32_t alphaFunc, alphaRef, pad0, pad1;
+  float power, pad2[3];
+};
+inline constexpr std::int32_t kHasNormal = 1, kHasDiffuse = 2, kHasSpecular = 4, kLit = 8;
+
+struct VertexStream {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  std::size_t vertexCapacity = 0, indexCapacity = 0;  // bytes
+};
+
+// GL state as last applied, so that unchanged states cost nothing.
+struct GlStateCache {
+  GLuint framebuffer = ~0u;
+  std::array<GLint, 4> viewport{-1, -1, -1, -1};
+  float minZ = -1, maxZ = -1;
+  int depthTest = -1, depthMask = -1, blend = -1, cull = -1, dither = -1;
+  GLenum depthFunc = 0, blendSrc = 0, blendDst = 0, cullFace = 0;
+  std::array<GLuint, 2> textures{~0u, ~0u};
+  GLuint vao = ~0u;
+};
+
+struct GlPipeline {
+  GLuint program = 0;
+  GLuint uniformBuffer = 0;
+  std::array<GLuint, 2> samplers{};
+  GLuint whiteTexture = 0;
+  std::map<std::uint32_t, VertexStream> streams;  // by vertex format
+  ShaderBlock uploaded{};
+  bool uploadedValid = false;
+  GlStateCache cache;
+};
+
+struct RenderCore {
+  // Display side.
+  int displayIndex = 0;
+  std::optional<Guid> driver;
+  RenderWindow* window = nullptr;
+  std::uint32_t cooperativeFlags = 0;
+  std::optional<DisplayModeInfo> setMode;  // a mode set by setDisplayMode
+
+  // GL side, made at the first surface that needs it.
+  RendererKind wantedRenderer = RendererKind::Default;
+  std::shared_ptr<SdlWindowHandle> windowHandle;
+  SDL_GLContext context = nullptr;
+  RendererInfo renderer;
+  GlPipeline pipeline;
+  std::uint32_t nextMaterialHandle = 1;
+  std::map<std::uint32_t, std::weak_ptr<MaterialImpl>> materials;
+  const void* lastDevice = nullptr;
+
+  RenderCore() = default;
+  RenderCore(const RenderCore&) = delete;
+  RenderCore& operator=(const RenderCore&) = delete;
+  ~RenderCore();
+
+  Status ensureContext();
+  bool makeCurrent();
+  bool hasContext() const { return context != nullptr; }
+  bool windowCurrent() const { return windowHandle && windowHandle->current; }
+  DisplayModeInfo currentMode() const;
+  void applyCooperativeLevel();
+};
+
+enum class SurfaceKind { Primary, RenderTarget, ZBuffer, Memory, Texture };
+
+// A GL texture shared by the levels of one mip chain.
+struct TextureObject {
+  std::shared_ptr<RenderCore> core;
+  GLuint name = 0;
+  std::uint32_t levels = 1;
+  ~TextureObject();
+};
+
+struct ClipperImpl {
+  std::shared_ptr<RenderCore> core;
+  RenderWindow* window = nullptr;
+};
+
+struct SurfaceImpl {
+  std::shared_ptr<RenderCore> core;
+  SurfaceKind kind = SurfaceKind::Memory;
+  SurfaceDesc desc;
+  FormatKind format = FormatKind::Unknown;
+  std::vector<std::uint8_t> pixels;  // memory and texture levels; lock copy of targets
+  std::size_t pitch = 0;
+  bool locked = false;
+  std::uint32_t lockFlags = 0;
+  std::vector<std::uint8_t> lockOriginal;  // render target contents at lock
+  // Texture levels.
+  std::shared_ptr<TextureObject> texture;
+  std::uint32_t level = 0;
+  bool dirty = true;
+  // The next surface of a chain: the next mip level, or a primary's back buffer.
+  std::shared_ptr<SurfaceImpl> next;
+  std::shared_ptr<SurfaceImpl> zBuffer;  // attached to a render target
+  std::shared_ptr<ClipperImpl> clipper;
+  // Render targets and z-buffers.
+  GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
+
+  SurfaceImpl() = default;
+  SurfaceImpl(const SurfaceImpl&) = delete;
+  SurfaceImpl& operator=(const SurfaceImpl&) = delete;
+  ~SurfaceImpl();
+};
+
+struct LightImpl {
+  std::shared_ptr<RenderCore> core;
+  Light2 light;
+};
+
+struct MaterialImpl {
+  std::shared_ptr<RenderCore> core;
+  Material material;
+  std::uint32_t handle = 0;
+};
+
+struct ViewportImpl {
+  std::shared_ptr<RenderCore> core;
+  Viewport2 viewport;
+  bool viewportSet = false;
+  std::vector<std::shared_ptr<LightImpl>> lights;
+  std::weak_ptr<DeviceImpl> device;
+};
+
+struct StageState {
+  std::uint32_t colorOp, colorArg1 = D3DTA_TEXTURE, colorArg2 = D3DTA_CURRENT;
+  std::uint32_t alphaOp, alphaArg1 = D3DTA_TEXTURE, alphaArg2 = D3DTA_CURRENT;
+  std::uint32_t texCoordIndex;
+  std::uint32_t addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
+  std::uint32_t magFilter = D3DTFG_POINT, minFilter = D3DTFN_POINT, mipFilter = D3DTFP_NONE;
+  bool samplerDirty = true;
+  std::shared_ptr<SurfaceImpl> texture;
+};
+
+struct DeviceImpl {
+  std::shared_ptr<RenderCore> core;
+  Guid guid;
+  DeviceDescription hardware, emulation;
+  std::shared_ptr<SurfaceImpl> target;
+  std::vector<std::shared_ptr<ViewportImpl>> viewports;
+  std::shared_ptr<ViewportImpl> currentViewport;
+  RenderMatrix world, view, projection;
+  std::map<std::uint32_t, std::uint32_t> renderStates;
+  std::uint32_t materialHandle = 0;
+  std::uint32_t ambient = 0;
+  std::array<StageState, 2> stages{StageState{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+                                              D3DTA_TEXTURE, D3DTA_CURRENT, 0},
+                                   StageState{D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE,
+                                              D3DTA_TEXTURE, D3DTA_CURRENT, 1}};
+  bool inScene = false;
+
+  std::uint32_t state(RenderState s) const;
+};
+
+// Handle access for the implementation files.
+struct SurfaceAccess {
+  static const std::shared_ptr<SurfaceImpl>& impl(const RenderSurface& s) { return s.impl_; }
+  static RenderSurface wrap(std::shared_ptr<SurfaceImpl> impl) {
+    RenderSurface s;
+    s.impl_ = std::move(impl);
+    return s;
+  }
+};
+struct DeviceAccess {
+  static const std::shared_ptr<DeviceImpl>& impl(const RenderDevice& d) { return d.impl_; }
+  static RenderDevice wrap(std::shared_ptr<DeviceImpl> impl) {
+    RenderDevice d;
+    d.impl_ = std::move(impl);
+    return d;
+  }
+};
+struct ViewportAccess {
+  static const std::shared_ptr<ViewportImpl>& impl(const RenderViewport& v) { return v.impl_; }
+  static RenderViewport wrap(std::shared_ptr<ViewportImpl> impl) {
+    RenderViewport v;
+    v.impl_ = std::move(impl);
+    return v;
+  }
+};
+struct MaterialAccess {
+  static const std::shared_ptr<MaterialImpl>& impl(const RenderMaterial& m) { return m.impl_; }
+  static RenderMaterial wrap(std::shared_ptr<MaterialImpl> impl) {
+    RenderMaterial m;
+    m.impl_ = std::move(impl);
+    return m;
+  }
+};
+struct LightAccess {
+  static const std::shared_ptr<LightImpl>& impl(const RenderLight& l) { return l.impl_; }
+  static RenderLight wrap(std::shared_ptr<LightImpl> impl) {
+    RenderLight l;
+    l.impl_ = std::move(impl);
+    return l;
+  }
+};
+
+// GL work shared by the implementation files.
+namespace gl_pipeline {
+GLuint buildProgram();
+bool create(GlPipeline& pipeline);
+void destroy(GlPipeline& pipeline);
+void bindFramebuffer(RenderCore& core, GLuint framebuffer);
+// Uploads the dirty levels of a texture chain and binds it to a unit.
+void bindTexture(RenderCore& core, unsigned unit, SurfaceImpl* texture);
+Status draw(DeviceImpl& device, PrimitiveType type, std::uint32_t vertexFormat, const void* vertices,
+            std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount,
+            std::uint32_t flags);
+Status clear(DeviceImpl& device, const Viewport2& viewport, std::uint32_t count, const Rect* rects,
+             std::uint32_t flags, std::uint32_t color, float z);
+}  // namespace gl_pipeline
+
+// Surface work shared by the implementation files.
+Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& backBuffer, const Rect* screenRect);
+
+}  // namespace wavenel

@@ -1,0 +1,64 @@
+#include "platform/sdl/sdl_message_box.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/codepage.h"
+#include "platform/sdl/sdl_video.h"
+
+namespace wavenel {
+namespace {
+
+Uint32 iconFlags(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error: return SDL_MESSAGEBOX_ERROR;
+    case MessageIcon::Warning: return SDL_MESSAGEBOX_WARNING;
+    case MessageIcon::Information: break;
+  }
+  return SDL_MESSAGEBOX_INFORMATION;
+}
+
+bool askOnStandardError(const MessageBoxRequest& request) {
+  std::fprintf(stderr, "%s: %s [Cancel]\n", cp1252ToUtf8(request.caption).c_str(),
+               cp1252ToUtf8(request.text).c_str());
+  return false;
+}
+
+bool askWithSdl(const MessageBoxRequest& request) {
+  const std::string caption = cp1252ToUtf8(request.caption), text = cp1252ToUtf8(request.text);
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+  };
+  const SDL_MessageBoxData data{iconFlags(request.icon), nullptr, caption.c_str(), text.c_str(), 2, buttons,
+                                nullptr};
+  int pressed = 0;
+  return SDL_ShowMessageBox(&data, &pressed) == 0 && pressed == 1;
+}
+
+QuestionPresenter& questionPresenter() {
+  static QuestionPresenter current = askOnStandardError;
+  return current;
+}
+
+}  // namespace
+
+void installSdlMessagePresenter() {
+  if (!videoAvailable()) return;
+  setMessagePresenter([](const MessageBoxRequest& request) {
+    const std::string caption = cp1252ToUtf8(request.caption), text = cp1252ToUtf8(request.text);
+    SDL_ShowSimpleMessageBox(iconFlags(request.icon), caption.c_str(), text.c_str(), nullptr);
+  });
+  questionPresenter() = askWithSdl;
+}
+
+bool askOkCancel(const std::string& caption, const std::string& text, MessageIcon icon) {
+  return questionPresenter()(MessageBoxRequest{caption, text, icon});
+}
+
+void setQuestionPresenter(QuestionPresenter presenter) {
+  questionPresenter() = presenter ? std::move(presenter) : QuestionPresenter(askOnStandardError);
+}
+
+}  // namespace wavenel

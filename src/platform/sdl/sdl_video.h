@@ -1,0 +1,37 @@
+#pragma once
+// The SDL video subsystem and the GL renderers the machine offers.
+//
+// A renderer is chosen when the GL library is loaded (Mesa reads its driver
+// choice then), so switching renderers needs every GL window closed; the
+// render window re-creates its SDL window for that (render_window.h).
+
+#include <string>
+#include <vector>
+
+namespace wavenel {
+
+// The system's default GL driver, Mesa's llvmpipe forced (the RGB software
+// rasterizer) and Mesa's softpipe forced (the reference rasterizer).
+enum class RendererKind { Default, Rgb, Reference };
+
+struct RendererInfo {
+  RendererKind kind = RendererKind::Default;
+  bool available = false;       // a 3.3 core context could be made
+  std::string renderer;         // GL_RENDERER
+  bool hardware = false;        // not a software rasterizer
+  bool s3tc = false;            // GL_EXT_texture_compression_s3tc
+  int maxTextureUnits = 0;      // fragment texture image units
+  int maxTextureSize = 0;       // texels
+};
+
+// Starts SDL's video subsystem (GL through EGL, so that the renderer can be
+// chosen at load time) and installs the SDL message presenter. Returns
+// whether a display is available; safe to call again.
+bool initVideo();
+bool videoAvailable();
+
+// The renderers, probed once per run on a hidden window and kept.
+const std::vector<RendererInfo>& probeRenderers();
+bool isSoftwareRendererName(const std::string& renderer);
+
+}  // namespace wavenel

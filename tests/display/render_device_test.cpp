@@ -1,0 +1,286 @@
+// The render device drawn for real on Mesa's software rasterizer and read
+// back: lighting, alpha test, blending, texture stages, compressed textures,
+// the mirrored copy, shading, lines and depth.
+
+#include <squish.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "display/render_fixture.h"
+#include "platform/sdl/pixel_formats.h"
+
+namespace wavenel::test {
+namespace {
+
+using RenderDeviceTest = RenderFixture;
+
+void expectNear(const Rgba& got, const Rgba& want, int tolerance) {
+  EXPECT_NEAR(got.r, want.r, tolerance);
+  EXPECT_NEAR(got.g, want.g, tolerance);
+  EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+int toByte(float v) { return int(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
+
+TEST_F(RenderDeviceTest, LitTriangleMatchesTheFixedFunctionFormula) {
+  RenderMaterial material;
+  ASSERT_EQ(system.createMaterial(material), S_OK);
+  Material m;
+  m.diffuse = {0.5f, 0.25f, 1.0f, 1.0f};
+  m.ambient = {1.0f, 0.5f, 0.0f, 1.0f};
+  m.emissive = {0.0f, 0.1f, 0.0f, 0.0f};
+  ASSERT_EQ(material.setMaterial(m), S_OK);
+  std::uint32_t handle = 0;
+  ASSERT_EQ(material.getHandle(device, handle), S_OK);
+  ASSERT_EQ(device.setLightState(LightState::Material, handle), S_OK);
+  ASSERT_EQ(device.setLightState(LightState::Ambient, 0xFF404040u), S_OK);
+  RenderLight light;
+  ASSERT_EQ(system.createLight(light), S_OK);
+  Light2 l;
+  l.type = D3DLIGHT_DIRECTIONAL;
+  l.color = {1.0f, 1.0f, 1.0f, 1.0f};
+  l.direction = {0.6f, 0.0f, 0.8f};  // N·L = 0.8 for a normal facing the eye
+  ASSERT_EQ(light.setLight(l), S_OK);
+  ASSERT_EQ(viewport.addLight(light), S_OK);
+  ASSERT_EQ(device.setTexture(0, RenderSurface{}), S_OK);
+  clear(0xFF000000u);
+  const NormalVertex v[3] = {{-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0},
+                             {3, -1, 0.5f, 0, 0, -1, 0, 0}};
+  const std::uint16_t indices[3] = {0, 1, 2};
+  ASSERT_EQ(device.drawIndexedPrimitive(PrimitiveType::TriangleList, D3DFVF_VERTEX, v, 3, indices, 3, 0), S_OK);
+  const float ambient = 64.0f / 255.0f, nl = 0.8f;
+  const Rgba want{toByte(0.0f + ambient * 1.0f + 0.5f * nl), toByte(0.1f + ambient * 0.5f + 0.25f * nl),
+                  toByte(0.0f + ambient * 0.0f + 1.0f * nl)};
+  expectNear(pixel(32, 32), want, 2);
+  light.release();
+  material.release();
+}
+
+TEST_F(RenderDeviceTest, AlphaTestPassesAtTheReferenceValue) {
+  clear(0xFF0000FFu);
+  device.setRenderState(RenderState::AlphaTestEnable, 1);
+  device.setRenderState(RenderState::AlphaRef, 80);
+  device.setRenderState(RenderState::AlphaFunc, D3DCMP_GREATEREQUAL);
+  device.setTextureStageState(0, TextureStageState::ColorOp, D3DTOP_SELECTARG2);
+  device.setTextureStageState(0, TextureStageState::AlphaOp, D3DTOP_SELECTARG2);
+  device.setTextureStageState(0, TextureStageState::AlphaArg2, D3DTA_DIFFUSE);
+  device.setTextureStageState(0, TextureStageState::ColorArg2, D3DTA_DIFFUSE);
+  drawQuad(-1, -1, 0, 1, 0.5f, 0x50FF0000u);  // alpha 80: kept
+  drawQuad(0, -1, 1, 1, 0.5f, 0x4FFF0000u);   // alpha 79: discarded
+  expectNear(pixel(16, 32), Rgba{255, 0, 0}, 0);
+  expectNear(pixel(48, 32), Rgba{0, 0, 255}, 0);
+}
+
+TEST_F(RenderDeviceTest, SourceAlphaBlending) {
+  clear(0xFF0000FFu);
+  device.setRenderState(RenderState::AlphaBlendEnable, 1);
+  device.setRenderState(RenderState::SrcBlend, D3DBLEND_SRCALPHA);
+  device.setRenderState(RenderState::DestBlend, D3DBLEND_INVSRCALPHA);
+  // Texture (none: white) alpha times the vertex alpha, as the scene sets it.
+  device.setTextureStageState(0, TextureStageState::AlphaOp, D3DTOP_MODULATE);
+  drawQuad(-1, -1, 1, 1, 0.5f, 0x40FF0000u);
+  expectNear(pixel(32, 32), Rgba{64, 0, 191}, 1);
+}
+
+TEST_F(RenderDeviceTest, TwoStagesModulate) {
+  RenderSurface first = makeTexture(1, 1, formatOf(FormatKind::A8R8G8B8));
+  RenderSurface second = makeTexture(1, 1, formatOf(FormatKind::A8R8G8B8));
+  fill(first, 0xFFC86432u);   // 200, 100, 50
+  fill(second, 0xFF80FF40u);  // 128, 255, 64
+  clear(0xFF000000u);
+  device.setTexture(0, first);
+  device.setTexture(1, second);
+  device.setTextureStageState(1, TextureStageState::ColorOp, D3DTOP_MODULATE);
+  device.setTextureStageState(1, TextureStageState::ColorArg1, D3DTA_TEXTURE);
+  device.setTextureStageState(1, TextureStageState::ColorArg2, D3DTA_CURRENT);
+  drawQuad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu);
+  expectNear(pixel(32, 32), Rgba{200 * 128 / 255, 100, 50 * 64 / 255}, 2);
+  device.setTexture(0, RenderSurface{});
+  device.setTexture(1, RenderSurface{});
+}
+
+// An 8 × 8 picture with alpha, its DXT3 blocks and squish's decoding of them.
+struct Dxt3Picture {
+  std::vector<std::uint8_t> rgba, blocks, decoded;
+  Dxt3Picture() : rgba(8 * 8 * 4), decoded(8 * 8 * 4) {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        std::uint8_t* p = &rgba[(y * 8 + x) * 4];
+        p[0] = std::uint8_t(x * 32), p[1] = std::uint8_t(y * 32), p[2] = std::uint8_t(255 - x * 16);
+        p[3] = std::uint8_t(255 - y * 16);
+      }
+    blocks.resize(std::size_t(squish::GetStorageRequirements(8, 8, squish::kDxt3)));
+    squish::CompressImage(rgba.data(), 8, 8, blocks.data(), squish::kDxt3);
+    squish::DecompressImage(decoded.data(), 8, 8, blocks.data(), squish::kDxt3);
+  }
+};
+
+void writeAll(RenderSurface& surface, const std::vector<std::uint8_t>& bytes) {
+  SurfaceDesc desc;
+  ASSERT_EQ(surface.lock(desc, DDLOCK_WAIT), S_OK);
+  ASSERT_TRUE(desc.flags & DDSD_LINEARSIZE);
+  ASSERT_EQ(std::size_t(desc.pitch), bytes.size());
+  std::memcpy(desc.surface, bytes.data(), bytes.size());
+  ASSERT_EQ(surface.unlock(), S_OK);
+}
+
+TEST_F(RenderDeviceTest, Dxt3TextureDrawsLikeItsSquishDecodedTwin) {
+  const Dxt3Picture picture;
+  RenderSurface compressed = makeTexture(8, 8, formatOf(FormatKind::Dxt3));
+  writeAll(compressed, picture.blocks);
+  RenderSurface twin = makeTexture(8, 8, formatOf(FormatKind::A8R8G8B8));
+  ASSERT_EQ(twin.blt(nullptr, compressed, nullptr, DDBLT_WAIT), S_OK);
+  // The twin holds exactly what libsquish decodes.
+  SurfaceDesc desc;
+  ASSERT_EQ(twin.lock(desc, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
+  const auto* texels = static_cast<const std::uint8_t*>(desc.surface);
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_EQ(texels[i * 4 + 2], picture.decoded[i * 4]) << i;
+    ASSERT_EQ(texels[i * 4 + 3], picture.decoded[i * 4 + 3]) << i;
+  }
+  twin.unlock();
+  std::vector<Rgba> drawn[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    clear(0xFF000000u);
+    device.setTexture(0, pass == 0 ? compressed : twin);
+    drawQuad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu);
+    for (int ty = 0; ty < 8; ++ty)
+      for (int tx = 0; tx < 8; ++tx) drawn[pass].push_back(pixel(tx * 8 + 4, ty * 8 + 4));
+  }
+  device.setTexture(0, RenderSurface{});
+  for (std::size_t i = 0; i < 64; ++i) {
+    expectNear(drawn[0][i], drawn[1][i], 3);
+    expectNear(drawn[1][i], Rgba{picture.decoded[i * 4], picture.decoded[i * 4 + 1], picture.decoded[i * 4 + 2]},
+               1);
+  }
+}
+
+TEST_F(RenderDeviceTest, MirrorUpDownCopyReversesRows) {
+  SurfaceDesc staging = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                                        DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+  staging.width = 4, staging.height = 4;
+  staging.pixelFormat = formatOf(FormatKind::A8R8G8B8);
+  RenderSurface source;
+  ASSERT_EQ(system.createSurface(staging, source), S_OK);
+  SurfaceDesc desc;
+  ASSERT_EQ(source.lock(desc, DDLOCK_WAIT), S_OK);
+  for (std::uint32_t y = 0; y < 4; ++y) std::memset(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch, int(y + 1), 16);
+  source.unlock();
+  RenderSurface texture = makeTexture(4, 4, formatOf(FormatKind::A8R8G8B8));
+  ASSERT_EQ(texture.blt(nullptr, source, nullptr, DDBLT_WAIT | DDBLT_DDFX, DDBLTFX_MIRRORUPDOWN), S_OK);
+  ASSERT_EQ(texture.lock(desc, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
+  for (std::uint32_t y = 0; y < 4; ++y)
+    EXPECT_EQ(static_cast<const std::uint8_t*>(desc.surface)[y * desc.pitch], 4 - y);
+  texture.unlock();
+
+  // Compressed levels are flipped block by block without loss.
+  const Dxt3Picture picture;
+  RenderSurface dxt = makeTexture(8, 8, formatOf(FormatKind::Dxt3));
+  writeAll(dxt, picture.blocks);
+  RenderSurface mirrored = makeTexture(8, 8, formatOf(FormatKind::Dxt3));
+  ASSERT_EQ(mirrored.blt(nullptr, dxt, nullptr, DDBLT_WAIT | DDBLT_DDFX, DDBLTFX_MIRRORUPDOWN), S_OK);
+  ASSERT_EQ(mirrored.lock(desc, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
+  std::vector<std::uint8_t> decoded(8 * 8 * 4);
+  squish::DecompressImage(decoded.data(), 8, 8, desc.surface, squish::kDxt3);
+  mirrored.unlock();
+  for (int y = 0; y < 8; ++y)
+    EXPECT_EQ(0, std::memcmp(&decoded[y * 32], &picture.decoded[(7 - y) * 32], 32)) << "row " << y;
+}
+
+TEST_F(RenderDeviceTest, FlatShadingTakesTheFirstVertexColour) {
+  const LitVertex v[3] = {{-1, -1, 0.5f, 0, 0xFFFF0000u, 0, 0, 0},
+                          {-1, 3, 0.5f, 0, 0xFF00FF00u, 0, 0, 0},
+                          {3, -1, 0.5f, 0, 0xFF0000FFu, 0, 0, 0}};
+  const std::uint16_t indices[3] = {0, 1, 2};
+  device.setTextureStageState(0, TextureStageState::ColorOp, D3DTOP_SELECTARG2);
+  device.setTextureStageState(0, TextureStageState::ColorArg2, D3DTA_DIFFUSE);
+  struct Case {
+    std::uint32_t shade;
+    bool uniform;
+  };
+  for (const Case c : {Case{D3DSHADE_FLAT, true}, Case{D3DSHADE_GOURAUD, false}}) {
+    clear(0xFF000000u);
+    device.setRenderState(RenderState::ShadeMode, c.shade);
+    ASSERT_EQ(device.drawIndexedPrimitive(PrimitiveType::TriangleList, D3DFVF_LVERTEX, v, 3, indices, 3, 0), S_OK);
+    const Rgba centre = pixel(32, 32);
+    if (c.uniform) {
+      expectNear(centre, Rgba{255, 0, 0}, 0);
+    } else {
+      EXPECT_GT(centre.g, 60);
+      EXPECT_GT(centre.b, 60);
+      EXPECT_LT(centre.r, 200);
+    }
+  }
+}
+
+TEST_F(RenderDeviceTest, LineListDrawsItsSegments) {
+  clear(0xFF000000u);
+  device.setTextureStageState(0, TextureStageState::ColorOp, D3DTOP_SELECTARG2);
+  device.setTextureStageState(0, TextureStageState::ColorArg2, D3DTA_DIFFUSE);
+  // Row 16 from the top is y = 1 − 16.5/32 in clip space.
+  const float y = 1.0f - 16.5f / 32.0f;
+  const LitVertex v[2] = {{-1, y, 0.5f, 0, 0xFF00FF00u, 0, 0, 0}, {1, y, 0.5f, 0, 0xFF00FF00u, 0, 0, 0}};
+  const std::uint16_t indices[3] = {0, 1, 0};  // the odd last index is no line
+  ASSERT_EQ(device.drawIndexedPrimitive(PrimitiveType::LineList, D3DFVF_LVERTEX, v, 2, indices, 3, 0), S_OK);
+  expectNear(pixel(32, 16), Rgba{0, 255, 0}, 0);
+  expectNear(pixel(32, 20), Rgba{0, 0, 0}, 0);
+}
+
+TEST_F(RenderDeviceTest, DepthTestOnAndOff) {
+  device.setTextureStageState(0, TextureStageState::ColorOp, D3DTOP_SELECTARG2);
+  device.setTextureStageState(0, TextureStageState::ColorArg2, D3DTA_DIFFUSE);
+  for (const std::uint32_t zEnable : {1u, 0u}) {
+    clear(0xFF000000u);
+    device.setRenderState(RenderState::ZEnable, zEnable);
+    device.setRenderState(RenderState::ZWriteEnable, 1);
+    drawQuad(-1, -1, 1, 1, 0.2f, 0xFFFF0000u);  // near
+    drawQuad(-1, -1, 1, 1, 0.8f, 0xFF00FF00u);  // far
+    expectNear(pixel(32, 32), zEnable ? Rgba{255, 0, 0} : Rgba{0, 255, 0}, 0);
+  }
+}
+
+TEST_F(RenderDeviceTest, IndicesBeyondTheVerticesAreRefused) {
+  const LitVertex v[1] = {{0, 0, 0.5f, 0, 0xFFFFFFFFu, 0, 0, 0}};
+  const std::uint16_t indices[3] = {0, 0, 7};
+  EXPECT_EQ(device.drawIndexedPrimitive(PrimitiveType::TriangleList, D3DFVF_LVERTEX, v, 1, indices, 3, 0),
+            DDERR_INVALIDPARAMS);
+}
+
+TEST_F(RenderDeviceTest, TextureFormatTableListsTheFormatsInOrder) {
+  std::vector<PixelFormat> formats;
+  ASSERT_EQ(device.enumTextureFormats(formats), S_OK);
+  const FormatKind expected[] = {FormatKind::A8R8G8B8, FormatKind::X8R8G8B8, FormatKind::A4R4G4B4,
+                                 FormatKind::A1R5G5B5, FormatKind::R5G6B5,   FormatKind::X1R5G5B5,
+                                 FormatKind::Dxt1,     FormatKind::Dxt3,     FormatKind::Dxt5};
+  ASSERT_EQ(formats.size(), std::size(expected));  // Mesa offers S3TC
+  for (std::size_t i = 0; i < formats.size(); ++i) EXPECT_EQ(classifyFormat(formats[i]), expected[i]) << i;
+  EXPECT_EQ(formats[0].alphaMask, 0xFF000000u);
+  EXPECT_EQ(formats[2].alphaMask, 0xF000u);
+  EXPECT_EQ(formats[4].greenMask, 0x07E0u);
+  EXPECT_EQ(formats[5].greenMask, 0x03E0u);
+  EXPECT_EQ(formats[7].fourCC, kFourCCDxt3);
+}
+
+TEST_F(RenderDeviceTest, MipChainIsWalkedThroughAttachedSurfaces) {
+  SurfaceDesc d = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_MIPMAPCOUNT,
+                                  DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX);
+  d.width = d.height = 256;
+  d.mipMapCount = 9;
+  d.pixelFormat = formatOf(FormatKind::Dxt3);
+  RenderSurface level;
+  ASSERT_EQ(system.createSurface(d, level), S_OK);
+  std::size_t total = 0;
+  int levels = 0;
+  for (RenderSurface next; level; level = next, ++levels) {
+    SurfaceDesc desc;
+    ASSERT_EQ(level.getSurfaceDesc(desc), S_OK);
+    total += std::size_t(desc.pitch);
+    level.getAttachedSurface(SurfaceCaps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX}, next);
+  }
+  EXPECT_EQ(levels, 9);
+  EXPECT_EQ(total, 87536u - 128u);  // the shipped cloud files: header plus this
+}
+
+}  // namespace
+}  // namespace wavenel::test
