@@ -1,0 +1,234 @@
+#include "platform/sdl/event_pump.h"
+
+#include <SDL.h>
+
+#include <chrono>
+
+namespace wavenel {
+namespace {
+
+struct KeyPair {
+  SDL_Keycode sdl;
+  std::uint32_t vk;
+};
+
+// Keys without a letter or digit, and their virtual-key numbers.
+constexpr KeyPair kKeys[] = {
+    {SDLK_BACKSPACE, 0x08}, {SDLK_TAB, 0x09},     {SDLK_RETURN, 0x0D},  {SDLK_ESCAPE, 0x1B},
+    {SDLK_SPACE, 0x20},     {SDLK_PAGEUP, 0x21},  {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},
+    {SDLK_HOME, 0x24},      {SDLK_LEFT, 0x25},    {SDLK_UP, 0x26},      {SDLK_RIGHT, 0x27},
+    {SDLK_DOWN, 0x28},      {SDLK_INSERT, 0x2D},  {SDLK_DELETE, 0x2E},  {SDLK_LCTRL, 0x11},
+    {SDLK_RCTRL, 0x11},     {SDLK_LSHIFT, 0x10},  {SDLK_RSHIFT, 0x10},  {SDLK_LALT, 0x12},
+    {SDLK_RALT, 0x12},      {SDLK_F1, 0x70},      {SDLK_F2, 0x71},      {SDLK_F3, 0x72},
+    {SDLK_F4, 0x73},        {SDLK_F5, 0x74},      {SDLK_F6, 0x75},      {SDLK_F7, 0x76},
+    {SDLK_F8, 0x77},        {SDLK_F9, 0x78},      {SDLK_F10, 0x79},     {SDLK_F11, 0x7A},
+    {SDLK_F12, 0x7B},
+};
+
+std::uint16_t modifierFlags(std::uint16_t mod) {
+  std::uint16_t flags = 0;
+  if (mod & KMOD_SHIFT) flags |= Accelerator::kShift;
+  if (mod & KMOD_CTRL) flags |= Accelerator::kControl;
+  if (mod & KMOD_ALT) flags |= Accelerator::kAlt;
+  return flags;
+}
+
+WindowMessage at(MessageKind kind, std::int32_t x, std::int32_t y, std::uint32_t param = 0) {
+  return WindowMessage{kind, param, x, y, true};
+}
+
+std::vector<WindowMessage> translateKey(const SDL_KeyboardEvent& key, const std::vector<Accelerator>& table) {
+  const std::uint32_t vk = virtualKeyOf(key.keysym.sym);
+  const std::uint16_t mods = modifierFlags(key.keysym.mod);
+  if (vk) {
+    if (auto command = findVirtualKeyCommand(table, static_cast<std::uint16_t>(vk), mods))
+      return {WindowMessage{MessageKind::Command, *command}};
+  }
+  // Punctuation keys match the table's character entries.
+  const SDL_Keycode sym = key.keysym.sym;
+  if (sym > 0x20 && sym < 0x7F && !vk && !(mods & (Accelerator::kControl | Accelerator::kAlt))) {
+    if (auto command = findCharacterCommand(table, static_cast<char>(sym)))
+      return {WindowMessage{MessageKind::Command, *command}};
+  }
+  const bool alt = mods & Accelerator::kAlt;
+  return {WindowMessage{alt ? MessageKind::SysKeyDown : MessageKind::KeyDown, vk ? vk : static_cast<std::uint32_t>(sym)}};
+}
+
+std::vector<WindowMessage> translateWindowEvent(const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return {{MessageKind::ActivateApp, 1}, {MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::Active)}};
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      return {{MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::Inactive)}, {MessageKind::ActivateApp, 0}};
+    case SDL_WINDOWEVENT_MINIMIZED:
+      return {{MessageKind::Size, static_cast<std::uint32_t>(SizeKind::Minimized)}};
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      return {{MessageKind::Size, static_cast<std::uint32_t>(SizeKind::Restored)}};
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return {{MessageKind::Size, static_cast<std::uint32_t>(SizeKind::Restored), w.data1, w.data2}};
+    case SDL_WINDOWEVENT_MOVED:
+      return {{MessageKind::Move, 0, w.data1, w.data2}};
+    case SDL_WINDOWEVENT_EXPOSED:
+      return {{MessageKind::Paint}};
+    case SDL_WINDOWEVENT_CLOSE:
+      return {{MessageKind::SysCommand, static_cast<std::uint32_t>(SysCommandKind::Close)}};
+    default:
+      return {};
+  }
+}
+
+std::uint32_t eventWindow(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      return e.key.windowID;
+    case SDL_MOUSEMOTION:
+      return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return e.button.windowID;
+    case SDL_WINDOWEVENT:
+      return e.window.windowID;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::uint32_t virtualKeyOf(std::int32_t sdlKey) {
+  if (sdlKey >= 'a' && sdlKey <= 'z') return static_cast<std::uint32_t>(sdlKey - 'a' + 'A');
+  if (sdlKey >= '0' && sdlKey <= '9') return static_cast<std::uint32_t>(sdlKey);
+  for (const KeyPair& k : kKeys)
+    if (k.sdl == sdlKey) return k.vk;
+  return 0;
+}
+
+std::vector<WindowMessage> translateEvent(const SDL_Event& e, std::uint32_t windowId,
+                                          const std::vector<Accelerator>& table) {
+  const std::uint32_t from = eventWindow(e);
+  if (windowId && from && from != windowId) return {};
+  switch (e.type) {
+    case SDL_QUIT:
+      return {{MessageKind::SysCommand, static_cast<std::uint32_t>(SysCommandKind::Close)}};
+    case SDL_KEYDOWN:
+      return e.key.repeat ? std::vector<WindowMessage>{} : translateKey(e.key, table);
+    case SDL_MOUSEMOTION:
+      return {at(MessageKind::MouseMove, e.motion.x, e.motion.y)};
+    case SDL_MOUSEBUTTONDOWN: {
+      MessageKind kind = e.button.button == SDL_BUTTON_LEFT    ? MessageKind::LButtonDown
+                         : e.button.button == SDL_BUTTON_RIGHT ? MessageKind::RButtonDown
+                                                               : MessageKind::MButtonDown;
+      return {at(kind, e.button.x, e.button.y)};
+    }
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) return {at(MessageKind::LButtonUp, e.button.x, e.button.y)};
+      return {};
+    case SDL_WINDOWEVENT:
+      return translateWindowEvent(e.window);
+    default:
+      return {};
+  }
+}
+
+EventPump::EventPump() : wakeEvent_(SDL_RegisterEvents(1)) {}
+
+EventPump::~EventPump() { setFrameTimer(0); }
+
+void EventPump::post(const WindowMessage& message) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_back(message);
+  }
+  SDL_Event wake{};
+  wake.type = wakeEvent_;
+  SDL_PushEvent(&wake);
+}
+
+void EventPump::postQuit(int code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  quit_ = code;
+}
+
+bool EventPump::takePosted(WindowMessage& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (posted_.empty()) return false;
+  message = posted_.front();
+  posted_.pop_front();
+  return true;
+}
+
+// The timer thread waits until the window's thread has handled the tick
+// it sent (the next call of next() means it has).
+void EventPump::acknowledgeTimer() {
+  if (!timerPending_) return;
+  timerPending_ = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tickInFlight_ = false;
+  }
+  timerHandled_.notify_all();
+}
+
+bool EventPump::next(WindowMessage& message, bool wait, bool& quit, int& quitCode) {
+  acknowledgeTimer();
+  for (;;) {
+    if (takePosted(message)) {
+      if (message.kind == MessageKind::Timer) timerPending_ = true;
+      return true;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (quit_) {
+        quit = true;
+        quitCode = *quit_;
+        return false;
+      }
+    }
+    SDL_Event e;
+    int got = wait ? SDL_WaitEventTimeout(&e, 100) : SDL_PollEvent(&e);
+    if (!got) {
+      if (!wait) return false;
+      continue;
+    }
+    if (e.type == wakeEvent_) continue;
+    std::vector<WindowMessage> messages = translateEvent(e, windowId_, accelerators_);
+    if (messages.empty()) continue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 1; i < messages.size(); ++i) posted_.push_back(messages[i]);
+    message = messages.front();
+    return true;
+  }
+}
+
+void EventPump::timerLoop(std::uint32_t periodMs) {
+  using Clock = std::chrono::steady_clock;
+  auto due = Clock::now() + std::chrono::milliseconds(periodMs);
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopTimer_) {
+    if (timerHandled_.wait_until(lock, due, [this] { return stopTimer_; })) break;
+    due += std::chrono::milliseconds(periodMs);
+    if (Clock::now() > due) due = Clock::now() + std::chrono::milliseconds(periodMs);  // no catching up
+    tickInFlight_ = true;
+    lock.unlock();
+    post(WindowMessage{MessageKind::Timer, kFrameTimerId});
+    lock.lock();
+    timerHandled_.wait(lock, [this] { return stopTimer_ || !tickInFlight_; });
+  }
+}
+
+void EventPump::setFrameTimer(std::uint32_t periodMs) {
+  if (timer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopTimer_ = true;
+    }
+    timerHandled_.notify_all();
+    timer_.join();
+    stopTimer_ = false;
+    tickInFlight_ = false;
+  }
+  if (periodMs) timer_ = std::thread([this, periodMs] { timerLoop(periodMs); });
+}
+
+}  // namespace wavenel
