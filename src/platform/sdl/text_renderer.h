@@ -1,0 +1,51 @@
+#pragma once
+// Text for the frame: fonts found by family through fontconfig ("Times New
+// Roman" resolves to a metric-compatible face), rendered with SDL_ttf into
+// coverage masks that the back buffer blends in.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wavenel {
+
+// A rendered line: 8-bit coverage, top row first.
+struct TextMask {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+struct FontSpec {
+  std::string family;  // fontconfig family name
+  int points = 13;     // at 96 dots per inch
+  bool bold = false;
+};
+
+class TextRenderer {
+ public:
+  explicit TextRenderer(const FontSpec& font);
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  bool valid() const { return font_ != nullptr; }
+  const std::string& fontFile() const { return file_; }
+  // text is code page 1252. An empty or unrenderable text gives an empty mask.
+  TextMask render(const std::string& text) const;
+  // Width and height in pixels of the line as render() would draw it.
+  void measure(const std::string& text, int& width, int& height) const;
+
+ private:
+  std::string file_;
+  void* font_ = nullptr;  // TTF_Font
+};
+
+// The font file fontconfig picks for a family, style bold or regular.
+std::string findFontFile(const std::string& family, bool bold);
+
+// Blends a mask in colour 0x00BBGGRR into 32-bit 0x??RRGGBB pixels.
+void blendMask(const TextMask& mask, int x, int y, std::uint32_t colour, std::uint32_t* pixels, int width,
+               int height, int pitchWords);
+
+}  // namespace wavenel
