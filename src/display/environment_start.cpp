@@ -1,0 +1,199 @@
+// Starting the 3D environment with its fallbacks, rebuilding it, and the
+// switch between window and full screen.
+
+#include "display/display_environment.h"
+#include "library/texts.h"
+#include "platform/message_box.h"
+#include "platform/sdl/sdl_message_box.h"
+#include "shell/settings.h"
+
+namespace wavenel {
+namespace {
+
+constexpr std::uint32_t kPasswordPauseMs = 1000;
+constexpr std::uint8_t kLargestScreen = 127;
+
+// Sets a flag for the lifetime of the guard.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagGuard() { flag_ = false; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+Status DisplayEnvironment::startEnvironment() {
+  // 1-2. The mode, and the device's windowed choice from the full-screen flag.
+  chooseFullScreenMode();
+  DriverRecord* driver = nullptr;
+  DeviceRecord* device = nullptr;
+  getSelection(&driver, &device);
+  const DisplayDevices& devices = displayDevices();
+  DisplayModeInfo mode;
+  if (device) {
+    device->windowed = !fullScreen_;
+    if (const ModeRecord* current = device->currentModeRecord()) mode = current->mode;
+  }
+  const DisplayModeInfo& chosen = devices.chosenMode;
+  mode = settings().screen == 0 ? DisplayModeInfo{devices.desktopMode.width, devices.desktopMode.height,
+                                                  chosen.bitsPerPixel, mode.refreshRate}
+                                : DisplayModeInfo{chosen.width, chosen.height, chosen.bitsPerPixel, mode.refreshRate};
+  // 3. Create.
+  const std::uint32_t options =
+      kOptionDevice | (fullScreen_ ? kOptionFullScreen : 0) | (zBufferWanted_ ? kOptionZBuffer : 0);
+  Status status = createEnvironment(shell_.window(), driver ? driver->guidPointer() : nullptr, device, &mode, options);
+  // 4. The scene's device resources.
+  if (status >= 0) {
+    renderTarget_.getSurfaceDesc(targetDesc_);
+    status = shell_.createDeviceResources();
+    if (status >= 0) return S_OK;
+    shell_.releaseDeviceResources();
+    releaseEnvironment();
+  }
+  // 5. Walk down the modes.
+  if (inRetry_) return status;
+  if (retryModes(status) >= 0) return S_OK;
+  // 6-7. Fall back once to the software rasterizer.
+  if (softwareFallback_) return status;
+  showEnvironmentError(status, kErrorSoftwareFallback);
+  selectDevice(kRuleRgbRasterizer);
+  softwareFallback_ = true;
+  shell_.showStatistics();
+  return startEnvironment();
+}
+
+// From the largest mode index of the 32-bit modes down to the first, then
+// the 16-bit modes the same way.
+Status DisplayEnvironment::retryModes(Status status) {
+  FlagGuard retrying(inRetry_);
+  SaverSettings& s = settings();
+  if (s.screen == 0) s.screen = kLargestScreen;
+  if (s.screenBitMode != 2) return status;
+  for (;;) {
+    s.screen = std::uint8_t(s.screen - 1);
+    if (s.screen == 0) {
+      if (s.screenBitMode != 2) break;
+      s.screenBitMode = 0;
+      s.screen = kLargestScreen;
+    }
+    status = startEnvironment();
+    if (status >= 0) return S_OK;
+  }
+  return status;
+}
+
+Status DisplayEnvironment::closeWith(Status status) {
+  showEnvironmentError(status, kErrorFatal);
+  shell_.suppressPasswordCheck(kPasswordPauseMs);
+  shell_.requestClose();
+  return status;
+}
+
+void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
+  RenderWindow* window = shell_.window();
+  if (!window || !window->valid()) return;
+  const bool windowed = device.windowed;
+  if (windowed && lastWindowed_) {
+    // A 4:3 client area; the frame adds 8 × 27.
+    const Rect client = window->clientRect();
+    const Rect outer = window->windowRect();
+    const int height = client.width() * 3 / 4;
+    window->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
+    window->show();
+  }
+  const bool fromDialog = shell_.takePlacementRequest();
+  if (windowed != lastWindowed_ || (windowed && lastWindowed_ && fromDialog)) {
+    if (windowed) {
+      window->setStyle(savedStyle_);
+      window->setWindowRect(savedRect_);
+      window->setTopmost(settings().onTop);
+    } else {
+      savedStyle_ = window->style();
+      savedRect_ = window->windowRect();
+      window->setStyle(WindowStyle{true});
+      const ModeRecord* mode = device.currentModeRecord();
+      const DisplayModeInfo size = mode ? mode->mode : displayDevices().chosenMode;
+      window->setWindowRect(Rect{0, 0, std::int32_t(size.width), std::int32_t(size.height)});
+      window->show();
+    }
+    if (!(windowed == lastWindowed_ && fromDialog)) lastWindowed_ = windowed;
+  }
+}
+
+Status DisplayEnvironment::rebuildEnvironment() {
+  if (inRebuild_) return S_OK;
+  FlagGuard rebuilding(inRebuild_);
+  // 1. Scene objects.
+  shell_.resetClearCounter();
+  if (shell_.rebuildRequested()) {
+    shell_.releaseSceneObjects(false);
+    shell_.rebuildSceneObjects();
+  }
+  // 2. Release.
+  shell_.releaseDeviceResources();
+  if (Status s = releaseEnvironment(); s < 0) return closeWith(s);
+  // 3. Window placement.
+  DeviceRecord* device = nullptr;
+  getSelection(nullptr, &device);
+  if (device) placeWindow(*device);
+  // 4. Back from the software rasterizer to the normal devices.
+  if (softwareFallback_) {
+    selectDevice(kRuleRgbRasterizer);
+    softwareFallback_ = false;
+  }
+  // 5. Enumerate again (the start sets the windowed choice from the full-screen flag).
+  if (Status s = enumerateDisplayDevices(acceptAllDevices, settings().screen); s < 0) return closeWith(s);
+  // 6-7. Start.
+  const Status status = startEnvironment();
+  if (status >= 0) {
+    shell_.restoreTextures();
+    shell_.prepareFrame();
+    shell_.setRebuildRequest(false);
+    return S_OK;
+  }
+  if (status == kEnvNeeds16Bit && windowAttempt_) return status;
+  return closeWith(status);
+}
+
+void DisplayEnvironment::toggleFullScreen() {
+  const std::optional<DisplayModeInfo> desktop = currentDesktopMode();
+  if (desktop && desktop->bitsPerPixel < 16) {
+    shell_.pause(true);
+    showMessageBox(shell_.windowTitle(), text(408, "Requested function is not supported."), MessageIcon::Error);
+    shell_.pause(false);
+    return;
+  }
+  if (!shell_.activeAndReady()) return;
+  shell_.pause(true);
+  DeviceRecord* device = nullptr;
+  getSelection(nullptr, &device);
+  if (device) device->windowed = !device->windowed;
+  fullScreen_ = !fullScreen_;
+  shell_.setRebuildRequest(true);
+  if (!fullScreen_) windowAttempt_ = true;
+  Status status = rebuildEnvironment();
+  if (status == kEnvNeeds16Bit && windowAttempt_) {
+    if (askOkCancel(shell_.windowTitle(), text(372, "Cannot run in window mode.\n\nSwitch back to full screen?"),
+                    MessageIcon::Warning)) {
+      if (getSelection(nullptr, &device) >= 0 && device) device->windowed = false;
+      fullScreen_ = true;
+      windowAttempt_ = false;
+      status = rebuildEnvironment();
+    }
+  }
+  if (status < 0) {
+    closeWith(status);
+    return;
+  }
+  windowAttempt_ = false;
+  shell_.invalidateScreen();
+  shell_.setRebuildRequest(false);
+  shell_.pause(false);
+}
+
+}  // namespace wavenel
