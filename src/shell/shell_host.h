@@ -28,6 +28,8 @@ class ShellHost {
   // The next message; waits for one when wait is set, else returns false
   // at once when there is none. quit is set when the loop must end.
   virtual bool nextMessage(WindowMessage& message, bool wait, bool& quit, int& quitCode) = 0;
+  // Thread-safe: queues a message for the window's thread.
+  virtual void postMessage(const WindowMessage& message) = 0;
 
   // The 3D environment.
   virtual Status startEnvironment() = 0;      // enumerate, select, create, scene device resources

@@ -40,6 +40,7 @@ class RecordingHost : public ShellHost {
     queue.pop_front();
     return true;
   }
+  void postMessage(const WindowMessage& m) override { queue.push_back(m); }
   Status startEnvironment() override { return S_OK; }
   Status rebuildEnvironment() override {
     ++rebuilds;

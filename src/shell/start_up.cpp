@@ -1,0 +1,101 @@
+#include "shell/start_up.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "library/flag_archive.h"
+#include "library/flag_catalog.h"
+#include "library/photo_folder.h"
+#include "library/texts.h"
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
+#include "shell/password.h"
+#include "shell/render_shell.h"
+#include "shell/saver_window_state.h"
+#include "shell/settings.h"
+#include "shell/shell_host.h"
+
+namespace wavenel {
+namespace fs = std::filesystem;
+namespace {
+
+// The program's folder becomes the working directory, so the archive is
+// opened by the program's bare file name.
+void enterProgramFolder(StartUpState& s) {
+  fs::path path = programPath();
+  s.programPath = path.string();
+  s.programFolder = path.parent_path().string();
+  std::error_code ec;
+  if (!s.programFolder.empty()) fs::current_path(s.programFolder, ec);
+  s.programFolder = fs::current_path(ec).string();
+  s.programFileName = path.filename().string();
+}
+
+void loadLibrary(const StartUpState& s) {
+  loadArchive(s.programFileName);
+  scanPhotos(installFolder() + "/MyPhotos");
+  catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
+}
+
+int saverRun(const CommandLine& line, const ProgramParts& parts, InstanceLock& lock) {
+  std::unique_ptr<ShellHost> host = parts.makeHost(line);
+  if (!host) return 0;
+  std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
+  if (line.fps) app->setStatistics(true);
+  if (failed(app->create())) return 0;
+  // A later start asks this run's window to come up.
+  lock.listen([shell = app.get()] { shell->host().postMessage({MessageKind::Show}); });
+  app->run();
+  lock.release();
+  return 1;
+}
+
+int dispatch(const CommandLine& line, const ProgramParts& parts, InstanceLock& lock) {
+  if (line.parentWindow && line.mode == SaverMode::PasswordChange) {
+    changePassword(line.parentWindow);
+    return 0;
+  }
+  if (line.parentWindow && line.mode == SaverMode::Preview) return parts.runPreview ? (parts.runPreview(line.parentWindow), 0) : 0;
+  if (line.mode == SaverMode::Config) return parts.runDialog ? (parts.runDialog(line.parentWindow, 1), 0) : 0;
+  if (line.snapshot) return parts.runSnapshot ? parts.runSnapshot(line) : 2;
+  return saverRun(line, parts, lock);
+}
+
+}  // namespace
+
+StartUpState& startUpState() {
+  static StartUpState state;
+  return state;
+}
+
+int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) {
+  initTexts();
+  InstanceLock lock(text(358, "Flags"), runtimeDirectory());
+  if (!lock.held()) {
+    // Another full-screen run holds it: bring its window up and end.
+    lock.requestShow();
+    return 0;
+  }
+  StartUpState& s = startUpState();
+  enterProgramFolder(s);
+  if (parts.createCloths) parts.createCloths();
+
+  loadLibrary(s);
+  loadSettings();
+  CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  if (line.releaseMutex) lock.release();
+  s.announce = line.announce;
+  if (line.mode == SaverMode::Test) {
+    s.announce = false;
+    line.mode = SaverMode::Full;
+  }
+  int result = dispatch(line, parts, lock);
+
+  if (parts.destroyCloths) parts.destroyCloths();
+  lock.release();
+  return result;
+}
+
+}  // namespace wavenel

@@ -1,0 +1,51 @@
+#pragma once
+// The program's entry: one full-screen instance at a time, the program's
+// folder as working directory, the flag library and the settings loaded
+// for every run mode, then the configuration dialog, the preview, the
+// password change, a headless snapshot or the saver run.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+
+namespace wavenel {
+
+class RenderShell;
+class ShellHost;
+
+// What the program wires in from the libraries above the shell.
+struct ProgramParts {
+  // The window and 3D environment of a saver run.
+  std::function<std::unique_ptr<ShellHost>(const CommandLine&)> makeHost;
+  // The application object on that host (the scene's class).
+  std::function<std::unique_ptr<RenderShell>(ShellHost&)> makeApplication;
+  // The configuration dialog without a running saver (owner: a window id or 0).
+  std::function<int(std::uint64_t owner, int page)> runDialog;
+  // The preview inside a foreign window.
+  std::function<int(std::uint64_t parent)> runPreview;
+  // A headless run that writes a picture; returns the exit code.
+  std::function<int(const CommandLine&)> runSnapshot;
+  // The two cloth objects that live for the whole process.
+  std::function<void()> createCloths;
+  std::function<void()> destroyCloths;
+};
+
+// Process-wide start-up state.
+struct StartUpState {
+  std::string programPath;
+  std::string programFolder;
+  std::string programFileName;  // the archive is opened by this name
+  bool announce = true;         // tell the system a screen saver runs
+};
+
+StartUpState& startUpState();
+
+// Runs the program; returns its exit code: 1 after a completed saver run,
+// 0 otherwise.
+int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts);
+
+}  // namespace wavenel
