@@ -140,6 +140,8 @@ Status RenderSystem::getDisplayMode(SurfaceDesc& desc) const {
   desc.pixelFormat = formatOf(mode.bitsPerPixel == 16 ? FormatKind::R5G6B5 : FormatKind::X8R8G8B8);
   desc.pixelFormat.bitCount = mode.bitsPerPixel;
   desc.pitch = std::int32_t(mode.width * ((mode.bitsPerPixel + 7) / 8));
+  if (const Status bits = runFaultHook({RenderStep::GetDisplayMode}); bits > 0)
+    desc.pixelFormat.bitCount = std::uint32_t(bits);
   return S_OK;
 }
 

@@ -30,9 +30,11 @@ struct ClipperImpl;
 // Test hook at the platform edge: called before each creation step with the
 // step and what it is about. A negative result makes the step fail with it;
 // a positive one makes a display-mode change succeed without changing the
-// mode (for modes the test display lacks); 0 lets the step run.
-enum class RenderStep { CreateSystem, QueryDirect3D, SetCooperativeLevel, SetDisplayMode, CreateSurface,
-                        CreateDevice, CreateViewport };
+// mode (for modes the test display lacks), and for GetDisplayMode is the
+// bits per pixel to report (for depths the test display lacks); 0 lets the
+// step run.
+enum class RenderStep { CreateSystem, QueryDirect3D, SetCooperativeLevel, GetDisplayMode, SetDisplayMode,
+                        CreateSurface, CreateDevice, CreateViewport };
 struct RenderStepInfo {
   RenderStep step = RenderStep::CreateSystem;
   Guid device;  // CreateDevice
