@@ -25,6 +25,96 @@ constexpr SpringKind kSprings[] = {
     {0, 2, 2.0, 18.0},       // row but one
 };
 
+// The loops below run over plain arrays of one component each; restrict
+// tells the compiler that outputs and inputs never overlap, so that it can
+// use vector instructions.
+using Out = double* __restrict;
+using In = const double* __restrict;
+
+// Coincident nodes leave a zero difference; the floor keeps the division
+// finite so that the product with it stays 0.
+constexpr double kShortest = 1e-300;
+
+// The force B d on a of every spring (a, a + offset), a < count.
+void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Out fz, int count, int offset,
+                    double restLength, double stiffness) {
+  for (int a = 0; a < count; ++a) {
+    const int b = a + offset;
+    const double dx = px[b] - px[a], dy = py[b] - py[a], dz = pz[b] - pz[a];
+    const double dvx = vx[b] - vx[a], dvy = vy[b] - vy[a], dvz = vz[b] - vz[a];
+    const double length = std::max(std::sqrt(dx * dx + dy * dy + dz * dz), kShortest);
+    const double strength = ((dx * dvx + dy * dvy + dz * dvz) / length + stiffness * (length - restLength)) / length;
+    fx[a] = strength * dx;
+    fy[a] = strength * dy;
+    fz[a] = strength * dz;
+  }
+}
+
+// The area normal q and the wind force of every quad with corner c < count.
+void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, Out qx, Out qy, Out qz, Out fx, Out fy,
+                  Out fz, int count) {
+  for (int c = 0; c < count; ++c) {
+    const int right = c + kClothRows, up = c + 1;
+    const double ax = px[right] - px[c], ay = py[right] - py[c], az = pz[right] - pz[c];
+    const double bx = px[up] - px[c], by = py[up] - py[c], bz = pz[up] - pz[c];
+    const double x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
+    const double push = kWindFactor * ((wind.x - vx[c]) * x + (wind.y - vy[c]) * y + (wind.z - vz[c]) * z);
+    qx[c] = x, qy[c] = y, qz[c] = z;
+    fx[c] = push * x, fy[c] = push * y, fz[c] = push * z;
+  }
+}
+
+// Terms from count on, and those of rows at or beyond firstUnused (which
+// join a column's top to the next column's bottom), become 0.
+void clearUnusedTerms(Out x, Out y, Out z, int count, int nodes, int firstUnused) {
+  for (int columnStart = 0; columnStart < count; columnStart += kClothRows) {
+    for (int a = columnStart + firstUnused; a < std::min(columnStart + kClothRows, count); ++a) x[a] = y[a] = z[a] = 0;
+  }
+  for (int a = std::max(count, 0); a < nodes; ++a) x[a] = y[a] = z[a] = 0;
+}
+
+// Index distance from a spring's first node to its second, in table order.
+constexpr int kSpringOffset[] = {15, 1, 16, 30, 2};
+
+// One component of every node's force, its terms added in the order of
+// walking the springs kind by kind and by first node (a node is the b of
+// spring x - offset before it is the a of spring x), then gravity, then
+// the quads x - 16, x - 15, x - 1 and x of which it is a corner.
+void gatherForce(Out f, In s0, In s1, In s2, In s3, In s4, double gravity, In w, int nodes) {
+  constexpr int r = kClothRows;
+  for (int x = 0; x < nodes; ++x) {
+    double sum = (0.0 - s0[x - kSpringOffset[0]]) + s0[x];
+    sum = (sum - s1[x - kSpringOffset[1]]) + s1[x];
+    sum = (sum - s2[x - kSpringOffset[2]]) + s2[x];
+    sum = (sum - s3[x - kSpringOffset[3]]) + s3[x];
+    sum = (sum - s4[x - kSpringOffset[4]]) + s4[x];
+    sum -= gravity;
+    f[x] = (((sum + w[x - r - 1]) + w[x - r]) + w[x - 1]) + w[x];
+  }
+}
+
+// The sum of the area normals of the quads a node is a corner of.
+void gatherNormal(Out n, In q, int nodes) {
+  constexpr int r = kClothRows;
+  for (int x = 0; x < nodes; ++x) n[x] = ((q[x - r - 1] + q[x - r]) + q[x - 1]) + q[x];
+}
+
+// 6. Semi-implicit Euler: the new velocity moves the node.
+void advance(Out p, Out v, In f, int count, double dt) {
+  for (int a = 0; a < count; ++a) {
+    v[a] += dt * f[a];
+    p[a] += dt * v[a];
+  }
+}
+
+// 7. A node whose quads have no area keeps its zero normal.
+void normalise(Out nx, Out ny, Out nz, int count) {
+  for (int a = 0; a < count; ++a) {
+    const double length = std::max(std::sqrt(nx[a] * nx[a] + ny[a] * ny[a] + nz[a] * nz[a]), kShortest);
+    nx[a] /= length, ny[a] /= length, nz[a] /= length;
+  }
+}
+
 }  // namespace
 
 void ClothSimulation::setColumns(int n) {
@@ -50,16 +140,11 @@ void ClothSimulation::resetCloth() {
 }
 
 void ClothSimulation::stepCloth() {
-  // 1. Fresh normals and forces.
-  normal.clear();
-  force.clear();
-  // 2. Springs, kind by kind.
-  for (const SpringKind& kind : kSprings) addSprings(kind.columnSpan, kind.rowSpan, kind.restLength, kind.stiffness);
-  // 3. Gravity.
-  const int count = nodeCount();
-  for (int a = 0; a < count; ++a) force.y[a] -= kGravity;
-  // 4. Wind and normals per quad.
-  addWindAndNormals();
+  // 1-4. Every spring's and quad's terms, then each node's force (springs
+  // in the order of the table, gravity, wind) and normal from them.
+  computeSpringTerms();
+  computeQuadTerms();
+  gatherForces();
   // 5. The hoist corners stay where they are.
   if (!dropped) {
     for (int node : {clothNode(0, 0), clothNode(0, kClothRows - 1)}) force.set(node, {});
@@ -71,38 +156,17 @@ void ClothSimulation::stepCloth() {
 // A damped spring between a and b, d = p(b) - p(a), L = |d|:
 //   B = ((d . (v(b) - v(a))) / L + k (L - L0)) / L,  force(a) += B d,  force(b) -= B d.
 // The velocity term damps motion along the spring with coefficient 1.
-void ClothSimulation::addSprings(int columnSpan, int rowSpan, double restLength, double stiffness) {
-  const int offset = columnSpan * kClothRows + rowSpan;
-  const int columnsWithSprings = columns - columnSpan;
-  if (columnsWithSprings <= 0) return;
-  // Every a whose b exists, also those across a column's end (not added below).
-  const int last = columnsWithSprings * kClothRows - rowSpan;
-  const double* px = position.x.data();
-  const double* py = position.y.data();
-  const double* pz = position.z.data();
-  const double* vx = velocity.x.data();
-  const double* vy = velocity.y.data();
-  const double* vz = velocity.z.data();
-  double* fx = pairForce_.x.data();
-  double* fy = pairForce_.y.data();
-  double* fz = pairForce_.z.data();
-  for (int a = 0; a < last; ++a) {
-    const int b = a + offset;
-    double dx = px[b] - px[a], dy = py[b] - py[a], dz = pz[b] - pz[a];
-    double dvx = vx[b] - vx[a], dvy = vy[b] - vy[a], dvz = vz[b] - vz[a];
-    double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    // Coincident nodes have no direction to push along.
-    double strength = length > 0 ? ((dx * dvx + dy * dvy + dz * dvz) / length + stiffness * (length - restLength)) / length : 0;
-    fx[a] = strength * dx;
-    fy[a] = strength * dy;
-    fz[a] = strength * dz;
-  }
-  for (int i = 0; i < columnsWithSprings; ++i) {
-    for (int j = 0; j < kClothRows - rowSpan; ++j) {
-      const int a = clothNode(i, j), b = a + offset;
-      force.x[a] += fx[a], force.y[a] += fy[a], force.z[a] += fz[a];
-      force.x[b] -= fx[a], force.y[b] -= fy[a], force.z[b] -= fz[a];
-    }
+void ClothSimulation::computeSpringTerms() {
+  constexpr int m = TermField::kMargin;
+  for (int k = 0; k < kSpringKinds; ++k) {
+    const SpringKind& kind = kSprings[k];
+    TermField& t = springTerm_[k];
+    // Every a whose b exists, also those across a column's end (cleared below).
+    const int count = (columns - kind.columnSpan) * kClothRows - kind.rowSpan;
+    computeSprings(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
+                   velocity.z.data(), t.x.data() + m, t.y.data() + m, t.z.data() + m, std::max(count, 0),
+                   kSpringOffset[k], kind.restLength, kind.stiffness);
+    clearUnusedTerms(t.x.data() + m, t.y.data() + m, t.z.data() + m, count, nodeCount(), kClothRows - kind.rowSpan);
   }
 }
 
@@ -110,57 +174,44 @@ void ClothSimulation::addSprings(int columnSpan, int rowSpan, double restLength,
 // whose length is the quad's area. Each corner's normal gains q, and its
 // force F = 0.25 ((wind - v(i, j)) . q) q: the wind relative to the cloth,
 // taken across the quad's face.
-void ClothSimulation::addWindAndNormals() {
-  if (columns < 2) return;
-  const int last = (columns - 1) * kClothRows - 1;
-  const double* px = position.x.data();
-  const double* py = position.y.data();
-  const double* pz = position.z.data();
-  const double* vx = velocity.x.data();
-  const double* vy = velocity.y.data();
-  const double* vz = velocity.z.data();
-  double* qx = quadNormal_.x.data();
-  double* qy = quadNormal_.y.data();
-  double* qz = quadNormal_.z.data();
-  double* fx = pairForce_.x.data();
-  double* fy = pairForce_.y.data();
-  double* fz = pairForce_.z.data();
-  const double wx = wind.x, wy = wind.y, wz = wind.z;
-  for (int c = 0; c < last; ++c) {
-    const int right = c + kClothRows, up = c + 1;
-    double ax = px[right] - px[c], ay = py[right] - py[c], az = pz[right] - pz[c];
-    double bx = px[up] - px[c], by = py[up] - py[c], bz = pz[up] - pz[c];
-    double x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
-    double push = kWindFactor * ((wx - vx[c]) * x + (wy - vy[c]) * y + (wz - vz[c]) * z);
-    qx[c] = x, qy[c] = y, qz[c] = z;
-    fx[c] = push * x, fy[c] = push * y, fz[c] = push * z;
-  }
-  for (int i = 0; i < columns - 1; ++i) {
-    for (int j = 0; j < kClothRows - 1; ++j) {
-      const int c = clothNode(i, j);
-      for (int corner : {c, c + kClothRows, c + 1, c + kClothRows + 1}) {
-        normal.x[corner] += qx[c], normal.y[corner] += qy[c], normal.z[corner] += qz[c];
-        force.x[corner] += fx[c], force.y[corner] += fy[c], force.z[corner] += fz[c];
-      }
-    }
-  }
+void ClothSimulation::computeQuadTerms() {
+  constexpr int m = TermField::kMargin;
+  const int count = (columns - 1) * kClothRows - 1;
+  TermField& q = quadNormal_;
+  TermField& f = quadForce_;
+  computeQuads(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
+               velocity.z.data(), wind, q.x.data() + m, q.y.data() + m, q.z.data() + m, f.x.data() + m,
+               f.y.data() + m, f.z.data() + m, std::max(count, 0));
+  clearUnusedTerms(q.x.data() + m, q.y.data() + m, q.z.data() + m, count, nodeCount(), kClothRows - 1);
+  clearUnusedTerms(f.x.data() + m, f.y.data() + m, f.z.data() + m, count, nodeCount(), kClothRows - 1);
 }
 
-// 6. Semi-implicit Euler: the new velocity moves the node. 7. Unit normals.
+void ClothSimulation::gatherForces() {
+  constexpr int m = TermField::kMargin;
+  const int nodes = nodeCount();
+  auto terms = [this](auto component) {
+    std::array<const double*, kSpringKinds> t;
+    for (int k = 0; k < kSpringKinds; ++k) t[k] = component(springTerm_[k]) + m;
+    return t;
+  };
+  auto gather = [&](double* out, auto component, double gravity) {
+    const auto t = terms(component);
+    gatherForce(out, t[0], t[1], t[2], t[3], t[4], gravity, component(quadForce_) + m, nodes);
+  };
+  gather(force.x.data(), [](TermField& f) { return f.x.data(); }, 0.0);
+  gather(force.y.data(), [](TermField& f) { return f.y.data(); }, kGravity);
+  gather(force.z.data(), [](TermField& f) { return f.z.data(); }, 0.0);
+  gatherNormal(normal.x.data(), quadNormal_.x.data() + m, nodes);
+  gatherNormal(normal.y.data(), quadNormal_.y.data() + m, nodes);
+  gatherNormal(normal.z.data(), quadNormal_.z.data() + m, nodes);
+}
+
 void ClothSimulation::integrate() {
   const int count = nodeCount();
-  for (int a = 0; a < count; ++a) {
-    velocity.x[a] += dt * force.x[a];
-    velocity.y[a] += dt * force.y[a];
-    velocity.z[a] += dt * force.z[a];
-    position.x[a] += dt * velocity.x[a];
-    position.y[a] += dt * velocity.y[a];
-    position.z[a] += dt * velocity.z[a];
-  }
-  for (int a = 0; a < count; ++a) {
-    double length = std::sqrt(normal.x[a] * normal.x[a] + normal.y[a] * normal.y[a] + normal.z[a] * normal.z[a]);
-    if (length > 0) normal.x[a] /= length, normal.y[a] /= length, normal.z[a] /= length;
-  }
+  advance(position.x.data(), velocity.x.data(), force.x.data(), count, dt);
+  advance(position.y.data(), velocity.y.data(), force.y.data(), count, dt);
+  advance(position.z.data(), velocity.z.data(), force.z.data(), count, dt);
+  normalise(normal.x.data(), normal.y.data(), normal.z.data(), count);
 }
 
 int clothStepsFor(std::uint32_t elapsedMs, bool debugView) {

@@ -56,13 +56,21 @@ class ClothSimulation {
   void stepCloth();
 
  private:
-  void addSprings(int columnSpan, int rowSpan, double restLength, double stiffness);
-  void addWindAndNormals();
+  // One term per spring (or quad) of a kind, indexed by its first node,
+  // with zero margins so that shifted reads find 0 there.
+  struct TermField {
+    static constexpr int kMargin = 32;  // at least the longest spring's index distance
+    std::array<double, kClothNodes + 2 * kMargin> x{}, y{}, z{};
+  };
+  static constexpr int kSpringKinds = 5;
+
+  void computeSpringTerms();
+  void computeQuadTerms();
+  void gatherForces();
   void integrate();
 
-  // Per-spring (or per-quad) force of the current kind and each quad's
-  // area normal, computed first and then added to the nodes in order.
-  NodeField pairForce_, quadNormal_;
+  std::array<TermField, kSpringKinds> springTerm_;
+  TermField quadNormal_, quadForce_;
 };
 
 // Steps to run for a frame elapsedMs after the previous one: 0.24 per

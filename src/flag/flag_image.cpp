@@ -41,21 +41,32 @@ std::uint32_t average(std::span<const std::uint32_t> ps) {
 
 }  // namespace
 
-std::optional<FlagImage> decodeFlagImage(const std::string& name) {
-  const ResourceModule module = ResourceModule::program();
-  std::vector<unsigned char> bytes;
+namespace {
+
+// One loader's 32-bit pixels (blue, green, red, alpha bytes) as image words.
+template <typename Buffer>
+std::optional<FlagImage> decodeWith(bool (*loader)(const ResourceModule&, const std::string&, Buffer&, std::int32_t&,
+                                                   std::int32_t&),
+                                    const ResourceModule& module, const std::string& name) {
+  Buffer bytes;
   std::int32_t width = 0, height = 0;
-  if (!loadJpegPixels(module, name, bytes, width, height) && !loadPngPixels(module, name, bytes, width, height)) {
-    return std::nullopt;
-  }
-  const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
-  if (count == 0 || bytes.size() < 4 * count) return std::nullopt;
+  if (!loader(module, name, bytes, width, height) || width <= 0 || height <= 0) return std::nullopt;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (bytes.size() < 4 * count) return std::nullopt;
   FlagImage image{std::vector<std::uint32_t>(count), width, height};
   for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char* p = &bytes[4 * i];  // blue, green, red, alpha
+    const unsigned char* p = &bytes[4 * i];
     image.pixels[i] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
   }
   return image;
+}
+
+}  // namespace
+
+std::optional<FlagImage> decodeFlagImage(const std::string& name) {
+  const ResourceModule module = ResourceModule::program();
+  if (std::optional<FlagImage> image = decodeWith(loadJpegPixels, module, name)) return image;
+  return decodeWith(loadPngPixels, module, name);
 }
 
 void softenEdges(std::span<std::uint32_t> pixels, int w, int h) {
