@@ -1,16 +1,23 @@
 // The loaders: a decoded picture turned into 32-bit pixels (blue, green,
 // red, alpha) or into an opaque screen bitmap.
 
+#include <bit>
 #include <cstring>
 #include <new>
 
 #include "scene/image_decoders.h"
+#include "scene/image_png.h"
 #include "scene/image_source.h"
+
+static_assert(std::endian::native == std::endian::little, "pixel words are assembled little-endian");
 
 namespace wavenel {
 namespace {
 
 using Row = const unsigned char*;
+
+// Writes go through unsigned char pointers, which may alias anything, so
+// the loops read the width and palette into locals first.
 
 void put(unsigned char* d, const PaletteEntry& e) {
   d[0] = e.blue;
@@ -24,20 +31,25 @@ template <int Bits>
 void convertPacked(const PixelImage& image, Row s, unsigned char* d) {
   constexpr int perByte = 8 / Bits;
   constexpr unsigned mask = (1u << Bits) - 1;
-  for (std::int32_t x = 0; x < image.width; ++x, d += 4) {
+  const PaletteTable palette = image.palette;
+  const std::int32_t width = image.width;
+  for (std::int32_t x = 0; x < width; ++x, d += 4) {
     const int shift = 8 - Bits * (x % perByte + 1);
-    put(d, image.palette[(s[x / perByte] >> shift) & mask]);
+    put(d, palette[(s[x / perByte] >> shift) & mask]);
   }
 }
 
 void convert8(const PixelImage& image, Row s, unsigned char* d) {
-  for (std::int32_t x = 0; x < image.width; ++x, d += 4) put(d, image.palette[s[x]]);
+  const PaletteTable palette = image.palette;
+  const std::int32_t width = image.width;
+  for (std::int32_t x = 0; x < width; ++x, d += 4) put(d, palette[s[x]]);
 }
 
 // Words of 5-bit fields, first byte low.
 void convert16(const PixelImage& image, Row s, unsigned char* d) {
   const bool hasAlpha = image.bitsPerPixel == 16;
-  for (std::int32_t x = 0; x < image.width; ++x, s += 2, d += 4) {
+  const std::int32_t width = image.width;
+  for (std::int32_t x = 0; x < width; ++x, s += 2, d += 4) {
     const unsigned w = s[0] + 256u * s[1];
     d[0] = static_cast<unsigned char>((w >> 7) & 0xF8);
     d[1] = static_cast<unsigned char>((w >> 2) & 0xF8);
@@ -46,13 +58,21 @@ void convert16(const PixelImage& image, Row s, unsigned char* d) {
   }
 }
 
+// Each pixel but the last is read as a 4-byte word (its three bytes and
+// the next pixel's first) with the fourth byte then set to 255; the last
+// is copied byte by byte so that no read passes the row's pixels.
 void convert24(const PixelImage& image, Row s, unsigned char* d) {
-  for (std::int32_t x = 0; x < image.width; ++x, s += 3, d += 4) {
-    d[0] = s[0];
-    d[1] = s[1];
-    d[2] = s[2];
-    d[3] = 255;
+  const std::int32_t width = image.width;
+  for (std::int32_t x = 0; x + 1 < width; ++x, s += 3, d += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, s, 4);
+    word |= 0xFF000000u;  // byte 3 on a little-endian machine
+    std::memcpy(d, &word, 4);
   }
+  d[0] = s[0];
+  d[1] = s[1];
+  d[2] = s[2];
+  d[3] = 255;
 }
 
 using RowConverter = void (*)(const PixelImage&, Row, unsigned char*);
@@ -81,7 +101,7 @@ bool rowsAreWhole(const PixelImage& image) {
 
 // width x height x 4 bytes in the rows' (bottom-up) order; false when the
 // depth is refused.
-bool toPixels32(PixelImage& image, std::vector<unsigned char>& out) {
+bool toPixels32(PixelImage& image, PixelBuffer& out) {
   if (!rowsAreWhole(image)) return false;
   const auto width = static_cast<std::size_t>(image.width);
   if (image.bitsPerPixel == 32) {
@@ -99,7 +119,7 @@ bool toPixels32(PixelImage& image, std::vector<unsigned char>& out) {
 
 // The screen has no alpha: every pixel is opaque, top row first.
 bool toScreenBitmap(PixelImage& image, std::optional<Bitmap>& bitmap) {
-  std::vector<unsigned char> pixels;
+  PixelBuffer pixels;
   if (!toPixels32(image, pixels)) return false;
   Bitmap result(image.width, image.height);
   const auto width = static_cast<std::size_t>(image.width);
@@ -115,7 +135,7 @@ bool toScreenBitmap(PixelImage& image, std::optional<Bitmap>& bitmap) {
 bool isJpegName(const std::string& name) { return hasExtension(name, {".JPG", ".JPE", ".JPEG"}); }
 bool isPngName(const std::string& name) { return hasExtension(name, {".PNG", ".PING"}); }
 
-bool finishPixels(PixelImage& image, std::vector<unsigned char>& pixels, std::int32_t& width,
+bool finishPixels(PixelImage& image, PixelBuffer& pixels, std::int32_t& width,
                   std::int32_t& height) {
   bool converted = false;
   try {
@@ -143,7 +163,7 @@ std::int32_t finishBitmap(PixelImage& image, std::optional<Bitmap>& bitmap) {
 
 }  // namespace
 
-bool loadJpegPixels(const ResourceModule& module, const std::string& name, std::vector<unsigned char>& pixels,
+bool loadJpegPixels(const ResourceModule& module, const std::string& name, PixelBuffer& pixels,
                     std::int32_t& width, std::int32_t& height) {
   if (!isJpegName(name)) return false;
   PixelImage image;
@@ -155,11 +175,11 @@ bool loadJpegPixels(const ResourceModule& module, const std::string& name, std::
   return finishPixels(image, pixels, width, height);
 }
 
-bool loadPngPixels(const ResourceModule& module, const std::string& name, std::vector<unsigned char>& pixels,
+bool loadPngPixels(const ResourceModule& module, const std::string& name, PixelBuffer& pixels,
                    std::int32_t& width, std::int32_t& height) {
   if (!isPngName(name)) return false;
   PixelImage image;
-  if (decodePng(module, name, image) != kImageOk) {
+  if (decodePngRows(module, name, image, true) != kImageOk) {
     pixels = {};
     return false;
   }

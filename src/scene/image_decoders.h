@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -21,6 +24,26 @@ inline constexpr std::int64_t kMaxImagePixels = std::int64_t{64} << 20;  // 64 m
 
 inline constexpr std::int32_t kImageOk = 0;
 inline constexpr std::int32_t kImageFailed = 1;
+
+// Allocates without zero-filling: the decoders write every byte of their
+// rows (padding included) and the loaders every byte of their pixels.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  using std::allocator<T>::allocator;
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelBuffer = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
 
 struct PaletteEntry {
   std::uint8_t blue = 0;
@@ -41,7 +64,7 @@ struct PixelImage {
   std::int32_t width = 0;              // pixels
   std::int32_t height = 0;             // rows
   std::int32_t rowLength = 0;          // bytes per row in memory
-  std::vector<unsigned char> pixels;   // empty when decoding failed
+  PixelBuffer pixels;                  // empty when decoding failed
 };
 
 // 0 on success, 1 on failure, E_NOTIMPL when the name has no ".".
@@ -53,10 +76,10 @@ std::int32_t decodePng(const ResourceModule& module, const std::string& name, Pi
 // width x height pixels of blue, green, red, alpha, bottom row first, no
 // padding. False at once, touching nothing, unless the name ends in .JPG,
 // .JPE or .JPEG (any case); greyscale and CMYK JPEGs are refused.
-bool loadJpegPixels(const ResourceModule& module, const std::string& name, std::vector<unsigned char>& pixels,
+bool loadJpegPixels(const ResourceModule& module, const std::string& name, PixelBuffer& pixels,
                     std::int32_t& width, std::int32_t& height);
 // The same for names ending in .PNG or .PING (any case).
-bool loadPngPixels(const ResourceModule& module, const std::string& name, std::vector<unsigned char>& pixels,
+bool loadPngPixels(const ResourceModule& module, const std::string& name, PixelBuffer& pixels,
                    std::int32_t& width, std::int32_t& height);
 
 // 1 with an opaque screen bitmap, or 0 (bitmap untouched). Same extension

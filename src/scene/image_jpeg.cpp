@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -182,10 +183,12 @@ std::int32_t decodeSteps(JpegDecoder& d, PixelImage& image) {
   else if (c.output_components != 3) return kImageFailed;  // rows would not hold 24-bit pixels
   image.paletteCount = quantize ? 256 : 0;
   jpeg_start_decompress(&c);
-  const std::size_t rowLength = alignRow(std::size_t{c.output_width} * static_cast<std::size_t>(c.output_components));
+  const std::size_t rowBytes = std::size_t{c.output_width} * static_cast<std::size_t>(c.output_components);
+  const std::size_t rowLength = alignRow(rowBytes);
   image.pixels.resize(rowLength * c.output_height);
   while (c.output_scanline < c.output_height) {
     JSAMPROW row = image.pixels.data() + (c.output_height - 1 - c.output_scanline) * rowLength;
+    std::memset(row + rowBytes, 0, rowLength - rowBytes);  // padding
     jpeg_read_scanlines(&c, &row, 1);
   }
   if (quantize) fillColourMap(c, image);

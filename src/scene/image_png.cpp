@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -9,7 +10,10 @@
 
 #include "platform/debug_output.h"
 #include "scene/image_decoders.h"
+#include "scene/image_png.h"
 #include "scene/image_source.h"
+
+static_assert(std::endian::native == std::endian::little, "pixel words are assembled little-endian");
 
 namespace wavenel {
 namespace {
@@ -66,6 +70,7 @@ struct PngReader {
   PngInput input;
   PngHeader header;
   std::vector<png_bytep> rows;  // row pointers during png_read_image
+  bool pixelsFirst = false;  // 8-bit RGB(A) rows as blue, green, red, alpha in one pass
 
   explicit PngReader(const ImageSource& source) {
     input.source = &source;
@@ -82,6 +87,49 @@ struct PngReader {
 // The functions that call libpng hold no objects with destructors, so
 // that libpng's jump back skips nothing that needs cleaning up.
 
+// The pixel loader's shortcut for 8-bit RGB: inside libpng's row buffer,
+// each pixel becomes blue, green, red, 255, in place from the end of the
+// row backwards (a pixel's four bytes never reach a pixel not yet read).
+// Pixel x > 0 is read as the word of bytes 3x - 1 to 3x + 2, which on a
+// little-endian machine byte-swaps into blue, green, red, and a top byte
+// that becomes 255.
+void rgbToBgra(png_structp, png_row_infop row, png_bytep data) {
+  const png_uint_32 width = row->width;
+  for (png_uint_32 x = width; x-- > 1;) {
+    std::uint32_t word;
+    std::memcpy(&word, data + 3 * x - 1, 4);
+    word = __builtin_bswap32(word) | 0xFF000000u;
+    std::memcpy(data + 4 * x, &word, 4);
+  }
+  if (width > 0) {
+    const png_byte red = data[0];
+    data[0] = data[2];
+    data[2] = red;
+    data[3] = 255;
+  }
+  row->color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  row->channels = 4;
+  row->pixel_depth = 32;
+  row->rowbytes = std::size_t{width} * 4;
+}
+
+// The same for 8-bit RGBA: red and blue change places in each word.
+void rgbaToBgra(png_structp, png_row_infop row, png_bytep data) {
+  const std::size_t width = row->width;
+  for (std::size_t x = 0; x < width; ++x) {
+    std::uint32_t word;
+    std::memcpy(&word, data + 4 * x, 4);
+    word = (word & 0xFF00FF00u) | (word & 0xFFu) << 16 | (word >> 16 & 0xFFu);
+    std::memcpy(data + 4 * x, &word, 4);
+  }
+}
+
+// Whether the pixel loader's own row pass replaces the blue-first request.
+bool fusesRgb(const PngReader& r) {
+  return r.pixelsFirst && r.header.bitDepth == 8 &&
+         (r.header.colorType == PNG_COLOR_TYPE_RGB || r.header.colorType == PNG_COLOR_TYPE_RGB_ALPHA);
+}
+
 // Steps up to the header and the blue-first and de-interlacing requests.
 void readHeader(PngReader& r) {
   png_set_read_fn(r.png, &r.input, readData);
@@ -90,7 +138,7 @@ void readHeader(PngReader& r) {
   PngHeader& h = r.header;
   png_get_IHDR(r.png, r.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &h.interlace, nullptr, nullptr);
   h.read = true;
-  png_set_bgr(r.png);
+  if (!fusesRgb(r)) png_set_bgr(r.png);  // the fused pass swaps itself
   png_set_interlace_handling(r.png);
 }
 
@@ -107,6 +155,10 @@ void normaliseSamples(PngReader& r) {
   if (h.bitDepth == 16) png_set_scale_16(r.png);
   if (h.colorType == PNG_COLOR_TYPE_GRAY && h.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
   if (h.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+  if (fusesRgb(r)) {
+    png_set_read_user_transform_fn(r.png, h.colorType == PNG_COLOR_TYPE_RGB ? rgbToBgra : rgbaToBgra);
+    png_set_user_transform_info(r.png, nullptr, 8, 4);
+  }
 }
 
 void describeRows(PngReader& r, PixelImage& image) {
@@ -142,11 +194,16 @@ std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
   describeRows(r, image);
   // Grey rows hold one byte per pixel, which is what the row bytes are
   // now that every grey picture has 8-bit samples.
-  const std::size_t rowLength = alignRow(png_get_rowbytes(r.png, r.info));
+  const std::size_t rowBytes = png_get_rowbytes(r.png, r.info);
+  const std::size_t rowLength = alignRow(rowBytes);
   const std::size_t height = r.header.height;
   image.pixels.resize(rowLength * height);
   r.rows.resize(height);
-  for (std::size_t i = 0; i < height; ++i) r.rows[i] = image.pixels.data() + (height - 1 - i) * rowLength;
+  for (std::size_t i = 0; i < height; ++i) {
+    r.rows[i] = image.pixels.data() + (height - 1 - i) * rowLength;
+    // Padding, and the last byte, whose unused low bits libpng keeps.
+    std::memset(r.rows[i] + rowBytes - 1, 0, rowLength - rowBytes + 1);
+  }
   png_read_image(r.png, r.rows.data());
   r.rows = {};
   png_read_end(r.png, nullptr);
@@ -158,19 +215,25 @@ std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
 
 }  // namespace
 
-std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
+std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
+                           bool pixelsFirst) {
   image.pixels.clear();
   std::optional<ImageSource> source = openImageSource(module, name);
   if (!source) return kImageFailed;
   std::int32_t result = kImageFailed;
   try {
     PngReader reader(*source);
+    reader.pixelsFirst = pixelsFirst;
     if (reader.png && reader.info) result = decodeSteps(reader, image);
   } catch (const std::bad_alloc&) {
     result = kImageFailed;
   }
   if (result != kImageOk) image.pixels = {};
   return result;
+}
+
+std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
+  return decodePngRows(module, name, image, false);
 }
 
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,

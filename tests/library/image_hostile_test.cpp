@@ -75,7 +75,7 @@ TEST_F(HostileImageTest, EveryTruncatedOrCorruptPngFails) {
       PixelImage image;
       EXPECT_EQ(decodePng(module, path, image), kImageFailed) << name;
       EXPECT_TRUE(image.pixels.empty()) << name;
-      std::vector<unsigned char> pixels;
+      PixelBuffer pixels;
       std::int32_t width = 0, height = 0;
       EXPECT_FALSE(loadPngPixels(module, path, pixels, width, height)) << name;
       std::optional<Bitmap> bitmap;

@@ -41,7 +41,7 @@ TEST_F(ImageTest, ColourJpegGivesBottomUpBlueFirstRowsOfTwelveBytes) {
   expectNear(top + 3, {0, 255, 0}, "green");
   expectNear(top + 6, {255, 0, 0}, "blue");
 
-  std::vector<unsigned char> pixels;
+  PixelBuffer pixels;
   std::int32_t width = 0, height = 0;
   ASSERT_TRUE(loadJpegPixels(module, "small.jpg", pixels, width, height));
   ASSERT_EQ(pixels.size(), 24u);
@@ -63,7 +63,7 @@ TEST_F(ImageTest, GreyJpegHasAGreyPaletteAndIsRefusedAsPixels) {
   }
   EXPECT_NEAR(image.pixels[3], 200, 6);  // bottom row first, one index per pixel
 
-  std::vector<unsigned char> pixels(5, 1);
+  PixelBuffer pixels(5, 1);
   std::int32_t width = 7, height = 7;
   EXPECT_FALSE(loadJpegPixels(module, "grey.jpg", pixels, width, height));
   EXPECT_TRUE(pixels.empty());

@@ -117,7 +117,7 @@ TEST_P(PngColourTest, DecodesToPaddedBottomUpRowsAndConvertsEveryPixel) {
   EXPECT_EQ(image.palette[77].blue, 77);
   EXPECT_EQ(image.palette[77].reserved, 77);
 
-  std::vector<unsigned char> pixels;
+  PixelBuffer pixels;
   std::int32_t width = -1, height = -1;
   ASSERT_TRUE(loadPngPixels(module, "pic.png", pixels, width, height));
   ASSERT_EQ(width, kWidth);
@@ -199,7 +199,7 @@ TEST_P(PngPaletteTest, KeepsPackedIndicesInAlignedRowsAndConvertsEachPixel) {
     EXPECT_EQ(image.palette[200].red, 200);  // the grey ramp beyond the file's entries
   }
 
-  std::vector<unsigned char> pixels;
+  PixelBuffer pixels;
   std::int32_t width = 0, h = 0;
   ASSERT_TRUE(loadPngPixels(module, "pal.png", pixels, width, h));
   ASSERT_EQ(pixels.size(), static_cast<std::size_t>(c.width * height * 4));

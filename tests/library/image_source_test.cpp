@@ -75,12 +75,12 @@ TEST_F(ImageTest, LoadersChooseByTheTextAfterTheLastDot) {
   for (const Case& c : cases) {
     resetLibrary();
     store({{c.name, c.jpegLoader ? jpeg : png}});
-    std::vector<unsigned char> pixels{9};
+    PixelBuffer pixels{9};
     std::int32_t width = -1, height = -1;
     EXPECT_EQ(loadJpegPixels(module, c.name, pixels, width, height), c.jpegLoader) << c.name;
     EXPECT_EQ(loadPngPixels(module, c.name, pixels, width, height), c.pngLoader) << c.name;
     if (!c.jpegLoader && !c.pngLoader) {  // refused at once, nothing touched
-      EXPECT_EQ(pixels, std::vector<unsigned char>{9}) << c.name;
+      EXPECT_EQ(pixels, PixelBuffer{9}) << c.name;
       EXPECT_EQ(width, -1) << c.name;
     }
     std::optional<Bitmap> bitmap;
@@ -90,7 +90,7 @@ TEST_F(ImageTest, LoadersChooseByTheTextAfterTheLastDot) {
 }
 
 TEST_F(ImageTest, MissingPictureFailsEveryLoader) {
-  std::vector<unsigned char> pixels{1, 2};
+  PixelBuffer pixels{1, 2};
   std::int32_t width = 3, height = 4;
   EXPECT_FALSE(loadPngPixels(module, "none.png", pixels, width, height));
   EXPECT_TRUE(pixels.empty());
