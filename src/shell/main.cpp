@@ -1,2 +1,19 @@
-// Wavenel: the program's entry point.
-int main() { return 0; }
+// Wavenel: the program's entry point wires the scene and the dialog into
+// the shell's start-up.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/render_shell.h"
+#include "shell/saver_host.h"
+#include "shell/start_up.h"
+
+int main(int argc, char** argv) {
+  using namespace wavenel;
+  ProgramParts parts;
+  parts.makeHost = [](const CommandLine& line) -> std::unique_ptr<ShellHost> {
+    return std::make_unique<SaverHost>(line);
+  };
+  parts.makeApplication = [](ShellHost& host) { return std::make_unique<RenderShell>(host); };
+  return runProgram(std::vector<std::string>(argv, argv + argc), parts);
+}

@@ -4,6 +4,7 @@
 // the scene through a table of virtual hooks. The scene's class fills the
 // scene hooks; the shell itself knows nothing of the scene.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,6 +46,10 @@ class RenderShell {
   virtual std::string currentFlagTitle() { return "Strevin"; }
   // The scene's part of the statistics line in tuning mode.
   virtual std::string tuningStatistics() { return {}; }
+  // Re-creates every stored texture after the environment was rebuilt.
+  virtual Status restoreTextures() { return S_OK; }
+  // The scene clears its whole target for the next three frames.
+  virtual void resetClearCounter() {}
 
   virtual int suspendShell();
   virtual int resumeShell();
@@ -69,6 +74,7 @@ class RenderShell {
   int pauseCount() const { return pauseCount_; }
   bool rebuildRequested() const { return rebuildRequest_; }
   void requestRebuild() { rebuildRequest_ = true; }
+  void clearRebuildRequest() { rebuildRequest_ = false; }
   bool statistics() const { return statistics_; }
   void setStatistics(bool on) { statistics_ = on; }
   int wireframeIndex() const { return wireframe_; }
@@ -80,6 +86,10 @@ class RenderShell {
   std::int32_t pointerX() const { return pointerX_; }
   std::int32_t pointerY() const { return pointerY_; }
   const std::string& windowTitle() const { return title_; }
+  // The view matrix the frame hands to the device (row-vector convention).
+  std::array<float, 16> viewMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Set by the configuration dialog when the window must be placed anew.
+  bool placementRequest = false;
   SaverWindowState& windowState() { return windowState_; }
   ShellHost& host() { return host_; }
   const TickClock& clock() const { return clock_; }

@@ -10,9 +10,14 @@
 
 namespace wavenel {
 
+class RenderShell;
+
 class ShellHost {
  public:
   virtual ~ShellHost() = default;
+
+  // The application whose hooks this host calls back.
+  virtual void attach(RenderShell*) {}
 
   // The window.
   virtual bool createWindow(const std::string& title) = 0;

@@ -43,6 +43,7 @@ int saverRun(const CommandLine& line, const ProgramParts& parts, InstanceLock& l
   std::unique_ptr<ShellHost> host = parts.makeHost(line);
   if (!host) return 0;
   std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
+  host->attach(app.get());
   if (line.fps) app->setStatistics(true);
   if (failed(app->create())) return 0;
   // A later start asks this run's window to come up.

@@ -131,6 +131,15 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& e, std::uint32_t wind
   }
 }
 
+void showPointer(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void raiseWindowById(std::uint32_t windowId) {
+  if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+    SDL_RestoreWindow(w);
+    SDL_RaiseWindow(w);
+  }
+}
+
 EventPump::EventPump() : wakeEvent_(SDL_RegisterEvents(1)) {}
 
 EventPump::~EventPump() { setFrameTimer(0); }

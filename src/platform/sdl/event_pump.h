@@ -27,6 +27,11 @@ std::uint32_t virtualKeyOf(std::int32_t sdlKey);
 std::vector<WindowMessage> translateEvent(const SDL_Event& event, std::uint32_t windowId,
                                           const std::vector<Accelerator>& accelerators);
 
+// The pointer over our windows.
+void showPointer(bool visible);
+// Brings an SDL window (by id) to the front and gives it the focus.
+void raiseWindowById(std::uint32_t windowId);
+
 class EventPump {
  public:
   EventPump();

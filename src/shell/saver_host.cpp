@@ -1,0 +1,220 @@
+#include "shell/saver_host.h"
+
+#include <cstring>
+
+#include "library/texts.h"
+#include "platform/accelerators.h"
+#include "platform/message_box.h"
+#include "platform/sdl/sdl_video.h"
+#include "shell/render_shell.h"
+#include "shell/settings.h"
+
+namespace wavenel {
+namespace {
+
+constexpr int kWindowX = 50, kWindowY = 50, kWindowWidth = 328, kWindowHeight = 267;
+
+// Accelerator table 140: the language module's, else the program's.
+std::vector<Accelerator> acceleratorTable() {
+  auto bytes = languageModule().find("ACCELERATOR", 140);
+  if (!bytes) bytes = programModule().find("ACCELERATOR", 140);
+  return bytes ? parseAccelerators(*bytes) : std::vector<Accelerator>{};
+}
+
+}  // namespace
+
+SaverHost::SaverHost(const CommandLine& line) : video_(initVideo()), line_(line), environment_(*this) {
+  environment_.setFullScreen(line.target != DrawTarget::Window);
+  pump_.setAccelerators(acceleratorTable());
+}
+
+SaverHost::~SaverHost() {
+  pump_.setFrameTimer(0);
+  if (started_) releaseEnvironment();
+}
+
+bool SaverHost::createWindow(const std::string& title) {
+  title_ = title;
+  window_.emplace(title, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
+  if (!window_->valid()) {
+    window_.reset();
+    return false;
+  }
+  pump_.setWindow(window_->windowId());
+  environment_.saveWindowPlacement();
+  if (shell_) shell_->handleMessage({MessageKind::Create});
+  return true;
+}
+
+void SaverHost::showWindow() {
+  if (window_ && !hidden_) window_->show();
+}
+
+void SaverHost::destroyWindow() {
+  if (window_) window_->hide();
+}
+
+void SaverHost::setCursorVisible(bool visible) { showPointer(visible); }
+
+void SaverHost::reshowMinimized() {
+  if (!window_) return;
+  window_->hide();
+  window_->show();
+}
+
+void SaverHost::raiseWindow() {
+  if (window_) raiseWindowById(window_->windowId());
+}
+
+std::uint64_t SaverHost::windowId() const { return window_ ? window_->windowId() : 0; }
+
+void SaverHost::setFrameTimer(bool running, std::uint32_t periodMs) { pump_.setFrameTimer(running ? periodMs : 0); }
+
+void SaverHost::showMessage(const std::string& text, bool error) {
+  showMessageBox(title_, text, error ? MessageIcon::Error : MessageIcon::Warning);
+}
+
+bool SaverHost::nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) {
+  // The window id changes when the window is made anew for another renderer.
+  if (window_) pump_.setWindow(window_->windowId());
+  return pump_.next(m, wait, quit, quitCode);
+}
+
+// Enumerates the devices, selects one and starts the environment with its
+// fallbacks; failures are shown here, as fatal.
+Status SaverHost::startEnvironment() {
+  readDesktopMode();
+  Status status = enumerateDisplayDevices(acceptAllDevices, settings().screen);
+  if (failed(status)) {
+    environment_.showEnvironmentError(status, kErrorFatal);
+    return status;
+  }
+  getSelection(nullptr, nullptr);
+  if (environment_.fullScreen() && window_) window_->setStyle(WindowStyle{true});
+  status = environment_.startEnvironment();
+  if (failed(status)) {
+    environment_.showEnvironmentError(status, kErrorFatal);
+    return status;
+  }
+  started_ = true;
+  return S_OK;
+}
+
+void SaverHost::releaseEnvironment() {
+  environment_.releaseEnvironment();
+  freeDisplayDevices();
+  started_ = false;
+}
+
+Status SaverHost::testCooperativeLevel() {
+  RenderSystem& system = environment_.directDraw();
+  return system ? system.testCooperativeLevel() : S_OK;
+}
+
+Status SaverHost::presentFrame() {
+  flushText();
+  return environment_.presentFrame();
+}
+
+void SaverHost::setViewTransform() {
+  if (!shell_ || !environment_.device()) return;
+  RenderMatrix view;
+  std::memcpy(view.m, shell_->viewMatrix.data(), sizeof view.m);
+  environment_.device().setTransform(TransformState::View, view);
+}
+
+const TextRenderer& SaverHost::font(bool nameFont) {
+  // The name font: bold 13-point "Times New Roman"; the ordinary text uses
+  // the desktop's plain sans face.
+  if (nameFont) {
+    if (!nameFont_) nameFont_ = std::make_unique<TextRenderer>(FontSpec{"Times New Roman", 13, true});
+    return *nameFont_;
+  }
+  if (!plainFont_) plainFont_ = std::make_unique<TextRenderer>(FontSpec{"Arial", 9, false});
+  return *plainFont_;
+}
+
+void SaverHost::drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
+                         bool nameFont) {
+  TextMask mask = font(nameFont).render(text);
+  if (mask.width > 0) texts_.push_back({x, y, std::move(mask), colour});
+}
+
+void SaverHost::measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) {
+  int width = 0, height = 0;
+  font(nameFont).measure(text, width, height);
+  w = width;
+  h = height;
+}
+
+// The frame's texts go into the back buffer in one lock, just before it is
+// presented.
+void SaverHost::flushText() {
+  if (texts_.empty()) return;
+  RenderSurface& target = environment_.renderTarget();
+  SurfaceDesc desc;
+  if (target && succeeded(target.lock(desc, DDLOCK_WAIT))) {
+    for (const QueuedText& t : texts_)
+      blendMask(t.mask, t.x, t.y, t.colour, static_cast<std::uint32_t*>(desc.surface), static_cast<int>(desc.width),
+                static_cast<int>(desc.height), desc.pitch / 4);
+    target.unlock();
+  }
+  texts_.clear();
+}
+
+void SaverHost::renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const {
+  w = static_cast<std::int32_t>(environment_.renderWidth());
+  h = static_cast<std::int32_t>(environment_.renderHeight());
+  bpp = static_cast<std::int32_t>(environment_.renderTargetDesc().pixelFormat.bitCount);
+}
+
+std::string SaverHost::deviceName() const {
+  DeviceRecord* device = nullptr;
+  getSelection(nullptr, &device);
+  return device ? device->name : std::string();
+}
+
+Status SaverHost::createDeviceResources() { return shell_ ? shell_->createDeviceResources() : S_OK; }
+Status SaverHost::releaseDeviceResources() { return shell_ ? shell_->releaseDeviceResources() : S_OK; }
+Status SaverHost::rebuildSceneObjects() { return shell_ ? shell_->rebuildSceneObjects() : S_OK; }
+Status SaverHost::releaseSceneObjects(bool final) { return shell_ ? shell_->releaseSceneObjects(final) : S_OK; }
+Status SaverHost::prepareFrame() { return shell_ ? shell_->prepareFrame() : S_OK; }
+Status SaverHost::restoreTextures() { return shell_ ? shell_->restoreTextures() : S_OK; }
+
+void SaverHost::resetClearCounter() {
+  if (shell_) shell_->resetClearCounter();
+}
+
+void SaverHost::pause(bool paused) {
+  if (shell_) shell_->pause(paused);
+}
+
+bool SaverHost::activeAndReady() const { return shell_ && shell_->active() && shell_->ready(); }
+bool SaverHost::rebuildRequested() const { return shell_ && shell_->rebuildRequested(); }
+
+void SaverHost::setRebuildRequest(bool request) {
+  if (!shell_) return;
+  if (request) shell_->requestRebuild();
+  else shell_->clearRebuildRequest();
+}
+
+bool SaverHost::takePlacementRequest() {
+  if (!shell_) return false;
+  bool requested = shell_->placementRequest;
+  shell_->placementRequest = false;
+  return requested;
+}
+
+void SaverHost::showStatistics() {
+  if (shell_) shell_->setStatistics(true);
+}
+
+void SaverHost::suppressPasswordCheck(std::uint32_t ms) {
+  if (shell_) shell_->suppressPasswordCheck(ms);
+}
+
+void SaverHost::requestClose() {
+  if (shell_) shell_->handleMessage({MessageKind::Close});
+}
+
+}  // namespace wavenel

@@ -1,0 +1,109 @@
+#pragma once
+// The real window and 3D environment of a saver run: an SDL window with
+// its message queue, the display environment, and the text layer over
+// the frame.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/display_environment.h"
+#include "display/environment_hooks.h"
+#include "platform/sdl/event_pump.h"
+#include "platform/sdl/render_window.h"
+#include "platform/sdl/text_renderer.h"
+#include "shell/command_line.h"
+#include "shell/shell_host.h"
+
+namespace wavenel {
+
+class RenderShell;
+
+class SaverHost final : public ShellHost, public EnvironmentHooks {
+ public:
+  explicit SaverHost(const CommandLine& line);
+  ~SaverHost() override;
+
+  // The application whose hooks the environment calls.
+  void attach(RenderShell* shell) override { shell_ = shell; }
+  DisplayEnvironment& environment() { return environment_; }
+  // Hidden windows for headless runs (the snapshot).
+  void setHidden(bool hidden) { hidden_ = hidden; }
+
+  // ShellHost.
+  bool createWindow(const std::string& title) override;
+  void showWindow() override;
+  void destroyWindow() override;
+  void postQuit(int code) override { pump_.postQuit(code); }
+  void setCursorVisible(bool visible) override;
+  void reshowMinimized() override;
+  void raiseWindow() override;
+  std::uint64_t windowId() const override;
+  void setFrameTimer(bool running, std::uint32_t periodMs) override;
+  void showMessage(const std::string& text, bool error) override;
+  bool nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) override;
+  void postMessage(const WindowMessage& m) override { pump_.post(m); }
+  Status startEnvironment() override;
+  Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
+  void releaseEnvironment() override;
+  bool environmentExists() const override { return started_; }
+  bool fullScreen() const override { return environment_.fullScreen(); }
+  bool deviceWindowed() const override { return !environment_.fullScreen(); }
+  Status testCooperativeLevel() override;
+  void setWindowOrigin(std::int32_t x, std::int32_t y) override { environment_.setWindowOrigin(x, y); }
+  void paintFromBackBuffer() override { environment_.presentFrame(); }
+  void flipToDesktop() override { environment_.flipToDesktop(true); }
+  Status presentFrame() override;
+  void toggleFullScreen() override { environment_.toggleFullScreen(); }
+  void setViewTransform() override;
+  void restoreDisplayMode() override {}
+  void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
+                bool nameFont) override;
+  void measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) override;
+  void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override;
+  std::string deviceName() const override;
+
+  // EnvironmentHooks.
+  Status createDeviceResources() override;
+  Status releaseDeviceResources() override;
+  Status rebuildSceneObjects() override;
+  Status releaseSceneObjects(bool final) override;
+  Status prepareFrame() override;
+  Status restoreTextures() override;
+  void resetClearCounter() override;
+  RenderWindow* window() override { return window_ ? &*window_ : nullptr; }
+  const std::string& windowTitle() const override { return title_; }
+  void pause(bool paused) override;
+  bool activeAndReady() const override;
+  bool rebuildRequested() const override;
+  void setRebuildRequest(bool request) override;
+  bool takePlacementRequest() override;
+  void showStatistics() override;
+  void suppressPasswordCheck(std::uint32_t ms) override;
+  void requestClose() override;
+  void invalidateScreen() override { pump_.post({MessageKind::Paint}); }
+
+ private:
+  struct QueuedText {
+    std::int32_t x, y;
+    TextMask mask;
+    std::uint32_t colour;
+  };
+  const TextRenderer& font(bool nameFont);
+  void flushText();
+
+  bool video_;  // SDL's video is started before anything else is made
+  CommandLine line_;
+  std::string title_;
+  RenderShell* shell_ = nullptr;
+  std::optional<RenderWindow> window_;
+  EventPump pump_;
+  DisplayEnvironment environment_;
+  bool started_ = false;
+  bool hidden_ = false;
+  std::unique_ptr<TextRenderer> nameFont_, plainFont_;
+  std::vector<QueuedText> texts_;
+};
+
+}  // namespace wavenel
