@@ -240,14 +240,22 @@ INSTANTIATE_TEST_SUITE_P(Depths, PngPaletteTest, ::testing::Values(PaletteCase{1
                          [](const auto& info) { return "bits" + std::to_string(info.param.bits); });
 
 TEST_F(ImageTest, InterlacedColourPictureGivesTheRowsOfItsTwin) {
-  PngPicture p = pictureFor(kColourCases[1]);
-  ImageBytes plain = encodePng(p);
-  p.interlaced = true;
-  store({{"plain.png", plain}, {"laced.png", encodePng(p)}});
-  PixelImage a, b;
-  ASSERT_EQ(decodePng(module, "plain.png", a), kImageOk);
-  ASSERT_EQ(decodePng(module, "laced.png", b), kImageOk);
-  EXPECT_EQ(a.pixels, b.pixels);
+  for (const ColourCase& c : {kColourCases[0], kColourCases[1]}) {
+    resetLibrary();
+    PngPicture p = pictureFor(c);
+    ImageBytes plain = encodePng(p);
+    p.interlaced = true;
+    store({{"plain.png", plain}, {"laced.png", encodePng(p)}});
+    PixelImage a, b;
+    ASSERT_EQ(decodePng(module, "plain.png", a), kImageOk);
+    ASSERT_EQ(decodePng(module, "laced.png", b), kImageOk);
+    EXPECT_EQ(a.pixels, b.pixels) << c.name;
+    PixelBuffer pixelsA, pixelsB;
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(loadPngPixels(module, "plain.png", pixelsA, width, height));
+    ASSERT_TRUE(loadPngPixels(module, "laced.png", pixelsB, width, height));
+    EXPECT_EQ(pixelsA, pixelsB) << c.name;
+  }
 }
 
 TEST_F(ImageTest, PngProbeReportsSizeAndBitsPerSample) {
