@@ -51,7 +51,11 @@ Status DisplayEnvironment::startEnvironment() {
   if (status >= 0) {
     renderTarget_.getSurfaceDesc(targetDesc_);
     status = shell_.createDeviceResources();
-    if (status >= 0) return S_OK;
+    if (status >= 0) {
+      // A start outside a rebuild (the shell's own) sets the placement's state.
+      if (!inRebuild_) lastWindowed_ = !fullScreen_;
+      return S_OK;
+    }
     shell_.releaseDeviceResources();
     releaseEnvironment();
   }

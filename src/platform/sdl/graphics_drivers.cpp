@@ -63,9 +63,24 @@ std::vector<DisplayModeInfo> displayModes(int display) {
   const int count = SDL_GetNumDisplayModes(display);
   for (int i = 0; i < count; ++i) {
     SDL_DisplayMode mode{};
-    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+    if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0 ||
+        mode.format == SDL_PIXELFORMAT_UNKNOWN)
+      continue;
     modes.push_back(DisplayModeInfo{std::uint32_t(mode.w), std::uint32_t(mode.h),
                                     modeBitsOfSdlFormat(mode.format), std::uint32_t(mode.refresh_rate)});
+  }
+  return modes;
+}
+
+DisplayModeInfo desktopOf(int display);
+
+// A display without a list of modes (SDL's offscreen driver) offers its
+// desktop mode.
+std::vector<DisplayModeInfo> modesOrDesktop(int display) {
+  std::vector<DisplayModeInfo> modes = displayModes(display);
+  if (modes.empty()) {
+    const DisplayModeInfo desktop = desktopOf(display);
+    if (desktop.width > 0) modes.push_back(desktop);
   }
   return modes;
 }
@@ -103,7 +118,7 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
     for (const RendererInfo& info : renderers) {
       if (listed(info)) driver.devices.push_back(makeDevice(info));
     }
-    driver.modes = displayModes(i);
+    driver.modes = modesOrDesktop(i);
     driver.desktop = desktopOf(i);
     drivers.push_back(std::move(driver));
   }
