@@ -195,7 +195,7 @@ void releaseTiles(TileSet& tiles, ClothMesh& mesh) {
 void buildStripGroups(TileSet& tiles) {
   tiles.strips.clear();
   for (const TileBlock& block : tileBlocks(tiles.stream)) {
-    PrimitiveGroup strip{PrimitiveType::Strip, {}};
+    PrimitiveGroup strip{PrimitiveGroupType::Strip, {}};
     strip.indices.resize(meshopt_stripifyBound(block.indices.size()));
     // Restart index 0 asks for strips joined through degenerate triangles.
     std::size_t count = meshopt_stripify<std::uint16_t>(strip.indices.data(), block.indices.data(), block.indices.size(),

@@ -30,12 +30,12 @@ struct TextureTile {
   TexturePixelFormat format;     // format of the device texture, once made
 };
 
-enum class PrimitiveType { List, Strip, Fan };
+enum class PrimitiveGroupType { List, Strip, Fan };
 
 // Triangles of one tile as the stripifier hands them back, over the
 // tile's local vertex numbering.
 struct PrimitiveGroup {
-  PrimitiveType type = PrimitiveType::List;
+  PrimitiveGroupType type = PrimitiveGroupType::List;
   std::vector<std::uint16_t> indices;
 };
 
