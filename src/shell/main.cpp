@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/preview.h"
 #include "shell/render_shell.h"
 #include "shell/saver_host.h"
 #include "shell/start_up.h"
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     return std::make_unique<SaverHost>(line);
   };
   parts.makeApplication = [](ShellHost& host) { return std::make_unique<RenderShell>(host); };
+  parts.runPreview = runPreview;
   return runProgram(std::vector<std::string>(argv, argv + argc), parts);
 }

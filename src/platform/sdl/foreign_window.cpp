@@ -1,0 +1,47 @@
+#include "platform/sdl/foreign_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace wavenel {
+
+ForeignWindow::ForeignWindow(std::uint64_t nativeId) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(nativeId)));
+}
+
+ForeignWindow::~ForeignWindow() {
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+}
+
+bool ForeignWindow::draw(const Bitmap* bitmap) {
+  auto* w = static_cast<SDL_Window*>(window_);
+  SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
+  if (!surface) return false;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (bitmap && !bitmap->empty()) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(bitmap->pixels().data()), bitmap->width(), bitmap->height(), 32,
+        bitmap->width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (picture) {
+      SDL_BlitSurface(picture, nullptr, surface, nullptr);
+      SDL_FreeSurface(picture);
+    }
+  }
+  return SDL_UpdateWindowSurface(w) == 0;
+}
+
+bool ForeignWindow::waitForEnd(std::uint32_t ms) {
+  const std::uint32_t end = SDL_GetTicks() + ms;
+  SDL_Event e;
+  while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<std::int64_t>(1, std::int64_t{end} - SDL_GetTicks())))) {
+      if (e.type == SDL_QUIT) return true;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace wavenel

@@ -1,0 +1,29 @@
+#pragma once
+// A window made by another program (an X window id), drawn into with
+// plain pixels: the small preview inside a settings dialog.
+
+#include <cstdint>
+
+#include "platform/bitmap.h"
+
+namespace wavenel {
+
+class ForeignWindow {
+ public:
+  explicit ForeignWindow(std::uint64_t nativeId);
+  ~ForeignWindow();
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+  bool valid() const { return window_ != nullptr; }
+  // Fills the window with black and puts the bitmap at its top-left corner.
+  bool draw(const Bitmap* bitmap);
+  // Waits up to ms for the window to go away or the process to be asked to
+  // end; returns true when it should stop.
+  bool waitForEnd(std::uint32_t ms);
+
+ private:
+  void* window_ = nullptr;  // SDL_Window
+};
+
+}  // namespace wavenel

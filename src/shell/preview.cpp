@@ -1,0 +1,30 @@
+#include "shell/preview.h"
+
+#include <optional>
+
+#include "library/texts.h"
+#include "platform/bitmap.h"
+#include "platform/sdl/foreign_window.h"
+#include "scene/image_decoders.h"
+#include "shell/saver_window_state.h"
+
+namespace wavenel {
+
+int runPreview(std::uint64_t parentWindow) {
+  ForeignWindow window(parentWindow);
+  if (!window.valid()) return 0;
+  SaverWindowState state;
+  state.window = parentWindow;
+  std::optional<Bitmap> picture;
+  // A picture that cannot be loaded leaves the preview black.
+  if (loadPngBitmap(languageModule(), "PROPICONS.PNG", picture) != 0) picture.reset();
+  state.previewDraws = true;
+  std::uint32_t wait = 10;
+  while (!window.waitForEnd(wait)) {
+    if (state.previewDraws && !window.draw(picture ? &*picture : nullptr)) break;
+    wait = 500;
+  }
+  return 0;
+}
+
+}  // namespace wavenel
