@@ -56,11 +56,14 @@ void FlagCloth::fitGridToImage() {
 
 bool FlagCloth::buildTiles(int tileSize) {
   // A triangle wider or taller than half a tile would keep the builder from
-  // ending (or give a vertex more than four copies): halve the image until
-  // every triangle fits.
-  while (!image.empty() && (image.width > 1 || image.height > 1) &&
-         !trianglesFitTiles(mesh, image.width, image.height, tileSize)) {
-    image = halveImage(image);
+  // ending (or give a vertex more than four copies): halve the image along
+  // the axis that does not fit until every triangle fits. A one-pixel axis
+  // always fits.
+  while (!image.empty()) {
+    const bool across = !trianglesFitTiles(mesh, image.width, 1, tileSize);
+    const bool up = !trianglesFitTiles(mesh, 1, image.height, tileSize);
+    if (!across && !up) break;
+    image = halveImage(image, across, up);
   }
   ++textureGeneration;
   return wavenel::buildTiles(tiles, mesh, image.width, image.height, tileSize);

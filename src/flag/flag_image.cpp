@@ -83,15 +83,16 @@ void softenEdges(std::span<std::uint32_t> pixels, int w, int h) {
   softenColumn(pixels, w, w - 1, 0, h - 1, 64);
 }
 
-FlagImage halveImage(const FlagImage& image) {
-  const int w = std::max(1, (image.width + 1) / 2), h = std::max(1, (image.height + 1) / 2);
+FlagImage halveImage(const FlagImage& image, bool across, bool up) {
+  const int fx = across ? 2 : 1, fy = up ? 2 : 1;
+  const int w = std::max(1, (image.width + fx - 1) / fx), h = std::max(1, (image.height + fy - 1) / fy);
   FlagImage out{std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h), w, h};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       std::uint32_t block[4];
       std::size_t n = 0;
-      for (int sy = 2 * y; sy < std::min(2 * y + 2, image.height); ++sy) {
-        for (int sx = 2 * x; sx < std::min(2 * x + 2, image.width); ++sx) {
+      for (int sy = fy * y; sy < std::min(fy * y + fy, image.height); ++sy) {
+        for (int sx = fx * x; sx < std::min(fx * x + fx, image.width); ++sx) {
           block[n++] = image.pixels[static_cast<std::size_t>(sy) * image.width + sx];
         }
       }

@@ -8,8 +8,9 @@
 
 namespace wavenel {
 
-// Half the size (rounded up), each pixel the mean of its 2 x 2 block.
-FlagImage halveImage(const FlagImage& image);
+// Half as wide (across) and/or half as high (up), rounded up; each pixel
+// the mean of the pixels it replaces.
+FlagImage halveImage(const FlagImage& image, bool across, bool up);
 
 // width x height words sampled from image by nearest pixel.
 std::vector<std::uint32_t> resampleNearest(const FlagImage& image, int width, int height);
