@@ -75,6 +75,10 @@ void convert24(const PixelImage& image, Row s, unsigned char* d) {
   d[3] = 255;
 }
 
+void convert32(const PixelImage& image, Row s, unsigned char* d) {
+  std::memcpy(d, s, static_cast<std::size_t>(image.width) * 4);
+}
+
 using RowConverter = void (*)(const PixelImage&, Row, unsigned char*);
 
 RowConverter converterFor(std::int32_t bitsPerPixel) {
@@ -86,6 +90,7 @@ RowConverter converterFor(std::int32_t bitsPerPixel) {
     case 15:
     case 16: return convert16;
     case 24: return convert24;
+    case 32: return convert32;
     default: return nullptr;
   }
 }
@@ -97,39 +102,6 @@ bool rowsAreWhole(const PixelImage& image) {
   const auto rowLength = static_cast<std::size_t>(image.rowLength);
   const std::size_t needed = (static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.bitsPerPixel) + 7) / 8;
   return needed <= rowLength && rowLength * static_cast<std::size_t>(image.height) == image.pixels.size();
-}
-
-// width x height x 4 bytes in the rows' (bottom-up) order; false when the
-// depth is refused.
-bool toPixels32(PixelImage& image, PixelBuffer& out) {
-  if (!rowsAreWhole(image)) return false;
-  const auto width = static_cast<std::size_t>(image.width);
-  if (image.bitsPerPixel == 32) {
-    out = std::move(image.pixels);  // already blue, green, red, alpha without padding
-    return true;
-  }
-  RowConverter convert = converterFor(image.bitsPerPixel);
-  if (!convert) return false;
-  out.resize(width * 4 * static_cast<std::size_t>(image.height));
-  for (std::int32_t y = 0; y < image.height; ++y)
-    convert(image, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.rowLength),
-            out.data() + static_cast<std::size_t>(y) * width * 4);
-  return true;
-}
-
-// The screen has no alpha: every pixel is opaque, top row first.
-bool toScreenBitmap(PixelImage& image, std::optional<Bitmap>& bitmap) {
-  PixelBuffer pixels;
-  if (!toPixels32(image, pixels)) return false;
-  Bitmap result(image.width, image.height);
-  const auto width = static_cast<std::size_t>(image.width);
-  for (int y = 0; y < image.height; ++y) {
-    const unsigned char* s = pixels.data() + static_cast<std::size_t>(image.height - 1 - y) * width * 4;
-    std::span<std::uint32_t> row = result.row(y);
-    for (std::size_t x = 0; x < width; ++x, s += 4) row[x] = argb(255, s[2], s[1], s[0]);
-  }
-  bitmap = std::move(result);
-  return true;
 }
 
 bool isJpegName(const std::string& name) { return hasExtension(name, {".JPG", ".JPE", ".JPEG"}); }
@@ -162,6 +134,37 @@ std::int32_t finishBitmap(PixelImage& image, std::optional<Bitmap>& bitmap) {
 }
 
 }  // namespace
+
+bool toPixels32(PixelImage& image, PixelBuffer& out) {
+  if (!rowsAreWhole(image)) return false;
+  const auto width = static_cast<std::size_t>(image.width);
+  if (image.bitsPerPixel == 32 && static_cast<std::size_t>(image.rowLength) == width * 4) {
+    out = std::move(image.pixels);  // already blue, green, red, alpha without padding
+    return true;
+  }
+  RowConverter convert = converterFor(image.bitsPerPixel);
+  if (!convert) return false;
+  out.resize(width * 4 * static_cast<std::size_t>(image.height));
+  for (std::int32_t y = 0; y < image.height; ++y)
+    convert(image, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.rowLength),
+            out.data() + static_cast<std::size_t>(y) * width * 4);
+  return true;
+}
+
+// The screen has no alpha.
+bool toScreenBitmap(PixelImage& image, std::optional<Bitmap>& bitmap) {
+  PixelBuffer pixels;
+  if (!toPixels32(image, pixels)) return false;
+  Bitmap result(image.width, image.height);
+  const auto width = static_cast<std::size_t>(image.width);
+  for (int y = 0; y < image.height; ++y) {
+    const unsigned char* s = pixels.data() + static_cast<std::size_t>(image.height - 1 - y) * width * 4;
+    std::span<std::uint32_t> row = result.row(y);
+    for (std::size_t x = 0; x < width; ++x, s += 4) row[x] = argb(255, s[2], s[1], s[0]);
+  }
+  bitmap = std::move(result);
+  return true;
+}
 
 bool loadJpegPixels(const ResourceModule& module, const std::string& name, PixelBuffer& pixels,
                     std::int32_t& width, std::int32_t& height) {

@@ -73,6 +73,15 @@ std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, P
 // alpha becomes blue-green-red-alpha, grey of 1, 2 or 4 bits becomes 8 bits.
 std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image);
 
+// A decoded picture as width x height pixels of blue, green, red, alpha,
+// in its rows' (bottom-up) order without padding, converted by
+// bitsPerPixel (1, 2, 4, 8 through the palette; 15 and 16 as 5-bit-field
+// words; 24; 32 as is, moving the rows). False when the depth is refused
+// or the rows do not hold the picture.
+bool toPixels32(PixelImage& image, PixelBuffer& out);
+// The picture as an opaque screen bitmap, top row first; false as above.
+bool toScreenBitmap(PixelImage& image, std::optional<Bitmap>& bitmap);
+
 // width x height pixels of blue, green, red, alpha, bottom row first, no
 // padding. False at once, touching nothing, unless the name ends in .JPG,
 // .JPE or .JPEG (any case); greyscale and CMYK JPEGs are refused.

@@ -84,6 +84,7 @@ TEST_F(HostileImageTest, EveryTruncatedOrCorruptPngFails) {
       probePng(module, path, width, height, depth);  // may succeed on an intact header; must not crash
     }
   }
+  EXPECT_NE(quiet.text().find("libpng error: Read Error\n"), std::string::npos);
 }
 
 TEST_F(HostileImageTest, JpegCutInsideTheHeaderFailsAndCutInsideTheScanDecodes) {
