@@ -50,7 +50,19 @@ TextRenderer::~TextRenderer() {
   if (font_) TTF_CloseFont(static_cast<TTF_Font*>(font_));
 }
 
-TextMask TextRenderer::render(const std::string& text) const {
+const TextMask& TextRenderer::render(const std::string& text) const {
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    if (kept_[i].first != text) continue;
+    std::rotate(kept_.begin() + static_cast<std::ptrdiff_t>(i), kept_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                kept_.end());
+    return kept_.back().second;
+  }
+  if (kept_.size() == kKept) kept_.erase(kept_.begin());
+  kept_.emplace_back(text, renderNew(text));
+  return kept_.back().second;
+}
+
+TextMask TextRenderer::renderNew(const std::string& text) const {
   TextMask mask;
   if (!font_ || text.empty()) return mask;
   const std::string utf8 = cp1252ToUtf8(text);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wavenel {
@@ -31,14 +32,19 @@ class TextRenderer {
 
   bool valid() const { return font_ != nullptr; }
   const std::string& fontFile() const { return file_; }
-  // text is code page 1252. An empty or unrenderable text gives an empty mask.
-  TextMask render(const std::string& text) const;
+  // text is code page 1252. An empty or unrenderable text gives an empty
+  // mask. The last few lines are kept: most frames draw the same texts.
+  const TextMask& render(const std::string& text) const;
   // Width and height in pixels of the line as render() would draw it.
   void measure(const std::string& text, int& width, int& height) const;
 
  private:
+  TextMask renderNew(const std::string& text) const;
+
   std::string file_;
   void* font_ = nullptr;  // TTF_Font
+  static constexpr std::size_t kKept = 8;
+  mutable std::vector<std::pair<std::string, TextMask>> kept_;  // most recent last
 };
 
 // The font file fontconfig picks for a family, style bold or regular.
