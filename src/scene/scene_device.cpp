@@ -1,0 +1,10 @@
+#include "scene/scene_device.h"
+
+namespace wavenel {
+
+SceneDevice& sceneDevice() {
+  static SceneDevice device;
+  return device;
+}
+
+}  // namespace wavenel
