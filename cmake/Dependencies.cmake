@@ -1,6 +1,7 @@
 # Every library the project links, found once here.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+find_package(X11 REQUIRED)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 if(WAVENEL_BENCHMARKS)

@@ -37,9 +37,10 @@ endfunction()
 
 # A GoogleTest executable made of the .cpp files of a tests/ folder (those
 # matching INCLUDE and not EXCLUDE), registered with CTest.
-# Usage: wavenel_tests(NAME dir [INCLUDE regex] [EXCLUDE regex] DEPS targets... [LABELS labels...])
+# With SERIAL its tests run alone (they share the display and its focus).
+# Usage: wavenel_tests(NAME dir [INCLUDE regex] [EXCLUDE regex] [SERIAL] DEPS targets... [LABELS labels...])
 function(wavenel_tests name dir)
-  cmake_parse_arguments(ARG "" "INCLUDE;EXCLUDE" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "INCLUDE;EXCLUDE" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(ARG_INCLUDE)
     list(FILTER sources INCLUDE REGEX "/${ARG_INCLUDE}$")
@@ -54,9 +55,13 @@ function(wavenel_tests name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   wavenel_warnings(${name})
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}"
+    PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

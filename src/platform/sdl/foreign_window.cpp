@@ -1,12 +1,40 @@
 #include "platform/sdl/foreign_window.h"
 
 #include <SDL.h>
+// Xlib last: its macros (None, Status, Bool) clash with other headers.
+#include <X11/Xlib.h>
 
 #include <algorithm>
 
 namespace wavenel {
+namespace {
+
+int gXErrors = 0;
+int countXError(Display*, XErrorEvent*) {
+  ++gXErrors;
+  return 0;
+}
+
+// Whether the id names a window on the display. Xlib's default handler
+// would end the process on a bad id, so a counting one stands in.
+bool windowExists(std::uint64_t id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  auto previous = XSetErrorHandler(countXError);
+  gXErrors = 0;
+  XWindowAttributes attributes;
+  bool exists = XGetWindowAttributes(display, static_cast<Window>(id), &attributes) != 0;
+  XSync(display, False);
+  exists = exists && gXErrors == 0;
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return exists;
+}
+
+}  // namespace
 
 ForeignWindow::ForeignWindow(std::uint64_t nativeId) {
+  if (!nativeId || !windowExists(nativeId)) return;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
   window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(nativeId)));
 }
