@@ -7,16 +7,13 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/sdl/render_types.h"
+
 namespace wavenel {
 
-// One texture pixel format: flags, FourCC code, bits per texel and masks.
-struct TexturePixelFormat {
-  std::uint32_t size = 32;  // bytes of the record as the device layer knows it
-  std::uint32_t flags = 0;
-  std::uint32_t fourCC = 0;
-  std::uint32_t bitCount = 0;
-  std::uint32_t redMask = 0, greenMask = 0, blueMask = 0, alphaMask = 0;
-};
+// One texture pixel format as the render device lists it: flags, FourCC
+// code, bits per texel and the channel masks.
+using TexturePixelFormat = PixelFormat;
 
 // Flag bits of formats that cannot hold a flag tile: palette, luminance, bump.
 inline constexpr std::uint32_t kUnusableFormatFlags = 0x000E0020;

@@ -94,3 +94,42 @@ TEST(VectorMath, PerspectiveRefusesDegenerateVolumes) {
 
 }  // namespace
 }  // namespace wavenel
+
+#include "flag/device_records.h"
+
+namespace wavenel {
+namespace {
+
+TEST(DeviceRecords, Viewport) {
+  Viewport2 viewport;
+  viewport.x = 9;
+  initViewport(viewport, 800, 600);
+  EXPECT_EQ(viewport.size, 44u);
+  EXPECT_EQ(viewport.x, 0u);
+  EXPECT_EQ(viewport.width, 800u);
+  EXPECT_EQ(viewport.height, 600u);
+  EXPECT_EQ(viewport.clipX, -1);
+  EXPECT_EQ(viewport.clipY, 1);
+  EXPECT_EQ(viewport.clipWidth, 2);
+  EXPECT_EQ(viewport.clipHeight, 2);
+  EXPECT_EQ(viewport.minZ, 0);
+  EXPECT_EQ(viewport.maxZ, 1);
+}
+
+TEST(DeviceRecords, Light) {
+  Light2 light;
+  light.falloff = 5;
+  initLight(light, D3DLIGHT_DIRECTIONAL, 0.5f, -1, 2);
+  EXPECT_EQ(light.size, 76u);
+  EXPECT_EQ(light.type, D3DLIGHT_DIRECTIONAL);
+  EXPECT_EQ(light.color.a, 1);
+  EXPECT_EQ(light.color.r, 0);
+  EXPECT_EQ(light.position.x, 0.5f);
+  EXPECT_EQ(light.direction.z, 2);
+  EXPECT_FLOAT_EQ(light.range, 1.8446743e19f);
+  EXPECT_EQ(light.attenuation0, 1);
+  EXPECT_EQ(light.falloff, 0);
+}
+
+}  // namespace
+}  // namespace wavenel
