@@ -154,3 +154,24 @@ TEST_F(ImageTest, EveryLibjpegMessageGoesToTheDebugLog) {
 
 }  // namespace
 }  // namespace wavenel::test
+
+namespace wavenel::test {
+namespace {
+
+TEST_F(ImageTest, ProbesStopAtTheHeader) {
+  // Cut just after the start-of-scan marker: a probe that went on would
+  // meet the missing data and warn.
+  ImageBytes jpeg = encodeJpeg(solidJpeg(40, 30, {1, 2, 3}, JCS_RGB));
+  std::size_t scan = 0;
+  while (!(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA)) ++scan;
+  jpeg.resize(scan + 2 + (jpeg[scan + 2] << 8 | jpeg[scan + 3]));
+  store({{"header.jpg", jpeg}});
+  DebugCapture log;
+  std::int32_t width = 0, height = 0, bits = 0;
+  EXPECT_EQ(probeJpeg(module, "header.jpg", width, height, bits), kImageOk);
+  EXPECT_EQ((std::vector<int>{width, height, bits}), (std::vector<int>{40, 30, 24}));
+  EXPECT_EQ(log.text(), "");
+}
+
+}  // namespace
+}  // namespace wavenel::test
