@@ -70,7 +70,7 @@ struct PngReader {
   PngInput input;
   PngHeader header;
   std::vector<png_bytep> rows;  // row pointers during png_read_image
-  bool pixelsFirst = false;  // 8-bit RGB(A) rows as blue, green, red, alpha in one pass
+  bool forPixels32 = false;  // 8-bit RGB(A) rows as blue, green, red, alpha in one pass
 
   explicit PngReader(const ImageSource& source) {
     input.source = &source;
@@ -126,7 +126,7 @@ void rgbaToBgra(png_structp, png_row_infop row, png_bytep data) {
 
 // Whether the pixel loader's own row pass replaces the blue-first request.
 bool fusesRgb(const PngReader& r) {
-  return r.pixelsFirst && r.header.bitDepth == 8 &&
+  return r.forPixels32 && r.header.bitDepth == 8 &&
          (r.header.colorType == PNG_COLOR_TYPE_RGB || r.header.colorType == PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
@@ -216,14 +216,14 @@ std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
 }  // namespace
 
 std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
-                           bool pixelsFirst) {
+                           bool forPixels32) {
   image.pixels.clear();
   std::optional<ImageSource> source = openImageSource(module, name);
   if (!source) return kImageFailed;
   std::int32_t result = kImageFailed;
   try {
     PngReader reader(*source);
-    reader.pixelsFirst = pixelsFirst;
+    reader.forPixels32 = forPixels32;
     if (reader.png && reader.info) result = decodeSteps(reader, image);
   } catch (const std::bad_alloc&) {
     result = kImageFailed;
