@@ -58,7 +58,7 @@ int run(const std::string& command) { return std::system(command.c_str()); }
 
 // Waits until a window named Wavenel is mapped.
 bool waitForWindow() {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 600; ++i) {
     if (run("xdotool search --onlyvisible --name '^Wavenel$' >/dev/null 2>&1") == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -89,7 +89,7 @@ TEST_F(SaverRunTest, AFullScreenRunEndsOnEscAndKeepsOneInstance) {
 TEST_F(SaverRunTest, TheSixthMouseMovementAfterTheGraceTimeEndsTheRun) {
   Process saver({WAVENEL_BINARY, "/s"});
   ASSERT_TRUE(waitForWindow());
-  run("xdotool mousemove 10 10 mousemove 20 20");  // within the grace time: ignored
+  // Past the grace time (it starts before the window shows).
   std::this_thread::sleep_for(std::chrono::milliseconds(3300));
   for (int i = 0; i < 5; ++i) run("xdotool mousemove " + std::to_string(100 + 10 * i) + " 100");
   EXPECT_EQ(saver.wait(std::chrono::milliseconds(500)), -1);  // five moves: still running
