@@ -156,3 +156,34 @@ TEST_F(HostileImageTest, OversizedHeadersAreRefusedBeforeAnyRowsAreMade) {
 
 }  // namespace
 }  // namespace wavenel::test
+
+namespace wavenel::test {
+namespace {
+
+// The last scan of a progressive file (from its start-of-scan marker to
+// the end-of-image marker), repeated: libjpeg warns and decodes each one.
+ImageBytes withRepeatedLastScan(const ImageBytes& jpeg, int copies) {
+  std::size_t last = 0;
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last = i;
+  const std::size_t end = jpeg.size() - 2;  // the end-of-image marker
+  ImageBytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(end));
+  for (int k = 0; k < copies; ++k) out.insert(out.end(), jpeg.begin() + static_cast<long>(last), jpeg.begin() + static_cast<long>(end));
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+TEST_F(HostileImageTest, ProgressiveFileWithThousandsOfScansIsRefused) {
+  JpegPicture p = solidJpeg(16, 16, {120}, JCS_GRAYSCALE);
+  p.progressive = true;
+  const ImageBytes jpeg = encodeJpeg(p);
+  store({{"some.jpg", withRepeatedLastScan(jpeg, 20)}, {"endless.jpg", withRepeatedLastScan(jpeg, 1200)}});
+  PixelImage image;
+  EXPECT_EQ(decodeJpeg(module, "some.jpg", image), kImageOk);
+  EXPECT_EQ(decodeJpeg(module, "endless.jpg", image), kImageFailed);
+  EXPECT_TRUE(image.pixels.empty());
+  EXPECT_NE(quiet.text().find("JPEG file has too many scans\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wavenel::test
