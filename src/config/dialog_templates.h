@@ -1,0 +1,35 @@
+#pragma once
+// Dialog templates are Qt Designer forms stored as DIALOG resources; each
+// control carries its number in the "controlId" property, and owner-drawn
+// buttons the "ownerDrawn" property.
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "platform/resource_module.h"
+
+namespace wavenel {
+
+inline constexpr int kFrameTemplate = 230, kOptionsTemplate = 231, kFlagsTemplate = 232;
+inline constexpr int kHelpTemplate = 234, kAboutTemplate = 235;
+
+// Controls shared by several templates.
+inline constexpr int kOkButton = 1, kCancelButton = 2, kTabControl = 1096, kLinkButton = 604;
+inline constexpr int kInsertButton = 1112, kRemoveButton = 1113;
+inline constexpr int kVersionButton = 1082, kProgramIconButton = 1115;
+
+// Whether module holds template id.
+bool hasTemplate(const ResourceModule& module, int id);
+// The form of template id built under parent; null when missing or unreadable.
+QWidget* loadTemplate(const ResourceModule& module, int id, QWidget* parent);
+
+int controlId(const QObject& control);
+// The control with the id inside root; null when there is none.
+QWidget* findControl(const QWidget& root, int id);
+template <typename T>
+T* control(const QWidget& root, int id) {
+  return qobject_cast<T*>(findControl(root, id));
+}
+
+}  // namespace wavenel

@@ -1,0 +1,352 @@
+#include "config/flags_page.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextEdit>
+
+#include "config/dialog_templates.h"
+#include "config/record_icons.h"
+#include "config/rich_text.h"
+#include "library/texts.h"
+#include "shell/settings.h"
+
+namespace wavenel {
+namespace {
+
+constexpr int kMinDelay = 8, kMaxDelay = 600;  // seconds
+
+// A control the template lacks gets a hidden stand-in, so a reduced
+// template from a language module cannot break the page.
+template <typename T>
+T* require(QWidget& page, int id) {
+  if (T* found = control<T>(page, id)) return found;
+  auto* standIn = new T(&page);
+  standIn->setProperty("controlId", id);
+  standIn->hide();
+  return standIn;
+}
+
+QByteArray encodeId(std::int32_t id) { return QByteArray::number(id); }
+
+}  // namespace
+
+QString delayText(int seconds) {
+  return QString::asprintf("%dm %2ds", seconds / 60, seconds % 60);
+}
+
+FlagsPage::FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser chooser)
+    : QObject(&page),
+      page_(page),
+      fonts_(fonts),
+      chooser_(std::move(chooser)),
+      folders_(new RecordListModel(true, this)),
+      members_(new RecordListModel(false, this)),
+      set_(new FlagSetModel(this)),
+      photos_(new PhotoListModel(this)),
+      information_(require<QTextEdit>(page, kInformationPane)),
+      delay_(require<QSlider>(page, kDelaySlider)),
+      delayLabel_(require<QLabel>(page, kDelayLabel)),
+      random_(require<QCheckBox>(page, kRandomOrder)),
+      addButton_(require<QWidget>(page, kAddPhotos)),
+      removeButton_(require<QWidget>(page, kRemovePhoto)) {
+  lists_ = {require<QListView>(page, kFolderList), require<QListView>(page, kFlagList),
+            require<QListView>(page, kSetList), require<QListView>(page, kPhotoList)};
+  configureLists();
+  connectControls();
+  setPhotoListView(photos_);
+}
+
+FlagsPage::~FlagsPage() { setPhotoListView(nullptr); }
+
+void FlagsPage::configureLists() {
+  const std::array<QAbstractItemModel*, 4> models = {folders_, members_, set_, photos_};
+  for (int k = 0; k < 4; ++k) {
+    QListView& view = *lists_[static_cast<std::size_t>(k)];
+    const auto kind = static_cast<ListKind>(k);
+    delegates_[static_cast<std::size_t>(k)] = new RecordDelegate(kind, fonts_, this);
+    view.setModel(models[static_cast<std::size_t>(k)]);
+    view.setItemDelegate(delegates_[static_cast<std::size_t>(k)]);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setDragDropMode(QAbstractItemView::NoDragDrop);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setUniformItemSizes(true);
+    view.setWordWrap(false);
+    view.installEventFilter(this);
+    view.viewport()->installEventFilter(this);
+  }
+  QListView& folders = list(ListKind::Folder);
+  folders.setViewMode(QListView::IconMode);
+  folders.setFlow(QListView::LeftToRight);
+  folders.setWrapping(false);
+  folders.setGridSize({72, 56});
+  folders.setMovement(QListView::Static);
+  folders.setFixedHeight(56 + 2 * folders.frameWidth() + folders.horizontalScrollBar()->sizeHint().height());
+  folders.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QListView& flags = list(ListKind::Flag);
+  flags.setViewMode(QListView::IconMode);
+  flags.setGridSize({68, 68});
+  flags.setMovement(QListView::Static);
+  flags.setResizeMode(QListView::Adjust);
+  QListView& set = list(ListKind::Set);
+  set.setViewMode(QListView::ListMode);
+  set.viewport()->setAcceptDrops(true);
+  list(ListKind::Photo).setViewMode(QListView::ListMode);
+  list(ListKind::Photo).setIconSize({16, 16});
+}
+
+void FlagsPage::connectControls() {
+  for (int k = 0; k < 4; ++k) {
+    const auto kind = static_cast<ListKind>(k);
+    QListView& view = list(kind);
+    connect(view.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, kind](const QModelIndex& current) {
+              if (!current.isValid()) return;
+              if (kind == ListKind::Folder) folderChosen(current.row());
+              else itemChosen(kind, current.row());
+            });
+    connect(&view, &QAbstractItemView::doubleClicked, this,
+            [this, kind](const QModelIndex& index) { doubleClicked(kind, index.row()); });
+  }
+  for (int id : {kInsertButton, kRemoveButton, kRandomOrder, kAddPhotos, kRemovePhoto})
+    if (auto* button = control<QAbstractButton>(page_, id))
+      connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
+  connect(delay_, &QSlider::valueChanged, this, [this](int position) {
+    settings().switchDelay = position;
+    showDelay(position);
+  });
+}
+
+void FlagsPage::setUp() {
+  SaverSettings& s = settings();
+  showDelay(s.switchDelay);
+  delay_->setRange(kMinDelay, kMaxDelay);
+  {
+    const QSignalBlocker quiet(delay_);  // the stored delay is kept as it is until the slider moves
+    delay_->setValue(s.switchDelay);
+  }
+  random_->setChecked(s.randomizeFlags != 0);
+  std::vector<std::int32_t> folderIds;
+  FolderCursor cursor;
+  for (std::int32_t id = nextFolder(cursor); id != -1; id = nextFolder(cursor)) folderIds.push_back(id);
+  folders_->setIds(std::move(folderIds));
+  set_->reload();
+  if (set_->rowCount() > 0) selectRow(ListKind::Set, set_->rowCount() - 1);
+  photos_->deleteAllItems();
+  for (int k = 0; k < static_cast<int>(photos().table.size()); ++k)
+    photos_->insertItem(k, findRecord(kFirstPhotoId + k) ? recordTitle(*findRecord(kFirstPhotoId + k)) : "NULL",
+                        kFirstPhotoId + k);
+  information_->clear();
+  setPhotoMode(false);
+  setUpDone_ = true;
+}
+
+void FlagsPage::selectFolder(int index) {
+  if (index < 0 || index >= folders_->rowCount()) return;
+  selectRow(ListKind::Folder, index);
+}
+
+int FlagsPage::delayPosition() const { return delay_->value(); }
+
+void FlagsPage::folderChosen(int row) {
+  settings().selectedFolder = row;
+  const std::int32_t id = folders_->idAt(row);
+  showInformation(id);
+  setPhotoMode(id == kFolderMyPhotos);
+  if (!setUpDone_) return;
+  std::vector<std::int32_t> members;
+  MemberCursor cursor;
+  for (std::int32_t m = nextMember(id, cursor); m != -1; m = nextMember(id, cursor)) members.push_back(m);
+  members_->setIds(std::move(members));
+  if (members_->rowCount() > 0) selectRow(ListKind::Flag, 0);
+}
+
+void FlagsPage::itemChosen(ListKind kind, int row) { showInformation(idAt(kind, row)); }
+
+void FlagsPage::showInformation(std::int32_t id) {
+  CatalogRecord* record = findRecord(id);
+  showRtf(*information_->document(), record ? recordInformation(*record) : "");
+}
+
+void FlagsPage::setPhotoMode(bool on) {
+  photoMode_ = on;
+  list(ListKind::Flag).setVisible(!on);
+  list(ListKind::Photo).setVisible(on);
+  addButton_->setVisible(on);
+  removeButton_->setVisible(on);
+}
+
+std::int32_t FlagsPage::idAt(ListKind kind, int row) const {
+  return list(kind).model()->index(row, 0).data(kRecordIdRole).toInt();
+}
+
+int FlagsPage::selectedRow(ListKind kind) const {
+  const QModelIndexList rows = list(kind).selectionModel()->selectedIndexes();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void FlagsPage::selectRow(ListKind kind, int row) {
+  QListView& view = list(kind);
+  const QModelIndex index = view.model()->index(row, 0);
+  if (!index.isValid()) return;
+  view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  view.scrollTo(index);
+}
+
+void FlagsPage::insertRecord(std::int32_t id) {
+  const int row = set_->insertBefore(selectedRow(ListKind::Set), id);
+  selectRow(ListKind::Set, row);
+}
+
+void FlagsPage::removeSetEntry(int row) {
+  if (row < 0 || row >= set_->rowCount()) return;
+  set_->removeAt(row);
+  selectRow(ListKind::Set, row);
+}
+
+void FlagsPage::insertSelected(ListKind kind) {
+  const int row = selectedRow(kind);
+  if (row >= 0) insertRecord(idAt(kind, row));
+}
+
+void FlagsPage::doubleClicked(ListKind kind, int row) {
+  if (kind == ListKind::Set) removeSetEntry(row);
+  else insertRecord(idAt(kind, row));
+}
+
+void FlagsPage::command(int id) {
+  switch (id) {
+    case kInsertButton: insertSelected(photoMode_ ? ListKind::Photo : ListKind::Flag); break;
+    case kRemoveButton: removeSetEntry(selectedRow(ListKind::Set)); break;
+    case kRandomOrder: settings().randomizeFlags = random_->isChecked() ? 1 : 0; break;
+    case kAddPhotos: addPhotos(photoFolderPath(), chooser_); break;
+    case kRemovePhoto:
+      if (int row = selectedRow(ListKind::Photo); row >= 0) removePhoto(photos_->idAt(row), photoFolderPath());
+      break;
+    default: break;
+  }
+  settings().switchDelay = delay_->value();
+}
+
+void FlagsPage::showDelay(int position) { delayLabel_->setText(delayText(position)); }
+
+std::optional<std::int32_t> FlagsPage::beginDrag(ListKind kind, int row) {
+  if (dragging_) return std::nullopt;
+  const std::int32_t id = idAt(kind, row);
+  CatalogRecord* record = findRecord(id);
+  if (!record || !recordIcon(*record, IconSize::Medium)) return std::nullopt;
+  if (kind == ListKind::Set) set_->removeAt(row);
+  dragging_ = true;
+  return id;
+}
+
+void FlagsPage::dropOnSet(QPoint pos, std::int32_t id) {
+  dragging_ = false;
+  delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
+  if (!findRecord(id)) return;
+  const QModelIndex under = list(ListKind::Set).indexAt(pos);
+  const int row = set_->insertBefore(under.isValid() ? under.row() : -1, id);
+  selectRow(ListKind::Set, row);
+}
+
+void FlagsPage::startDrag(ListKind kind, int row) {
+  std::optional<std::int32_t> id = beginDrag(kind, row);
+  if (!id) return;
+  const Bitmap* icon = recordIcon(*findRecord(*id), IconSize::Medium);
+  auto* drag = new QDrag(&list(kind));
+  auto* mime = new QMimeData;
+  mime->setData(kRecordMimeType, encodeId(*id));
+  drag->setMimeData(mime);
+  drag->setPixmap(QPixmap::fromImage(imageOf(*icon).copy()));
+  drag->setHotSpot({16, 16});
+  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  // Released anywhere but the set list: a set entry dragged off stays removed.
+  dragging_ = false;
+  delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
+  list(ListKind::Set).viewport()->update();
+}
+
+bool FlagsPage::eventFilter(QObject* watched, QEvent* event) {
+  for (int k = 0; k < 4; ++k) {
+    const auto kind = static_cast<ListKind>(k);
+    if (watched == &list(kind)) return keyEvent(kind, event);
+    if (watched == list(kind).viewport()) {
+      if (kind == ListKind::Set && dragEvent(event)) return true;
+      return mouseEvent(kind, event);
+    }
+  }
+  return false;
+}
+
+bool FlagsPage::keyEvent(ListKind kind, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key == Qt::Key_Insert && kind != ListKind::Set) insertSelected(kind);
+  else if (key == Qt::Key_Delete && kind == ListKind::Set) removeSetEntry(selectedRow(kind));
+  else return false;
+  settings().switchDelay = delay_->value();
+  return true;
+}
+
+bool FlagsPage::mouseEvent(ListKind kind, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* press = static_cast<QMouseEvent*>(event);
+    const QModelIndex index = list(kind).indexAt(press->position().toPoint());
+    pressAt_.reset();
+    if (press->button() == Qt::LeftButton && index.isValid()) {
+      pressAt_ = press->position().toPoint();
+      pressRow_ = index.row();
+    }
+  } else if (event->type() == QEvent::MouseMove && pressAt_) {
+    auto* move = static_cast<QMouseEvent*>(event);
+    if ((move->buttons() & Qt::LeftButton) &&
+        (move->position().toPoint() - *pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+      pressAt_.reset();
+      startDrag(kind, pressRow_);
+      return true;
+    }
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    pressAt_.reset();
+  }
+  return false;
+}
+
+bool FlagsPage::dragEvent(QEvent* event) {
+  RecordDelegate& delegate = *delegates_[static_cast<std::size_t>(ListKind::Set)];
+  QWidget& viewport = *list(ListKind::Set).viewport();
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* move = static_cast<QDragMoveEvent*>(event);
+      if (!move->mimeData()->hasFormat(kRecordMimeType)) return false;
+      delegate.setDropRow(list(ListKind::Set).indexAt(move->position().toPoint()).row());
+      viewport.update();
+      move->acceptProposedAction();
+      return true;
+    }
+    case QEvent::DragLeave:
+      delegate.setDropRow(-1);
+      viewport.update();
+      return true;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!drop->mimeData()->hasFormat(kRecordMimeType)) return false;
+      dropOnSet(drop->position().toPoint(), drop->mimeData()->data(kRecordMimeType).toInt());
+      drop->acceptProposedAction();
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace wavenel

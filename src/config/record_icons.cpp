@@ -1,0 +1,65 @@
+#include "config/record_icons.h"
+
+#include <optional>
+#include <string>
+
+#include "library/texts.h"
+#include "platform/bitmap.h"
+#include "scene/image_decoders.h"
+#include "scene/image_source.h"
+
+namespace wavenel {
+namespace {
+
+const char* iconName(const CatalogRecord& record, IconSize size) {
+  switch (size) {
+    case IconSize::Large: return record.largeIcon;
+    case IconSize::Medium: return record.mediumIcon;
+    case IconSize::Small: return record.smallIcon;
+  }
+  return "";
+}
+
+std::optional<Bitmap> decodeIcon(const std::string& name) {
+  std::optional<Bitmap> bitmap;
+  if (name.empty()) return bitmap;
+  if (hasExtension(name, {".PNG", ".PING"})) loadPngBitmap(programModule(), name, bitmap);
+  else loadJpegBitmap(programModule(), name, bitmap);
+  return bitmap;
+}
+
+}  // namespace
+
+int iconPixels(IconSize size) {
+  switch (size) {
+    case IconSize::Large: return 64;
+    case IconSize::Medium: return 32;
+    case IconSize::Small: return 16;
+  }
+  return 16;
+}
+
+Bitmap stretchToSquare(const Bitmap& source, int size) {
+  Bitmap out(size, size);
+  if (source.empty()) return out;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      out.setPixel(x, y, source.pixel(x * source.width() / size, y * source.height() / size));
+  return out;
+}
+
+const Bitmap* recordIcon(CatalogRecord& record, IconSize size) {
+  auto& slot = record.icons[static_cast<std::size_t>(size)];
+  if (!slot) {
+    std::optional<Bitmap> decoded = decodeIcon(iconName(record, size) ? iconName(record, size) : "");
+    slot = std::make_shared<const Bitmap>(decoded ? stretchToSquare(*decoded, iconPixels(size)) : Bitmap());
+  }
+  return slot->empty() ? nullptr : slot.get();
+}
+
+QImage imageOf(const Bitmap& bitmap) {
+  return QImage(reinterpret_cast<const uchar*>(bitmap.pixels().data()), bitmap.width(), bitmap.height(),
+                bitmap.width() * 4, QImage::Format_RGB32);
+}
+
+}  // namespace wavenel

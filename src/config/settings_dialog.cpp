@@ -1,0 +1,267 @@
+#include "config/settings_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "config/dialog_templates.h"
+#include "config/flags_page.h"
+#include "config/help_about_pages.h"
+#include "config/options_page.h"
+#include "config/photo_chooser.h"
+#include "library/flag_catalog.h"
+#include "library/texts.h"
+#include "platform/codepage.h"
+#include "shell/settings.h"
+
+namespace wavenel {
+namespace {
+
+constexpr std::uint32_t kCaptionText = 358, kSiteAddressText = 374, kLinkText = 398;
+
+struct TabRow {
+  std::uint32_t textId;
+  const char* defaultText;
+  int page;
+  int templateId;
+};
+constexpr TabRow kTabs[] = {{390, "Settings", kOptionsPage, kOptionsTemplate},
+                            {391, "Flags", kFlagsPage, kFlagsTemplate},
+                            {393, "Help", kHelpPage, kHelpTemplate},
+                            {394, "About", kAboutPage, kAboutTemplate}};
+
+QString uiText(std::uint32_t id, const char* defaultText) {
+  return QString::fromStdString(cp1252ToUtf8(text(id, defaultText)));
+}
+
+}  // namespace
+
+void registerDialogClass() {
+  if (!QCoreApplication::instance()) QApplication::setDesktopSettingsAware(false);
+}
+
+void ensureDialogApplication() {
+  if (QCoreApplication::instance()) return;
+  registerDialogClass();
+  static int argc = 1;
+  static char name[] = "wavenel";
+  static char* argv[] = {name, nullptr};
+  // Qt cannot be taken down and started again within one process, so the
+  // application lives until the process ends.
+  static std::unique_ptr<QApplication> application = std::make_unique<QApplication>(argc, argv);
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+SettingsSnapshot takeSnapshot() {
+  const SaverSettings& s = settings();
+  return {s.screen,       s.screenBitMode, s.onTop,    s.limit60,     s.disableSleep,
+          s.mouseExit,    buildDisplay(),  s.windMode, s.viewMode,    std::max(s.switchDelay, kMinSnapshotDelay),
+          s.randomizeFlags, s.flagInfoMode, s.selectedFolder, s.mSecPerFrame};
+}
+
+void restoreSnapshot(const SettingsSnapshot& snap) {
+  SaverSettings& s = settings();
+  s.screen = snap.screen;
+  s.screenBitMode = snap.screenBitMode;
+  s.onTop = snap.onTop;
+  s.limit60 = snap.limit60;
+  s.disableSleep = snap.disableSleep;
+  s.mouseExit = snap.mouseExit;
+  buildDisplay() = snap.buildDisplay;
+  s.windMode = snap.windMode;
+  s.viewMode = snap.viewMode;
+  s.switchDelay = std::max(snap.switchDelay, kMinSnapshotDelay);
+  s.randomizeFlags = snap.randomizeFlags;
+  s.flagInfoMode = snap.flagInfoMode;
+  s.selectedFolder = snap.selectedFolder;
+  s.mSecPerFrame = snap.mSecPerFrame;
+}
+
+void reloadFlagSet() {
+  freeList(catalog().flagSet);
+  catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
+}
+
+bool openMakerSite() {
+  const QString address = uiText(kSiteAddressText, "");
+  if (!address.startsWith("http://") && !address.startsWith("https://")) return false;
+  return QProcess::startDetached("xdg-open", {address});
+}
+
+int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes) {
+  if (owner) owner->pause(true);                            // 1
+  if (owner && settings().limit60) owner->stopFrameTimer();  // 2
+  ensureDialogApplication();                                 // 3, 6: Qt and its fonts
+  reloadFlagSet();                                           // 4
+  const SettingsSnapshot snapshot = takeSnapshot();          // 5
+  int result = 0;
+  const ResourceModule& module = languageModule();
+  if (hasTemplate(module, kFrameTemplate)) {  // 7
+    SettingsDialog dialog(module, {owner, page, modes, {}});
+    result = dialog.exec() == 1 ? 1 : 0;
+  }
+  if (result == 0) restoreSnapshot(snapshot);  // 9
+  reloadFlagSet();                             // 10
+  if (owner) {
+    // 12: a timer that the Options page started while the limit ended up
+    // off after all (a cancelled change) is stopped rather than left running.
+    if (settings().limit60) owner->startFrameTimer(settings().mSecPerFrame);
+    else owner->stopFrameTimer();
+    owner->pause(false);  // 13
+  }
+  return result;
+}
+
+SettingsDialog::SettingsDialog(const ResourceModule& module, Options options)
+    : setup_(std::move(options)), background_(loadBackgroundPicture()), ownerDrawn_(new OwnerDrawnButtons(fonts_, this)) {
+  if (!setup_.chooser) setup_.chooser = fileDialogChooser(this);
+  setFont(fonts_.window);
+  frame_ = loadTemplate(module, kFrameTemplate, this);
+  if (!frame_) frame_ = new QWidget(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(frame_);
+  tabs_ = control<QTabWidget>(*frame_, kTabControl);
+  if (!tabs_) tabs_ = new QTabWidget(frame_);
+  setUpFrame();
+  buildPages(module);
+  for (QWidget* child : findChildren<QWidget*>()) child->setFont(fonts_.control);
+  ownerDrawn_->adopt(*this);
+  showFirstPage(setup_.page);
+  if (flags_) flags_->selectFolder(settings().selectedFolder);
+  adjustSize();
+  centreOnScreen();
+  stayAboveOwner();
+}
+
+SettingsDialog::~SettingsDialog() {
+  second_.stop();
+  pages_.clear();
+}
+
+void SettingsDialog::setUpFrame() {
+  webSiteOpened_ = false;
+  closing_ = false;
+  ticks_ = 0;
+  second_.setInterval(1000);
+  connect(&second_, &QTimer::timeout, this, &SettingsDialog::tick);
+  second_.start();
+  setWindowTitle(uiText(kCaptionText, "#0Wavenel#"));
+  setWindowIcon(loadDialogIcon(kProgramIcon));
+  if (auto* ok = control<QAbstractButton>(*frame_, kOkButton)) connect(ok, &QAbstractButton::clicked, this, &SettingsDialog::ok);
+  if (auto* cancel = control<QAbstractButton>(*frame_, kCancelButton))
+    connect(cancel, &QAbstractButton::clicked, this, &SettingsDialog::cancel);
+  if (auto* link = control<QAbstractButton>(*frame_, kLinkButton)) {
+    link->setText(uiText(kLinkText, "Get updates and help on our web site"));
+    connect(link, &QAbstractButton::clicked, this, &SettingsDialog::openSite);
+  }
+  tabs_->installEventFilter(this);
+}
+
+void SettingsDialog::buildPages(const ResourceModule& module) {
+  for (const TabRow& row : kTabs) {
+    QWidget* window = loadTemplate(module, row.templateId, nullptr);
+    // A missing page keeps its tab, which then shows nothing.
+    const int tab = tabs_->addTab(window ? window : new QWidget, uiText(row.textId, row.defaultText));
+    pages_[row.page] = {window, tab};
+    if (!window) continue;
+    window->setAutoFillBackground(false);
+    if (row.page == kOptionsPage) (options_ = new OptionsPage(*window, setup_.owner, setup_.modes))->setUp();
+    if (row.page == kFlagsPage) (flags_ = new FlagsPage(*window, fonts_, setup_.chooser))->setUp();
+    if (row.page == kHelpPage) setUpHelpPage(*window);
+    if (row.page == kAboutPage) (about_ = new AboutPage(*window, [this] { openSite(); }))->setUp();
+  }
+}
+
+void SettingsDialog::showFirstPage(int requested) {
+  auto it = pages_.find(requested);
+  if (it == pages_.end() || !it->second.window) it = pages_.find(kOptionsPage);
+  const int tab = it != pages_.end() && it->second.tab >= 0 ? it->second.tab : 0;
+  tabs_->setCurrentIndex(tab);
+}
+
+int SettingsDialog::currentPage() const {
+  for (const auto& [page, entry] : pages_)
+    if (entry.tab == tabs_->currentIndex() && entry.window) return page;
+  return 0;
+}
+
+QWidget* SettingsDialog::pageWindow(int page) const {
+  auto it = pages_.find(page);
+  return it == pages_.end() ? nullptr : it->second.window;
+}
+
+// Centred on the screen, kept inside its work area.
+void SettingsDialog::centreOnScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect whole = screen->geometry(), work = screen->availableGeometry();
+  const QSize size = frameGeometry().size().expandedTo(this->size());
+  auto place = [](int centred, int low, int high, int extent) {
+    if (centred < low) return low;
+    if (centred + extent > high) return high - extent;
+    return centred;
+  };
+  move(place(whole.center().x() - size.width() / 2, work.left(), work.right() + 1, size.width()),
+       place(whole.center().y() - size.height() / 2, work.top(), work.bottom() + 1, size.height()));
+}
+
+void SettingsDialog::stayAboveOwner() {
+  const std::uintptr_t id = setup_.owner ? setup_.owner->nativeWindow() : 0;
+  if (id == 0 || QGuiApplication::platformName() != "xcb") return;
+  ownerWindow_.reset(QWindow::fromWinId(static_cast<WId>(id)));
+  winId();  // makes the native window
+  if (ownerWindow_ && windowHandle()) windowHandle()->setTransientParent(ownerWindow_.get());
+}
+
+void SettingsDialog::ok() {
+  SaverSettings& s = settings();
+  if (options_) s.mSecPerFrame = 1000 / std::max(1, options_->ratePosition());
+  if (flags_) s.switchDelay = flags_->delayPosition();
+  storeList(&catalog().flagSet, std::span<std::int32_t>(s.flagSet));
+  saveSettings();
+  if (setup_.owner) setup_.owner->requestRebuild();
+  closing_ = true;
+  done(1);
+}
+
+void SettingsDialog::cancel() {
+  closing_ = true;
+  done(0);
+}
+
+void SettingsDialog::openSite() {
+  if (openMakerSite()) {
+    webSiteOpened_ = true;
+    if (setup_.owner) setup_.owner->webSiteOpened();
+  }
+  ok();
+}
+
+void SettingsDialog::tick() {
+  if (closing_) return;
+  if (++ticks_ >= kAutoCancelTicks || (setup_.owner && setup_.owner->isMinimised())) cancel();
+}
+
+void SettingsDialog::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paintBackground(painter, *this, *this, background_);
+}
+
+bool SettingsDialog::event(QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate && !closing_ && setup_.owner) setup_.owner->requestRebuild();
+  return QDialog::event(event);
+}
+
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace wavenel

@@ -1,0 +1,117 @@
+#pragma once
+// The tabbed configuration dialog: the frame with its tabs (Settings,
+// Flags, Help, About), OK, Cancel and the link to the maker's site, and the
+// steps around it that pause the saver and keep or restore the settings.
+
+#include <QDialog>
+#include <QImage>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "config/dialog_look.h"
+#include "config/dialog_owner.h"
+#include "library/photo_folder.h"
+#include "platform/resource_module.h"
+
+class QTabWidget;
+class QWindow;
+
+namespace wavenel {
+
+class AboutPage;
+class FlagsPage;
+class OptionsPage;
+
+inline constexpr int kOptionsPage = 1, kFlagsPage = 2, kHelpPage = 4, kAboutPage = 5;
+inline constexpr int kAutoCancelTicks = 121;  // one-second ticks until the dialog cancels itself
+inline constexpr std::int32_t kMinSnapshotDelay = 8;  // seconds
+
+// Once at start-up, before any dialog: the dialog keeps its own look
+// rather than the desktop's.
+void registerDialogClass();
+// Makes the process's QApplication on first use (kept until the process ends).
+void ensureDialogApplication();
+
+// 1 when the user pressed OK, 0 when cancelled or when the language module
+// has no frame template. owner is null for configuration without a saver;
+// page is 1, 2, 4 or 5 (anything else opens 1).
+int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr);
+
+// The settings a cancelled dialog puts back.
+struct SettingsSnapshot {
+  std::uint8_t screen, screenBitMode;
+  bool onTop, limit60, disableSleep, mouseExit, buildDisplay;
+  std::int32_t windMode, viewMode, switchDelay, randomizeFlags, flagInfoMode, selectedFolder, mSecPerFrame;
+};
+SettingsSnapshot takeSnapshot();
+void restoreSnapshot(const SettingsSnapshot& snapshot);
+// The catalogue's flag set from the stored FlagSet, unknown ids removed.
+void reloadFlagSet();
+
+// The dialog itself; made by runSettingsDialog, or by a test.
+class SettingsDialog : public QDialog {
+ public:
+  struct Options {
+    DialogOwner* owner = nullptr;
+    int page = kOptionsPage;
+    DisplayModeTable* modes = nullptr;
+    PhotoChooser chooser;  // the open-file dialog when empty
+  };
+  SettingsDialog(const ResourceModule& module, Options options);
+  ~SettingsDialog() override;
+
+  int currentPage() const;
+  QWidget* pageWindow(int page) const;
+  QTabWidget& tabs() const { return *tabs_; }
+  FlagsPage* flagsPage() const { return flags_; }
+  OptionsPage* optionsPage() const { return options_; }
+  bool webSiteOpened() const { return webSiteOpened_; }
+
+  void ok();
+  void cancel();
+  void openSite();
+  // One second has passed.
+  void tick();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct PageEntry {
+    QWidget* window = nullptr;
+    int tab = -1;
+  };
+  void buildPages(const ResourceModule& module);
+  void showFirstPage(int requested);
+  void centreOnScreen();
+  void setUpFrame();
+  void stayAboveOwner();
+  void reject() override { cancel(); }
+
+  Options setup_;
+  DialogFonts fonts_;
+  QImage background_;
+  OwnerDrawnButtons* ownerDrawn_;
+  QWidget* frame_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  std::map<int, PageEntry> pages_;
+  // The page objects belong to their page windows.
+  OptionsPage* options_ = nullptr;
+  FlagsPage* flags_ = nullptr;
+  AboutPage* about_ = nullptr;
+  std::unique_ptr<QWindow> ownerWindow_;
+  QTimer second_;
+  int ticks_ = 0;
+  bool closing_ = false;
+  bool webSiteOpened_ = false;
+};
+
+// Opens the maker's site (string 374) with xdg-open, only for an http or
+// https address; whether it started.
+bool openMakerSite();
+
+}  // namespace wavenel

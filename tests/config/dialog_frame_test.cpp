@@ -1,0 +1,195 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "config/dialog_look.h"
+#include "config/dialog_templates.h"
+#include "config/flags_page.h"
+#include "config/help_about_pages.h"
+#include "dialog_fixture.h"
+#include "library/flag_catalog.h"
+#include "library/texts.h"
+#include "shell/settings.h"
+
+namespace wavenel::test {
+namespace {
+
+class DialogFrameTest : public DialogTest {};
+
+// Runs the modal dialog; act is called once it is open.
+template <typename Act>
+int runWith(DialogOwner* owner, int page, Act act) {
+  QTimer::singleShot(0, [act] {
+    auto* dialog = dynamic_cast<SettingsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    act(*dialog);
+  });
+  return runSettingsDialog(owner, page);
+}
+
+void click(QWidget& root, int id) {
+  auto* button = control<QAbstractButton>(root, id);
+  ASSERT_NE(button, nullptr) << id;
+  button->click();
+}
+
+TEST_F(DialogFrameTest, OpensOnTheRequestedPageOrOnSettings) {
+  struct Case {
+    int requested, page;
+    const char* tab;
+  };
+  for (Case c : {Case{4, kHelpPage, "Help"}, Case{2, kFlagsPage, "Flags"}, Case{5, kAboutPage, "About"},
+                 Case{1, kOptionsPage, "Settings"}, Case{3, kOptionsPage, "Settings"}, Case{77, kOptionsPage, "Settings"}}) {
+    auto dialog = openDialog(c.requested);
+    EXPECT_EQ(dialog->currentPage(), c.page) << c.requested;
+    EXPECT_EQ(dialog->tabs().tabText(dialog->tabs().currentIndex()), c.tab) << c.requested;
+  }
+}
+
+TEST_F(DialogFrameTest, FrameHasItsTabsCaptionAndLink) {
+  auto dialog = openDialog();
+  QStringList tabs;
+  for (int i = 0; i < dialog->tabs().count(); ++i) tabs << dialog->tabs().tabText(i);
+  EXPECT_EQ(tabs, (QStringList{"Settings", "Flags", "Help", "About"}));
+  EXPECT_EQ(dialog->windowTitle(), "Wavenel");
+  QStringList links;  // the frame's and the About page's
+  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+    if (controlId(*b) == kLinkButton) links << b->text();
+  EXPECT_TRUE(links.contains("Get updates and help for Wavenel on our web site")) << links.join("|").toStdString();
+  EXPECT_TRUE(links.contains("Visit the Wavenel web site for news and new flags")) << links.join("|").toStdString();
+  for (int page : {kOptionsPage, kFlagsPage, kHelpPage, kAboutPage}) EXPECT_NE(dialog->pageWindow(page), nullptr);
+  // Every control carries the bold control font.
+  EXPECT_EQ(control<QAbstractButton>(*dialog, kOkButton)->font().family(), "Arial");
+  EXPECT_TRUE(control<QAbstractButton>(*dialog, kOkButton)->font().bold());
+}
+
+TEST_F(DialogFrameTest, OkStoresAndCancelRestores) {
+  settings().windMode = 0;
+  RecordingOwner owner;
+  EXPECT_EQ(runWith(&owner, 1, [](SettingsDialog& d) {
+              click(*d.pageWindow(kOptionsPage), 1130);  // Windy
+              d.flagsPage()->insertRecord(9);
+              click(d, kCancelButton);
+            }),
+            0);
+  EXPECT_EQ(settings().windMode, 0);
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 2, 3}));
+
+  EXPECT_EQ(runWith(&owner, 1, [](SettingsDialog& d) {
+              click(*d.pageWindow(kOptionsPage), 1130);
+              d.flagsPage()->insertRecord(9);  // the last entry is selected: 9 goes before it
+              click(d, kOkButton);
+            }),
+            1);
+  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 2, 9, 3}));
+  // Stored: a fresh load reads both back.
+  settings() = SaverSettings{};
+  loadSettings();
+  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 2, 9, 3}));
+  EXPECT_NE(std::find(owner.calls.begin(), owner.calls.end(), "rebuild"), owner.calls.end());
+}
+
+TEST_F(DialogFrameTest, CancelReadsAShortDelayBackAsEight) {
+  settings().switchDelay = 5;
+  EXPECT_EQ(runWith(nullptr, 2, [](SettingsDialog& d) { click(d, kCancelButton); }), 0);
+  EXPECT_EQ(settings().switchDelay, 8);
+}
+
+TEST_F(DialogFrameTest, PausesAndStopsTheFrameTimerAroundTheDialog) {
+  RecordingOwner owner;
+  settings().limit60 = true;
+  settings().mSecPerFrame = 20;
+  runWith(&owner, 1, [](SettingsDialog& d) { click(d, kCancelButton); });
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"pause", "stop", "start 20", "resume"}));
+
+  // Limit turned on inside the dialog and then cancelled: the timer it
+  // started is stopped again.
+  settings().limit60 = false;
+  owner.calls.clear();
+  runWith(&owner, 1, [](SettingsDialog& d) {
+    click(*d.pageWindow(kOptionsPage), 1070);
+    click(d, kCancelButton);
+  });
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"pause", "start 20", "stop", "resume"}));
+  EXPECT_FALSE(settings().limit60);
+}
+
+TEST_F(DialogFrameTest, CancelsItselfAfter121SecondsOrWhenTheOwnerIsMinimised) {
+  auto dialog = openDialog();
+  dialog->show();
+  for (int second = 1; second < kAutoCancelTicks; ++second) dialog->tick();
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->tick();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), 0);
+
+  RecordingOwner owner;
+  auto second = openDialog(1, &owner);
+  second->show();
+  second->tick();
+  EXPECT_TRUE(second->isVisible());
+  owner.minimised = true;
+  second->tick();
+  EXPECT_FALSE(second->isVisible());
+  EXPECT_EQ(second->result(), 0);
+}
+
+TEST_F(DialogFrameTest, VersionButtonSwitchesTheBuildTextAndCancelPutsItBack) {
+  auto text = [](SettingsDialog& d) { return control<QLabel>(*d.pageWindow(kAboutPage), kBuildLabel)->text(); };
+  runWith(nullptr, 5, [&](SettingsDialog& d) {
+    EXPECT_EQ(text(d), "");
+    click(*d.pageWindow(kAboutPage), kVersionButton);
+    EXPECT_EQ(text(d), kBuildText);
+    click(*d.pageWindow(kAboutPage), kVersionButton);
+    EXPECT_EQ(text(d), "");
+    click(*d.pageWindow(kAboutPage), kVersionButton);
+    click(d, kCancelButton);
+  });
+  EXPECT_FALSE(buildDisplay());
+  runWith(nullptr, 5, [&](SettingsDialog& d) {
+    click(*d.pageWindow(kAboutPage), kVersionButton);
+    click(d, kOkButton);
+  });
+  EXPECT_TRUE(buildDisplay());
+  runWith(nullptr, 5, [&](SettingsDialog& d) {
+    EXPECT_EQ(text(d), kBuildText);
+    click(d, kCancelButton);
+  });
+}
+
+TEST_F(DialogFrameTest, NoDialogWithoutTheFrameTemplate) {
+#ifdef WAVENEL_TEST_LANGUAGE_DIR
+  initTexts(WAVENEL_TEST_LANGUAGE_DIR);
+  ASSERT_TRUE(hasLanguageModule());
+  settings().windMode = 2;
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    opened = QApplication::activeModalWidget() != nullptr;
+    if (auto* w = QApplication::activeModalWidget()) static_cast<QDialog*>(w)->reject();
+  });
+  EXPECT_EQ(runSettingsDialog(nullptr, 1), 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(settings().windMode, 2);
+  initTexts(dir.path());
+#else
+  GTEST_SKIP() << "no test language module";
+#endif
+}
+
+TEST(DialogBackground, DoubledUntilItCoversTheWindow) {
+  struct Case {
+    QSize picture, window;
+    int scale;
+  };
+  for (Case c : {Case{{640, 480}, {600, 420}, 1}, Case{{640, 480}, {641, 100}, 2}, Case{{640, 480}, {100, 961}, 4},
+                 Case{{640, 480}, {640, 480}, 1}, Case{{}, {300, 300}, 1}})
+    EXPECT_EQ(backgroundScale(c.picture, c.window), c.scale);
+}
+
+}  // namespace
+}  // namespace wavenel::test
