@@ -35,7 +35,10 @@ SaverHost::~SaverHost() {
 
 bool SaverHost::createWindow(const std::string& title) {
   title_ = title;
-  window_.emplace(title, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
+  if (clientWidth_ > 0 && clientHeight_ > 0)
+    window_.emplace(title, 0, 0, clientWidth_ + kFrameLeft + kFrameRight, clientHeight_ + kFrameTop + kFrameBottom);
+  else
+    window_.emplace(title, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
   if (!window_->valid()) {
     window_.reset();
     return false;

@@ -28,8 +28,13 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   // The application whose hooks the environment calls.
   void attach(RenderShell* shell) override { shell_ = shell; }
   DisplayEnvironment& environment() { return environment_; }
-  // Hidden windows for headless runs (the snapshot).
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  // Hidden windows for headless runs (the snapshot), with a client area of
+  // width x height pixels.
+  void setHidden(bool hidden, int width, int height) {
+    hidden_ = hidden;
+    clientWidth_ = width;
+    clientHeight_ = height;
+  }
 
   // ShellHost.
   bool createWindow(const std::string& title) override;
@@ -48,6 +53,8 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
   void releaseEnvironment() override;
   bool environmentExists() const override { return started_; }
+  // Also while it starts: the scene takes its device in createDeviceResources.
+  DisplayEnvironment* displayEnvironment() override { return &environment_; }
   bool fullScreen() const override { return environment_.fullScreen(); }
   bool deviceWindowed() const override { return !environment_.fullScreen(); }
   Status testCooperativeLevel() override;
@@ -102,6 +109,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   DisplayEnvironment environment_;
   bool started_ = false;
   bool hidden_ = false;
+  int clientWidth_ = 0, clientHeight_ = 0;
   std::unique_ptr<TextRenderer> nameFont_, plainFont_;
   std::vector<QueuedText> texts_;
 };
