@@ -12,9 +12,10 @@
 namespace wavenel {
 
 // Node spacings become world units: x and z by width / (n - 4), y by
-// height / 15, then the mesh's origin is added. With meshNormals the
-// normals come from the grid's own triangles instead of the nodes.
-// Does nothing on an empty grid. Returns S_OK.
+// height / 15, then the mesh's origin is added. The results go to the
+// vertices' draw copies (to the master vertices only where there are no
+// tiles). With meshNormals the normals come from the grid's own triangles
+// instead of the nodes. Does nothing on an empty grid. Returns S_OK.
 Status updateClothVertices(ClothMesh& mesh, TileSet& tiles, const ClothSimulation& cloth, bool meshNormals);
 
 }  // namespace wavenel

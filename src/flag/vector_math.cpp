@@ -13,8 +13,6 @@ Vector3 without(Vector3 v, Vector3 axis) { return v - dot(v, axis) * axis; }
 
 }  // namespace
 
-float length(Vector3 v) { return std::sqrt(lengthSquared(v)); }
-
 void setIdentity(Matrix4& m) {
   m = Matrix4{};
   for (int i = 0; i < 4; ++i) m.m[i][i] = 1;

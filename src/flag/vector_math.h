@@ -3,6 +3,8 @@
 // three-component vectors and 4 x 4 matrices in the row-vector convention
 // (a point p transforms as p * M, so the translation sits in row 3).
 
+#include <cmath>
+
 #include "platform/status.h"
 
 namespace wavenel {
@@ -28,7 +30,7 @@ inline float dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.
 inline Vector3 cross(Vector3 a, Vector3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float length(Vector3 v);
+inline float length(Vector3 v) { return std::sqrt(lengthSquared(v)); }
 
 void setIdentity(Matrix4& m);
 // Rotation about z by angle radians.

@@ -24,6 +24,9 @@ class ClothVerticesTest : public testing::Test {
     }
   }
 
+  // The first draw copy: where the vertex is shown.
+  const ClothVertex& shown(std::uint32_t t) const { return flag.tiles.drawVertices[flag.mesh.links[t].copies[0]]; }
+
   static void expectSame(const ClothVertex& a, const ClothVertex& b) {
     EXPECT_EQ(a.x, b.x);
     EXPECT_EQ(a.y, b.y);
@@ -44,7 +47,7 @@ TEST_F(ClothVerticesTest, BaseVerticesFollowTheirNodesInWorldUnits) {
   const float sx = 12.0f / 30, sy = 6.0f / 15;  // world width / (n - 4), world height / 15
   for (int j : {0, 7, 29}) {
     for (int i : {0, 14}) {
-      const ClothVertex& v = m.vertices[i * 30 + j];
+      const ClothVertex& v = shown(i * 30 + j);
       const Vec3d p = cloth->position.at(clothNode(j, i));
       EXPECT_NEAR(v.x, sx * p.x + m.origin.x, 1e-4);
       EXPECT_NEAR(v.y, sy * p.y + m.origin.y, 1e-4);
@@ -58,14 +61,17 @@ TEST_F(ClothVerticesTest, BaseVerticesFollowTheirNodesInWorldUnits) {
   }
 }
 
-TEST_F(ClothVerticesTest, EveryCopyCarriesItsMastersValues) {
+TEST_F(ClothVerticesTest, EveryCopyOfAVertexIsTheSame) {
   cloth->resetCloth();
   for (int s = 0; s < 200; ++s) cloth->stepCloth();
   flag.updateClothVertices();
   const ClothMesh& m = flag.mesh;
+  int shared = 0;
   for (std::uint32_t t = 0; t < m.vertexCount; ++t) {
-    for (int c = 0; c < m.links[t].copyCount; ++c) expectSame(flag.tiles.drawVertices[m.links[t].copies[c]], m.vertices[t]);
+    shared += m.links[t].copyCount > 1;
+    for (int c = 1; c < m.links[t].copyCount; ++c) expectSame(flag.tiles.drawVertices[m.links[t].copies[c]], shown(t));
   }
+  EXPECT_GT(shared, 0);  // the grid has vertices on tile borders
 }
 
 TEST_F(ClothVerticesTest, InterpolatedVerticesLieBetweenTheirNeighbours) {
@@ -76,12 +82,13 @@ TEST_F(ClothVerticesTest, InterpolatedVerticesLieBetweenTheirNeighbours) {
   for (std::uint32_t t = m.baseVertexCount; t < m.vertexCount; ++t) {
     const ClothVertexLink& l = m.links[t];
     const bool horizontal = l.lowerNeighbour == kNoVertex;
-    const ClothVertex& a = m.vertices[horizontal ? l.leftNeighbour : l.lowerNeighbour];
-    const ClothVertex& b = m.vertices[horizontal ? l.rightNeighbour : l.upperNeighbour];
+    const ClothVertex& a = shown(horizontal ? l.leftNeighbour : l.lowerNeighbour);
+    const ClothVertex& b = shown(horizontal ? l.rightNeighbour : l.upperNeighbour);
     const float w = horizontal ? l.horizontalWeight : l.verticalWeight;
-    EXPECT_NEAR(m.vertices[t].x, a.x + w * (b.x - a.x), 1e-4);
-    EXPECT_NEAR(m.vertices[t].z, a.z + w * (b.z - a.z), 1e-4);
-    EXPECT_NEAR(std::hypot(m.vertices[t].nx, m.vertices[t].ny, m.vertices[t].nz), 1, 1e-5);
+    const ClothVertex& v = shown(t);
+    EXPECT_NEAR(v.x, a.x + w * (b.x - a.x), 1e-4);
+    EXPECT_NEAR(v.z, a.z + w * (b.z - a.z), 1e-4);
+    EXPECT_NEAR(std::hypot(v.nx, v.ny, v.nz), 1, 1e-5);
   }
 }
 
@@ -91,18 +98,29 @@ TEST_F(ClothVerticesTest, MeshNormalsComeFromTheTriangles) {
   const ClothMesh& m = flag.mesh;
   for (std::uint32_t t = 0; t < m.vertexCount; t += 97) {
     // The triangles of the sheet z = x / 4 face -z.
-    EXPECT_NEAR(m.vertices[t].nz, -1 / std::sqrt(1.0625), 1e-4);
-    EXPECT_NEAR(m.vertices[t].nx, 0.25 / std::sqrt(1.0625), 1e-4);
-    EXPECT_NEAR(m.vertices[t].tv1, (m.vertices[t].ny + 1) / 2, 1e-6);
+    EXPECT_NEAR(shown(t).nz, -1 / std::sqrt(1.0625), 1e-4);
+    EXPECT_NEAR(shown(t).nx, 0.25 / std::sqrt(1.0625), 1e-4);
+    EXPECT_NEAR(shown(t).tv1, (shown(t).ny + 1) / 2, 1e-6);
   }
   // A collapsed cloth has no faces to average: every normal becomes +z.
   cloth->position.clear();
   flag.updateClothVertices();
   for (std::uint32_t t = 0; t < m.vertexCount; t += 97) {
-    EXPECT_EQ(m.vertices[t].nz, 1);
-    EXPECT_EQ(flag.tiles.drawVertices[m.links[t].copies[0]].nz, 1);
-    EXPECT_EQ(m.vertices[t].tu1, 0.5f);
+    EXPECT_EQ(shown(t).nz, 1);
+    EXPECT_EQ(shown(t).tu1, 0.5f);
   }
+}
+
+TEST(ClothVertices, WithoutTilesTheMastersFollow) {
+  auto cloth = std::make_unique<ClothSimulation>();
+  cloth->resetCloth();
+  FlagCloth flag(true, *cloth);
+  flag.buildGrid(30, 15);  // a grid but no image, so no draw copies
+  flag.updateClothVertices();
+  const Vec3d p = cloth->position.at(clothNode(29, 14));
+  const ClothVertex& v = flag.mesh.vertices[14 * 30 + 29];
+  EXPECT_NEAR(v.x, 12.0f / 30 * p.x + flag.mesh.origin.x, 1e-4);
+  EXPECT_NEAR(v.y, 6.0f / 15 * p.y + flag.mesh.origin.y, 1e-4);
 }
 
 TEST(ClothVertices, NothingToDoWithoutAGrid) {
