@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "list") return wavenel::pack::listCommand(args);
     if (command == "build") return wavenel::pack::buildCommand(args);
+    if (command == "sheet") return wavenel::pack::sheetCommand(args);
+    if (command == "extract") return wavenel::pack::extractCommand(args);
+    if (command == "append") return wavenel::pack::appendCommand(args);
   }
-  std::fprintf(stderr, "usage: flagpack list FILE | flagpack build ...\n");
+  std::fprintf(stderr, "usage: flagpack list|build|sheet|extract|append ...\n");
   return 2;
 }

@@ -1,0 +1,54 @@
+// flagpack append PROGRAM ARCHIVE: puts the archive at the end of the
+// program file, replacing an archive appended before.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "flagpack/commands.h"
+#include "flagpack/pack_cache.h"
+
+namespace wavenel::pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t read32(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// The size of the program without an archive appended to it.
+std::size_t programSize(const Bytes& file) {
+  if (file.size() < 20) return file.size();
+  std::size_t start = read32(file, file.size() - 4);
+  if (start + 16 > file.size() - 4 || std::memcmp(&file[start], "FLAGFILE", 8) != 0) return file.size();
+  std::size_t area = read32(file, start + 12);
+  // Only an archive whose chunk area ends right at the trailer is ours to replace.
+  return start + 16 + area + 4 == file.size() ? start : file.size();
+}
+
+}  // namespace
+
+int appendCommand(const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: flagpack append PROGRAM ARCHIVE\n");
+    return 2;
+  }
+  try {
+    Bytes program = readBytes(args[0]);
+    program.resize(programSize(program));
+    Bytes archive = readBytes(args[1]);
+    if (archive.size() < 16 || std::memcmp(archive.data(), "FLAGFILE", 8) != 0)
+      throw std::runtime_error(args[1] + " is not a flag archive");
+    fs::perms mode = fs::status(args[0]).permissions();
+    writeBytesAtomically(args[0], appendArchive(program, archive));
+    fs::permissions(args[0], mode);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "flagpack append: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace wavenel::pack
