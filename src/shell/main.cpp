@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "config/settings_dialog.h"
+#include "scene/flag_saver_app.h"
+#include "scene/snapshot.h"
+#include "shell/main_dialog.h"
 #include "shell/preview.h"
 #include "shell/render_shell.h"
 #include "shell/saver_host.h"
@@ -15,7 +19,15 @@ int main(int argc, char** argv) {
   parts.makeHost = [](const CommandLine& line) -> std::unique_ptr<ShellHost> {
     return std::make_unique<SaverHost>(line);
   };
-  parts.makeApplication = [](ShellHost& host) { return std::make_unique<RenderShell>(host); };
+  parts.makeApplication = [](ShellHost& host) -> std::unique_ptr<RenderShell> {
+    return std::make_unique<FlagSaverApp>(host);
+  };
   parts.runPreview = runPreview;
+  parts.runDialog = runConfigurationDialog;
+  registerDialogClass();
+  installDialogRunner();
+  parts.runSnapshot = runSnapshot;
+  parts.createCloths = createCloths;
+  parts.destroyCloths = destroyCloths;
   return runProgram(std::vector<std::string>(argv, argv + argc), parts);
 }

@@ -1,0 +1,43 @@
+#include "scene/snapshot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "library/flag_catalog.h"
+#include "platform/codepage.h"
+#include "scene/flag_saver_app.h"
+#include "scene/image_png_writer.h"
+#include "shell/saver_host.h"
+#include "shell/settings.h"
+
+namespace wavenel {
+
+int runSnapshot(const CommandLine& line) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  CommandLine windowed = line;
+  windowed.target = DrawTarget::Window;
+  // Sizes a display can hold; the frame rate of the simulated clock.
+  const int width = std::clamp(line.snapshotWidth, 64, 4096), height = std::clamp(line.snapshotHeight, 48, 4096);
+  const double seconds = std::clamp(line.snapshotSeconds, 0.0, 600.0);
+  if (line.snapshotFlag) catalog().flagSet.ids = {*line.snapshotFlag};
+
+  SaverHost host(windowed);
+  host.setHidden(true, width, height);
+  ManualClock clock(1000);
+  FlagSaverApp app(host, clock);
+  host.attach(&app);
+  if (line.fps) app.setStatistics(true);
+  if (failed(app.create())) {
+    std::fprintf(stderr, "wavenel: could not start the 3D environment for the snapshot\n");
+    return 1;
+  }
+  runFrames(app, clock, seconds, 30);
+  Bitmap picture = captureRenderTarget();
+  const bool written = writePngFile(picture, *line.snapshot);
+  if (!written) std::fprintf(stderr, "wavenel: could not write %s\n", line.snapshot->c_str());
+  app.handleMessage({MessageKind::Destroy});
+  return written ? 0 : 1;
+}
+
+}  // namespace wavenel
