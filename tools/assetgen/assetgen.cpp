@@ -17,6 +17,7 @@
 
 #include "assetgen/assets.h"
 #include "assetgen/image_io.h"
+#include "assetgen/preview_scene.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -114,6 +115,7 @@ void preview(const fs::path& assets, const fs::path& out) {
   }
   writePng(out / "clouds.png", cloudSheet(assets), PngKind::Rgb);
   writePng(out / "small.png", smallSheet(), PngKind::Rgb);
+  previewScene(assets, out);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct Puff {
 struct CloudShape {
   std::vector<Puff> puffs;
   float base;  // y of the flat underside
+  float size;  // radius of the typical puff
 };
 
 struct Style {
@@ -40,6 +41,19 @@ float dome(const Style& s, int index, float t) {
   return std::sqrt(std::max(0.0f, 1 - shifted * shifted / (1 + std::fabs(s.skew)))) * d;
 }
 
+// Centres the cloud and scales it so that its wider half-extent is 0.8:
+// every cloud fills its sprite and stays clear of the border.
+void fitToSprite(CloudShape& shape) {
+  float x0 = 1e9f, x1 = -1e9f, y0 = shape.base, y1 = -1e9f;
+  for (const Puff& p : shape.puffs)
+    x0 = std::min(x0, p.x - p.r), x1 = std::max(x1, p.x + p.r), y1 = std::max(y1, p.y + p.r);
+  float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  float k = 0.8f / std::max(x1 - cx, y1 - cy);
+  for (Puff& p : shape.puffs) p = {(p.x - cx) * k, (p.y - cy) * k, p.r * k};
+  shape.base = (shape.base - cy) * k;
+  shape.size *= k;
+}
+
 // A row of puffs along the flat base, columns of puffs stacked over it up
 // to the dome, and small billows on the upper rims of the highest ones.
 CloudShape cloudShape(int index) {
@@ -53,7 +67,7 @@ CloudShape cloudShape(int index) {
   };
   const Style& s = kStyles[index % 6];
   Random rng(0xC10D0000u + static_cast<std::uint64_t>(index) * 7919u);
-  CloudShape shape{{}, s.base};
+  CloudShape shape{{}, s.base, s.size};
   std::vector<Puff> tops;
   for (int i = 0; i < s.columns; ++i) {
     float t = -1 + 2.0f * (i + 0.5f) / s.columns + rng.uniform(-0.08f, 0.08f);
@@ -85,6 +99,7 @@ CloudShape cloudShape(int index) {
     }
     tops = std::move(next);
   }
+  fitToSprite(shape);
   return shape;
 }
 
@@ -116,7 +131,8 @@ std::vector<float> heightGrid(const CloudShape& shape, int n, const Noise& warp,
   return h;
 }
 
-Rgba shadeCloud(float h, float dhdx, float dhdy, float y, float base, float edgeNoise) {
+Rgba shadeCloud(float h, float dhdx, float dhdy, float y, const CloudShape& shape, float edgeNoise) {
+  const float base = shape.base;
   float nx = -dhdx, ny = -dhdy, nz = 1;
   float len = std::sqrt(nx * nx + ny * ny + nz * nz);
   nx /= len, ny /= len, nz /= len;
@@ -131,7 +147,8 @@ Rgba shadeCloud(float h, float dhdx, float dhdy, float y, float base, float edge
   Rgba shadow{0.52f, 0.57f, 0.68f, 1}, lit{1.0f, 0.99f, 0.96f, 1};
   Rgba c = mix(shadow, lit, clamp01(light));
   // Crisp lit tops, a softer, ragged underside.
-  c.a = smoothstep(0.0f, mix(0.3f, 0.12f, lift), h + 0.03f * edgeNoise * (1.4f - lift));
+  // Opaque a little way in, measured against the size of the puffs.
+  c.a = smoothstep(0.0f, mix(0.9f, 0.4f, lift) * shape.size, h + 0.03f * edgeNoise * (1.4f - lift));
   return c;
 }
 
@@ -153,7 +170,7 @@ Canvas makeCloud(int index) {
       float x = (px + 0.5f) / kGrid * 2 - 1, y = 1 - (py + 0.5f) / kGrid * 2;
       float dhdx = (at(px + 2, py) - at(px - 2, py)) / (4 * step);
       float dhdy = (at(px, py - 2) - at(px, py + 2)) / (4 * step);
-      Rgba c = shadeCloud(at(px, py), dhdx, dhdy, y, shape.base, edge.fbm(x * 7, y * 10, 4));
+      Rgba c = shadeCloud(at(px, py), dhdx, dhdy, y, shape, edge.fbm(x * 7, y * 10, 4));
       // Nothing reaches the sprite's border.
       c.a *= 1 - smoothstep(0.86f, 0.98f, std::max(std::fabs(x), std::fabs(y)));
       big.at(px, py) = c;

@@ -15,9 +15,10 @@
 // moved by (11.52, −1.8, 7.64). Seen from the camera at (0, 0.02, −10),
 // both hoists lie on the line x ≈ −6.27 of the pole's own plane (z = 0),
 // and the flag's top corner (14/15 of its height up) at y ≈ 4.1 … 4.25.
-// So the pole's right edge stands at x = −6.26, just behind the hoist, and
-// the ball sits on top at y 4.30 … 4.74, below the top of the Scenic view
-// (y ≈ 5.03 at the pole's distance).
+// So the pole (0.3 wide) has its right edge at x = −6.26, just behind the
+// hoist, and the ball (0.52 across) sits on top at y 4.30 … 4.82, below the
+// top of the Scenic view (y ≈ 5.03 at the pole's distance) and inside its
+// left edge (x ≈ −6.69 there).
 
 #include <cmath>
 #include <cstdio>
@@ -33,9 +34,9 @@ constexpr float kBallCentre = 64, kBallRadius = 58;   // texels
 constexpr int kPoleLeft = 136, kPoleRight = 248;      // texels, right exclusive
 
 // Shared mesh numbers, world units.
-constexpr float kPoleCentreX = -6.37f, kPoleWidth = 0.22f;
+constexpr float kPoleCentreX = -6.41f, kPoleWidth = 0.3f;
 constexpr float kPoleBottom = -6.5f;
-constexpr float kBallDiameter = 0.44f, kBallCentreY = 4.52f;
+constexpr float kBallDiameter = 0.52f, kBallCentreY = 4.56f;
 constexpr float kBallZ = -0.01f;  // a hair in front, so the ball hides the pole's end
 
 Rgba gold(float nx, float ny, float nz) {
