@@ -242,6 +242,63 @@ void fillLights(const DeviceImpl& d, ShaderBlock& b) {
   }
 }
 
+void fillArgument(std::uint32_t arg, ShaderArgument& out) {
+  switch (arg & 0xF) {
+    case D3DTA_DIFFUSE: out.weights[0] = 1; break;
+    case D3DTA_CURRENT: out.weights[1] = 1; break;
+    case D3DTA_TEXTURE: out.weights[2] = 1; break;
+    case D3DTA_SPECULAR: out.weights[3] = 1; break;
+    default: out.modifiers[0] = 1; break;  // the texture factor: white
+  }
+  out.modifiers[1] = (arg & D3DTA_COMPLEMENT) ? 1.0f : 0.0f;
+  out.modifiers[2] = (arg & D3DTA_ALPHAREPLICATE) ? 1.0f : 0.0f;
+}
+
+void fillCombine(std::uint32_t op, float out[4]) {
+  switch (op) {
+    case D3DTOP_SELECTARG1: out[0] = 1; break;
+    case D3DTOP_SELECTARG2: out[1] = 1; break;
+    case D3DTOP_MODULATE2X: out[2] = 2; break;
+    case D3DTOP_MODULATE4X: out[2] = 4; break;
+    case D3DTOP_ADD: out[0] = out[1] = 1; break;
+    default: out[2] = 1; break;  // modulate
+  }
+}
+
+// A disabled stage, or a disabled alpha operation, passes the current value on.
+void fillStage(const StageState& st, bool enabled, ShaderStage& out) {
+  if (!enabled) {
+    fillArgument(D3DTA_CURRENT, out.color1);
+    fillArgument(D3DTA_CURRENT, out.alpha1);
+    fillCombine(D3DTOP_SELECTARG1, out.colorCombine);
+    fillCombine(D3DTOP_SELECTARG1, out.alphaCombine);
+    return;
+  }
+  fillArgument(st.colorArg1, out.color1);
+  fillArgument(st.colorArg2, out.color2);
+  fillCombine(st.colorOp, out.colorCombine);
+  if (st.alphaOp == D3DTOP_DISABLE) {
+    fillArgument(D3DTA_CURRENT, out.alpha1);
+    fillCombine(D3DTOP_SELECTARG1, out.alphaCombine);
+    return;
+  }
+  fillArgument(st.alphaArg1, out.alpha1);
+  fillArgument(st.alphaArg2, out.alpha2);
+  fillCombine(st.alphaOp, out.alphaCombine);
+}
+
+void fillStages(const DeviceImpl& d, StageConfig& config) {
+  std::memset(&config, 0, sizeof config);
+  bool enabled = true;
+  for (int s = 0; s < 2; ++s) {
+    const StageState& st = d.stages[std::size_t(s)];
+    enabled = enabled && st.colorOp != D3DTOP_DISABLE;  // stages after a disabled one are off too
+    fillStage(st, enabled, config.stages[s]);
+  }
+  config.alphaFunc = d.state(RenderState::AlphaTestEnable) ? std::int32_t(d.state(RenderState::AlphaFunc))
+                                                            : std::int32_t(D3DCMP_ALWAYS);
+}
+
 void fillBlock(const DeviceImpl& d, std::uint32_t format, std::uint32_t flags, ShaderBlock& b) {
   std::memset(&b, 0, sizeof b);
   RenderMatrix worldView;
@@ -263,13 +320,7 @@ void fillBlock(const DeviceImpl& d, std::uint32_t format, std::uint32_t flags, S
   b.vertexFlags = ((format & D3DFVF_NORMAL) ? kHasNormal : 0) | ((format & D3DFVF_DIFFUSE) ? kHasDiffuse : 0) |
                   ((format & D3DFVF_SPECULAR) ? kHasSpecular : 0) | (lit ? kLit : 0);
   if (lit) fillLights(d, b);
-  for (int s = 0; s < 2; ++s) {
-    const StageState& st = d.stages[std::size_t(s)];
-    b.colorStage[s][0] = std::int32_t(st.colorOp), b.colorStage[s][1] = std::int32_t(st.colorArg1);
-    b.colorStage[s][2] = std::int32_t(st.colorArg2), b.colorStage[s][3] = std::int32_t(st.texCoordIndex);
-    b.alphaStage[s][0] = std::int32_t(st.alphaOp), b.alphaStage[s][1] = std::int32_t(st.alphaArg1);
-    b.alphaStage[s][2] = std::int32_t(st.alphaArg2);
-  }
+  for (int s = 0; s < 2; ++s) b.texCoordIndex[s] = std::int32_t(d.stages[std::size_t(s)].texCoordIndex);
   b.shadeFlat = d.state(RenderState::ShadeMode) == D3DSHADE_FLAT;
   b.specularEnable = d.state(RenderState::SpecularEnable) != 0;
   b.alphaFunc = d.state(RenderState::AlphaTestEnable) ? std::int32_t(d.state(RenderState::AlphaFunc))
@@ -338,11 +389,31 @@ void uploadBlock(GlPipeline& p, const ShaderBlock& block) {
   p.uploadedValid = true;
 }
 
+// Switches program only when the stage configuration changed.
+bool useProgram(GlPipeline& p, const DeviceImpl& d) {
+  StageConfig config;
+  fillStages(d, config);
+  std::string key(reinterpret_cast<const char*>(&config), sizeof config);
+  auto it = p.programs.find(key);
+  if (it == p.programs.end()) {
+    const GLuint program = buildProgram(config);
+    if (!program) return false;
+    it = p.programs.emplace(std::move(key), program).first;
+    p.program = 0;
+  }
+  if (p.program != it->second) {
+    glUseProgram(it->second);
+    p.program = it->second;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool create(GlPipeline& p) {
-  p.program = buildProgram();
-  if (!p.program) return false;
+  // The default stage configuration, compiled up front.
+  const DeviceImpl defaults;
+  if (!useProgram(p, defaults)) return false;
   glGenBuffers(1, &p.uniformBuffer);
   glBindBuffer(GL_UNIFORM_BUFFER, p.uniformBuffer);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(ShaderBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -374,7 +445,7 @@ void destroy(GlPipeline& p) {
   glDeleteSamplers(2, p.samplers.data());
   glDeleteTextures(1, &p.whiteTexture);
   glDeleteBuffers(1, &p.uniformBuffer);
-  glDeleteProgram(p.program);
+  for (auto& [key, program] : p.programs) glDeleteProgram(program);
   p = GlPipeline{};
 }
 
@@ -434,6 +505,7 @@ Status draw(DeviceImpl& d, PrimitiveType type, std::uint32_t format, const void*
     applySampler(p.samplers[s], d.stages[s]);
     bindTexture(core, s, d.stages[s].texture.get());
   }
+  if (!useProgram(p, d)) return DDERR_GENERIC;
   ShaderBlock block;
   fillBlock(d, format, flags, block);
   glBindBuffer(GL_UNIFORM_BUFFER, p.uniformBuffer);
@@ -465,7 +537,6 @@ Status clear(DeviceImpl& d, const Viewport2& v, std::uint32_t count, const Rect*
   }
   if (!mask) return S_OK;
   bindFramebuffer(core, d.target->framebuffer);
-  glEnable(GL_SCISSOR_TEST);
   const auto height = GLint(d.target->desc.height);
   for (std::uint32_t i = 0; i < count; ++i) {
     // Cleared area: the rectangle within the viewport.
@@ -474,6 +545,9 @@ Status clear(DeviceImpl& d, const Viewport2& v, std::uint32_t count, const Rect*
     const GLint right = std::min(rects[i].right, GLint(v.x + v.width));
     const GLint bottom = std::min(rects[i].bottom, GLint(v.y + v.height));
     if (right <= left || bottom <= top) continue;
+    // A clear of the whole target takes the rasterizer's fast path.
+    const bool whole = left == 0 && top == 0 && right == GLint(d.target->desc.width) && bottom == height;
+    (whole ? glDisable : glEnable)(GL_SCISSOR_TEST);
     glScissor(left, height - bottom, right - left, bottom - top);
     glClear(mask);
   }

@@ -1,5 +1,5 @@
-// The one shader program of the render device. It reproduces the classic
-// fixed-function pipeline: per-vertex lighting in view space,
+// The shader program of the render device, one variant per texture-stage
+// configuration. It reproduces the classic fixed-function pipeline: per-vertex lighting in view space,
 //   colour = emissive + ambient state × material ambient
 //          + Σ light colour × material diffuse × max(0, N·L)
 //   specular = Σ light colour × material specular × (N·H)^power   (N·L > 0)
@@ -23,8 +23,7 @@ layout(std140) uniform Fixed {
   vec4 ambient;
   vec4 lightDirection[4];
   vec4 lightColor[4];
-  ivec4 colorStage[2];
-  ivec4 alphaStage[2];
+  ivec4 texCoordIndex;
   int lightCount, vertexFlags, shadeFlat, specularEnable;
   int alphaFunc, alphaRef, pad0, pad1;
   float power;
@@ -72,8 +71,8 @@ void main() {
   fDiffuse = diffuse;
   vSpecular = specular;
   fSpecular = specular;
-  vTex0 = u.colorStage[0].w == 1 ? aTex1 : aTex0;
-  vTex1 = u.colorStage[1].w == 1 ? aTex1 : aTex0;
+  vTex0 = u.texCoordIndex.x == 1 ? aTex1 : aTex0;
+  vTex1 = u.texCoordIndex.y == 1 ? aTex1 : aTex0;
 }
 )";
 
@@ -88,33 +87,31 @@ in vec2 vTex0;
 in vec2 vTex1;
 out vec4 outColor;
 
-vec4 argument(int arg, vec4 tex, vec4 current, vec4 diffuse, vec4 specular) {
-  int which = arg & 15;
-  vec4 v = which == 0 ? diffuse : which == 1 ? current : which == 2 ? tex : which == 4 ? specular : vec4(1.0);
-  if ((arg & 0x20) != 0) v = vec4(v.a);
-  if ((arg & 0x10) != 0) v = vec4(1.0) - v;
-  return v;
+// Texture stages as arithmetic on weights prepared from the stage states,
+// so that every pixel runs the same instructions. Colour arguments:
+vec3 colourArgument(vec4 w, vec4 m, mat4 sources) {
+  vec4 v = sources * w + m.x;
+  vec3 c = mix(v.rgb, vec3(v.a), m.z);
+  return mix(c, vec3(1.0) - c, m.y);
+}
+// Alpha arguments, from the alphas of the same sources:
+float alphaArgument(vec4 w, vec4 m, vec4 alphas) {
+  float a = dot(alphas, w) + m.x;
+  return mix(a, 1.0 - a, m.y);
 }
 
-vec4 combine(int op, vec4 a, vec4 b) {
-  if (op == 2) return a;
-  if (op == 3) return b;
-  if (op == 5) return 2.0 * a * b;
-  if (op == 6) return 4.0 * a * b;
-  if (op == 7) return a + b;
-  return a * b;
-}
-
-vec4 stage(ivec4 c, ivec4 a, vec4 tex, vec4 current, vec4 diffuse, vec4 specular) {
-  vec3 colour = combine(c.x, argument(c.y, tex, current, diffuse, specular),
-                        argument(c.z, tex, current, diffuse, specular)).rgb;
-  float alpha = current.a;
-  if (a.x != 1) {
-    alpha = combine(a.x, argument(a.y, tex, current, diffuse, specular),
-                    argument(a.z, tex, current, diffuse, specular)).a;
+#define STAGE(i, tex, current)                                                                     \
+  {                                                                                                \
+    mat4 sources = mat4(diffuse, current, tex, specular);                                          \
+    vec4 alphas = vec4(diffuse.a, current.a, tex.a, specular.a);                                   \
+    vec3 c1 = colourArgument(kStages[i * 10 + 0], kStages[i * 10 + 1], sources);                  \
+    vec3 c2 = colourArgument(kStages[i * 10 + 2], kStages[i * 10 + 3], sources);                  \
+    float a1 = alphaArgument(kStages[i * 10 + 4], kStages[i * 10 + 5], alphas);                   \
+    float a2 = alphaArgument(kStages[i * 10 + 6], kStages[i * 10 + 7], alphas);                   \
+    vec3 k = kStages[i * 10 + 8].xyz, q = kStages[i * 10 + 9].xyz;                                 \
+    current = clamp(vec4(k.x * c1 + k.y * c2 + k.z * c1 * c2, q.x * a1 + q.y * a2 + q.z * a1 * a2), \
+                    0.0, 1.0);                                                                     \
   }
-  return clamp(vec4(colour, alpha), 0.0, 1.0);
-}
 
 bool passes(int func, int value, int ref) {
   if (func == 1) return false;
@@ -131,19 +128,33 @@ void main() {
   vec4 diffuse = u.shadeFlat != 0 ? fDiffuse : vDiffuse;
   vec4 specular = u.shadeFlat != 0 ? fSpecular : vSpecular;
   vec4 current = diffuse;
-  if (u.colorStage[0].x != 1) {
-    current = stage(u.colorStage[0], u.alphaStage[0], texture(uTexture0, vTex0), current, diffuse, specular);
-    if (u.colorStage[1].x != 1)
-      current = stage(u.colorStage[1], u.alphaStage[1], texture(uTexture1, vTex1), current, diffuse, specular);
-  }
+  vec4 tex0 = texture(uTexture0, vTex0);
+  STAGE(0, tex0, current)
+  vec4 tex1 = texture(uTexture1, vTex1);
+  STAGE(1, tex1, current)
   if (u.specularEnable != 0) current.rgb = min(current.rgb + specular.rgb, vec3(1.0));
-  if (!passes(u.alphaFunc, int(current.a * 255.0 + 0.5), u.alphaRef)) discard;
+  if (kAlphaFunc != 8 && !passes(kAlphaFunc, int(current.a * 255.0 + 0.5), u.alphaRef)) discard;
   outColor = current;
 }
 )";
 
-GLuint compile(GLenum kind, const char* body) {
-  const std::string source = std::string("#version 330 core\n") + kBlock + body;
+// The stage configuration as constants: per stage the weights and switches
+// of colour arguments 1 and 2, alpha arguments 1 and 2, and the two combines.
+std::string stageConstants(const StageConfig& config) {
+  const float* v = &config.stages[0].color1.weights[0];
+  std::string text = "const vec4 kStages[20] = vec4[20](";
+  char number[32];
+  for (int i = 0; i < 80; ++i) {
+    std::snprintf(number, sizeof number, "%s%.9g%s", i % 4 == 0 ? "vec4(" : "", double(v[i]),
+                  i % 4 == 3 ? (i == 79 ? ")" : "), ") : ", ");
+    text += number;
+  }
+  text += ");\nconst int kAlphaFunc = " + std::to_string(config.alphaFunc) + ";\n";
+  return text;
+}
+
+GLuint compile(GLenum kind, const char* body, const std::string& constants) {
+  const std::string source = std::string("#version 330 core\n") + kBlock + constants + body;
   const char* text = source.c_str();
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);
@@ -162,9 +173,9 @@ GLuint compile(GLenum kind, const char* body) {
 
 }  // namespace
 
-GLuint buildProgram() {
-  const GLuint vs = compile(GL_VERTEX_SHADER, kVertex);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment);
+GLuint buildProgram(const StageConfig& config) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, kVertex, "");
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment, stageConstants(config));
   if (!vs || !fs) {
     glDeleteShader(vs);
     glDeleteShader(fs);

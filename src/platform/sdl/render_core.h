@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/graphics_drivers.h"
@@ -23,6 +24,26 @@ inline constexpr Status D3DERR_NOTINSCENE = static_cast<Status>(0x887602ACu);
 
 Status runFaultHook(const RenderStepInfo& info);
 
+// One texture-stage argument: weights of diffuse, current, texture and
+// specular, then constant one, complement and alpha-replicate switches.
+struct ShaderArgument {
+  float weights[4];
+  float modifiers[4];
+};
+struct ShaderStage {
+  ShaderArgument color1, color2, alpha1, alpha2;
+  float colorCombine[4];  // result = x·a + y·b + z·a·b
+  float alphaCombine[4];
+};
+
+// The texture-stage configuration, compiled into the program as constants:
+// the software rasterizer runs general stage arithmetic on uniforms several
+// times slower than folded constants, and the configuration rarely changes.
+struct StageConfig {
+  ShaderStage stages[2];
+  std::int32_t alphaFunc;  // D3DCMP_*; ALWAYS compiles without a discard
+};
+
 // The fixed-function values the shader reads, in std140 layout.
 struct alignas(16) ShaderBlock {
   float worldView[16];
@@ -32,8 +53,7 @@ struct alignas(16) ShaderBlock {
   float ambient[4];
   float lightDirection[4][4];  // towards the light, view space
   float lightColor[4][4];
-  std::int32_t colorStage[2][4];  // op, arg1, arg2, texture coordinate index
-  std::int32_t alphaStage[2][4];  // op, arg1, arg2, unused
+  std::int32_t texCoordIndex[4];
   std::int32_t lightCount, vertexFlags, shadeFlat, specularEnable;
   std::int32_t alphaFunc, alphaRef, pad0, pad1;
   float power, pad2[3];
@@ -57,7 +77,8 @@ struct GlStateCache {
 };
 
 struct GlPipeline {
-  GLuint program = 0;
+  std::map<std::string, GLuint> programs;  // by stage configuration bytes
+  GLuint program = 0;                       // in use
   GLuint uniformBuffer = 0;
   std::array<GLuint, 2> samplers{};
   GLuint whiteTexture = 0;
@@ -233,7 +254,7 @@ struct LightAccess {
 
 // GL work shared by the implementation files.
 namespace gl_pipeline {
-GLuint buildProgram();
+GLuint buildProgram(const StageConfig& config);
 bool create(GlPipeline& pipeline);
 void destroy(GlPipeline& pipeline);
 void bindFramebuffer(RenderCore& core, GLuint framebuffer);

@@ -48,7 +48,8 @@ RenderCore::~RenderCore() {
 
 bool RenderCore::makeCurrent() {
   if (!context) return false;
-  if (currentCore() == this) return true;
+  // Other GL code (the benchmark's baseline) may have made its own context current.
+  if (currentCore() == this && SDL_GL_GetCurrentContext() == context) return true;
   if (SDL_GL_MakeCurrent(windowHandle->window, context) != 0) return false;
   currentCore() = this;
   return true;
