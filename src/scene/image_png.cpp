@@ -113,14 +113,25 @@ void rgbToBgra(png_structp, png_row_infop row, png_bytep data) {
   row->rowbytes = std::size_t{width} * 4;
 }
 
-// The same for 8-bit RGBA: red and blue change places in each word.
+// The same for 8-bit RGBA: red and blue change places in each word,
+// four words at a time.
+std::uint32_t swapRedBlue(std::uint32_t w) { return (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu); }
+
 void rgbaToBgra(png_structp, png_row_infop row, png_bytep data) {
+  using Words = std::uint32_t __attribute__((vector_size(16)));
   const std::size_t width = row->width;
-  for (std::size_t x = 0; x < width; ++x) {
-    std::uint32_t word;
-    std::memcpy(&word, data + 4 * x, 4);
-    word = (word & 0xFF00FF00u) | (word & 0xFFu) << 16 | (word >> 16 & 0xFFu);
-    std::memcpy(data + 4 * x, &word, 4);
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    Words w;
+    std::memcpy(&w, data + 4 * x, sizeof w);
+    w = (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu);
+    std::memcpy(data + 4 * x, &w, sizeof w);
+  }
+  for (; x < width; ++x) {
+    std::uint32_t w;
+    std::memcpy(&w, data + 4 * x, 4);
+    w = swapRedBlue(w);
+    std::memcpy(data + 4 * x, &w, 4);
   }
 }
 
