@@ -159,9 +159,10 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   if (!record) return;
   QPainter& p = *painter;
   p.save();
-  // A folder item is the 40-pixel band of its title, centred in its grid cell.
-  const int inset = kind_ == ListKind::Folder ? (option.rect.width() - 40) / 2 : 0;
-  const QPoint corner = option.rect.topLeft() + QPoint(inset, 0);
+  // A folder item is the 40-pixel band of its title, centred in its grid
+  // cell a little below the list's top edge.
+  const QPoint inset = kind_ == ListKind::Folder ? QPoint((option.rect.width() - 40) / 2, 3) : QPoint();
+  const QPoint corner = option.rect.topLeft() + inset;
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
   const bool marked = view && view->currentIndex() == index;
   const QColor back = textBackground(option, index);

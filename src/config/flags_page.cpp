@@ -89,7 +89,7 @@ void FlagsPage::configureLists() {
   folders.setViewMode(QListView::IconMode);
   folders.setFlow(QListView::LeftToRight);
   folders.setWrapping(false);
-  folders.setGridSize({72, 56});
+  folders.setGridSize({72, 56});  // icon, title band, and a small margin
   folders.setMovement(QListView::Static);
   folders.setFixedHeight(56 + 2 * folders.frameWidth() + folders.horizontalScrollBar()->sizeHint().height());
   folders.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

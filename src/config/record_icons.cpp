@@ -20,11 +20,28 @@ const char* iconName(const CatalogRecord& record, IconSize size) {
   return "";
 }
 
+// Icon pictures with transparent margins show the lists' white there
+// rather than the black that a screen bitmap would make of them.
+std::optional<Bitmap> decodePngOnWhite(const std::string& name) {
+  PixelBuffer pixels;
+  std::int32_t width = 0, height = 0;
+  if (!loadPngPixels(programModule(), name, pixels, width, height) || width <= 0 || height <= 0) return std::nullopt;
+  Bitmap bitmap(width, height);
+  auto over = [](unsigned colour, unsigned alpha) {
+    return static_cast<std::uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+  };
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* s = pixels.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) * 4;
+    for (int x = 0; x < width; ++x, s += 4) bitmap.setPixel(x, y, argb(255, over(s[2], s[3]), over(s[1], s[3]), over(s[0], s[3])));
+  }
+  return bitmap;
+}
+
 std::optional<Bitmap> decodeIcon(const std::string& name) {
   std::optional<Bitmap> bitmap;
   if (name.empty()) return bitmap;
-  if (hasExtension(name, {".PNG", ".PING"})) loadPngBitmap(programModule(), name, bitmap);
-  else loadJpegBitmap(programModule(), name, bitmap);
+  if (hasExtension(name, {".PNG", ".PING"})) return decodePngOnWhite(name);
+  loadJpegBitmap(programModule(), name, bitmap);
   return bitmap;
 }
 
