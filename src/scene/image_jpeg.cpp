@@ -161,7 +161,8 @@ void fillColourMap(const jpeg_decompress_struct& c, PixelImage& image) {
     if (c.out_color_space == JCS_GRAYSCALE) {
       e = {map[0][i], map[0][i], map[0][i], 0};
     } else if (c.out_color_space == JCS_CMYK) {
-      // Inverted (Adobe) CMYK: each channel is K scaled by its ink.
+      // Inverted (Adobe) CMYK, 255 meaning no ink: a channel keeps what
+      // the black and its own ink both leave.
       auto mix = [&](int ink) { return static_cast<std::uint8_t>(std::max(0, map[3][i] + map[ink][i] - 255)); };
       e = {mix(2), mix(1), mix(0), 0};
     } else {
