@@ -52,9 +52,11 @@ void ensureDialogApplication() {
   static int argc = 1;
   static char name[] = "wavenel";
   static char* argv[] = {name, nullptr};
-  // Qt cannot be taken down and started again within one process, so the
-  // application lives until the process ends.
-  static std::unique_ptr<QApplication> application = std::make_unique<QApplication>(argc, argv);
+  // Qt cannot be taken down and started again within one process, and
+  // tearing it down among the static destructors at exit races with Qt's
+  // own globals: the application is made once and deliberately never
+  // destroyed (it stays reachable, so leak checkers do not report it).
+  [[maybe_unused]] static QApplication* const application = new QApplication(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setQuitOnLastWindowClosed(false);
 }

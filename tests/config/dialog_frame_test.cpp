@@ -138,6 +138,17 @@ TEST_F(DialogFrameTest, CancelsItselfAfter121SecondsOrWhenTheOwnerIsMinimised) {
   EXPECT_EQ(second->result(), 0);
 }
 
+TEST_F(DialogFrameTest, LosingActivationAsksForARebuildUnlessClosing) {
+  RecordingOwner owner;
+  auto dialog = openDialog(1, &owner);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(dialog.get(), &deactivate);
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"rebuild"}));
+  dialog->cancel();
+  QApplication::sendEvent(dialog.get(), &deactivate);
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"rebuild"}));
+}
+
 TEST_F(DialogFrameTest, VersionButtonSwitchesTheBuildTextAndCancelPutsItBack) {
   auto text = [](SettingsDialog& d) { return control<QLabel>(*d.pageWindow(kAboutPage), kBuildLabel)->text(); };
   runWith(nullptr, 5, [&](SettingsDialog& d) {

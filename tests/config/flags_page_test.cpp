@@ -182,6 +182,19 @@ TEST_F(FlagsPageTest, DraggingFromTheCatalogueInsertsAtTheDrop) {
   EXPECT_EQ(flagSet().size(), 5u);
 }
 
+TEST_F(FlagsPageTest, ARecordWithoutIconsCannotBeDragged) {
+  CatalogRecord plain;
+  plain.id = 40;
+  plain.largeIcon = plain.mediumIcon = plain.smallIcon = "Missing.png";
+  appendRecord(std::move(plain));
+  list(ListKind::Set).selectionModel()->clearSelection();
+  page->insertRecord(40);
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{A, B, C, 40}));
+  EXPECT_FALSE(page->beginDrag(ListKind::Set, 3));
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{A, B, C, 40}));
+  EXPECT_TRUE(page->beginDrag(ListKind::Set, 0));  // the others still drag
+}
+
 TEST_F(FlagsPageTest, DelaySliderAndRandomOrder) {
   auto* slider = control<QSlider>(*dialog->pageWindow(kFlagsPage), kDelaySlider);
   auto* label = control<QLabel>(*dialog->pageWindow(kFlagsPage), kDelayLabel);
