@@ -279,6 +279,8 @@ TEST_F(RenderDeviceTest, MipChainIsWalkedThroughAttachedSurfaces) {
     level.getAttachedSurface(SurfaceCaps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX}, next);
   }
   EXPECT_EQ(levels, 9);
+  RenderSurface asTexture;
+  EXPECT_EQ(target.queryTexture(asTexture), DDERR_INVALIDPARAMS);
   EXPECT_EQ(total, 87536u - 128u);  // the shipped cloud files: header plus this
 }
 

@@ -1,6 +1,10 @@
 #include "platform/sdl/gl_library.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -43,6 +47,21 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
+// Keeps the GL libraries and drivers resident once loaded: unloading them
+// between renderers would drop Mesa's process-lifetime state (and its
+// compiler) only to build it again, and would hide where its memory lives.
+int pinModule(dl_phdr_info* info, std::size_t, void*) {
+  const char* name = info->dlpi_name;
+  if (!name || !*name) return 0;
+  for (const char* part : {"_dri.so", "libEGL", "libGLdispatch", "libglapi", "libGLX", "libgallium"}) {
+    if (std::strstr(name, part)) {
+      dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+      break;
+    }
+  }
+  return 0;
+}
+
 bool load(RendererKind kind) {
   // Mesa picks its driver when the library's display is initialised, which
   // SDL does while loading the library.
@@ -65,6 +84,7 @@ bool ensureRenderer(RendererKind kind) {
   }
   s.loaded = load(kind);
   s.kind = kind;
+  if (s.loaded) dl_iterate_phdr(pinModule, nullptr);
   return s.loaded;
 }
 

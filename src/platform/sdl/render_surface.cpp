@@ -356,6 +356,13 @@ Status RenderSurface::flip(std::uint32_t) {
   return presentBackBuffer(*impl_, *impl_->next, nullptr);
 }
 
+Status RenderSurface::queryTexture(RenderSurface& texture) const {
+  texture = RenderSurface{};
+  if (!impl_ || impl_->kind != SurfaceKind::Texture) return DDERR_INVALIDPARAMS;
+  texture = *this;
+  return S_OK;
+}
+
 Status RenderSurface::setClipper(const RenderClipper* clipper) {
   if (!impl_) return DDERR_INVALIDPARAMS;
   impl_->clipper = clipper ? clipper->impl : nullptr;

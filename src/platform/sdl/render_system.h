@@ -67,6 +67,9 @@ class RenderSurface {
              std::uint32_t fx = 0);
   // Presents the attached back buffer of a full-screen primary surface.
   Status flip(std::uint32_t flags);
+  // The texture interface of a texture surface (the surface itself here);
+  // fails for other surfaces.
+  Status queryTexture(RenderSurface& texture) const;
   Status setClipper(const struct RenderClipper* clipper);
   Status restore();
   bool isLost() const;
