@@ -105,9 +105,9 @@ std::string formatCoordinates(double latitude, double longitude) {
 
 std::string formatRatio(double width, double height) {
   double target = height / width;
-  for (int w = 1; w <= 40; ++w) {
+  for (int w = 1; w <= 60; ++w) {
     long h = std::lround(target * w);
-    if (h >= 1 && std::fabs(static_cast<double>(h) / w - target) <= 0.005 * target)
+    if (h >= 1 && std::fabs(static_cast<double>(h) / w - target) <= 0.001 * target)
       return std::to_string(h) + ":" + std::to_string(w);
   }
   char buffer[32];

@@ -17,7 +17,7 @@ std::string toCp1252Lossy(const std::string& utf8);
 std::string formatArea(double squareKilometres);
 // "60°00'N 95°00'W" (in code page 1252) from degrees.
 std::string formatCoordinates(double latitude, double longitude);
-// "height:width" as the smallest fraction within half a percent of the
+// "height:width" as the smallest fraction within a tenth of a percent of the
 // artwork's proportions, for example "1:2" for 4800 x 9600.
 std::string formatRatio(double width, double height);
 
