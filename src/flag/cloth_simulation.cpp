@@ -35,10 +35,10 @@ using In = const double* __restrict;
 // finite so that the product with it stays 0.
 constexpr double kShortest = 1e-300;
 
-// The force B d on a of every spring (a, a + offset), a < count.
-void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Out fz, int count, int offset,
+// The force B d on a of every spring (a, a + offset), begin <= a < end.
+void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Out fz, int begin, int end, int offset,
                     double restLength, double stiffness) {
-  for (int a = 0; a < count; ++a) {
+  for (int a = begin; a < end; ++a) {
     const int b = a + offset;
     const double dx = px[b] - px[a], dy = py[b] - py[a], dz = pz[b] - pz[a];
     const double dvx = vx[b] - vx[a], dvy = vy[b] - vy[a], dvz = vz[b] - vz[a];
@@ -50,10 +50,10 @@ void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Ou
   }
 }
 
-// The area normal q and the wind force of every quad with corner c < count.
+// The area normal q and the wind force of every quad with corner c, begin <= c < end.
 void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, Out qx, Out qy, Out qz, Out fx, Out fy,
-                  Out fz, int count) {
-  for (int c = 0; c < count; ++c) {
+                  Out fz, int begin, int end) {
+  for (int c = begin; c < end; ++c) {
     const int right = c + kClothRows, up = c + 1;
     const double ax = px[right] - px[c], ay = py[right] - py[c], az = pz[right] - pz[c];
     const double bx = px[up] - px[c], by = py[up] - py[c], bz = pz[up] - pz[c];
@@ -64,25 +64,27 @@ void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, Out qx, 
   }
 }
 
-// Terms from count on, and those of rows at or beyond firstUnused (which
-// join a column's top to the next column's bottom), become 0.
-void clearUnusedTerms(Out x, Out y, Out z, int count, int nodes, int firstUnused) {
-  for (int columnStart = 0; columnStart < count; columnStart += kClothRows) {
-    for (int a = columnStart + firstUnused; a < std::min(columnStart + kClothRows, count); ++a) x[a] = y[a] = z[a] = 0;
+// In the columns first to last - 1, the terms from count on and those of
+// rows at or beyond firstUnused (which join a column's top to the next
+// column's bottom) become 0.
+void clearUnusedTerms(Out x, Out y, Out z, int first, int last, int count, int firstUnused) {
+  for (int column = first; column < last; ++column) {
+    // Both are tails of the column's entries; their union starts at the earlier start.
+    const int start = column * kClothRows, top = start + kClothRows;
+    for (int a = std::min(start + firstUnused, std::max(count, start)); a < top; ++a) x[a] = y[a] = z[a] = 0;
   }
-  for (int a = std::max(count, 0); a < nodes; ++a) x[a] = y[a] = z[a] = 0;
 }
 
 // Index distance from a spring's first node to its second, in table order.
 constexpr int kSpringOffset[] = {15, 1, 16, 30, 2};
 
-// One component of every node's force, its terms added in the order of
-// walking the springs kind by kind and by first node (a node is the b of
-// spring x - offset before it is the a of spring x), then gravity, then
-// the quads x - 16, x - 15, x - 1 and x of which it is a corner.
-void gatherForce(Out f, In s0, In s1, In s2, In s3, In s4, double gravity, In w, int nodes) {
+// One component of the force of nodes begin to end - 1, its terms added in
+// the order of walking the springs kind by kind and by first node (a node
+// is the b of spring x - offset before it is the a of spring x), then
+// gravity, then the quads x - 16, x - 15, x - 1 and x of which it is a corner.
+void gatherForce(Out f, In s0, In s1, In s2, In s3, In s4, double gravity, In w, int begin, int end) {
   constexpr int r = kClothRows;
-  for (int x = 0; x < nodes; ++x) {
+  for (int x = begin; x < end; ++x) {
     double sum = (0.0 - s0[x - kSpringOffset[0]]) + s0[x];
     sum = (sum - s1[x - kSpringOffset[1]]) + s1[x];
     sum = (sum - s2[x - kSpringOffset[2]]) + s2[x];
@@ -94,26 +96,30 @@ void gatherForce(Out f, In s0, In s1, In s2, In s3, In s4, double gravity, In w,
 }
 
 // The sum of the area normals of the quads a node is a corner of.
-void gatherNormal(Out n, In q, int nodes) {
+void gatherNormal(Out n, In q, int begin, int end) {
   constexpr int r = kClothRows;
-  for (int x = 0; x < nodes; ++x) n[x] = ((q[x - r - 1] + q[x - r]) + q[x - 1]) + q[x];
+  for (int x = begin; x < end; ++x) n[x] = ((q[x - r - 1] + q[x - r]) + q[x - 1]) + q[x];
 }
 
 // 6. Semi-implicit Euler: the new velocity moves the node.
-void advance(Out p, Out v, In f, int count, double dt) {
-  for (int a = 0; a < count; ++a) {
+void advance(Out p, Out v, In f, int begin, int end, double dt) {
+  for (int a = begin; a < end; ++a) {
     v[a] += dt * f[a];
     p[a] += dt * v[a];
   }
 }
 
 // 7. A node whose quads have no area keeps its zero normal.
-void normalise(Out nx, Out ny, Out nz, int count) {
-  for (int a = 0; a < count; ++a) {
+void normalise(Out nx, Out ny, Out nz, int begin, int end) {
+  for (int a = begin; a < end; ++a) {
     const double length = std::max(std::sqrt(nx[a] * nx[a] + ny[a] * ny[a] + nz[a] * nz[a]), kShortest);
     nx[a] /= length, ny[a] /= length, nz[a] /= length;
   }
 }
+
+// Columns per block of the sweep: small enough that a block's nodes, the
+// two columns after it and their terms stay in the first-level cache.
+constexpr int kBlockColumns = 4;
 
 }  // namespace
 
@@ -139,34 +145,43 @@ void ClothSimulation::resetCloth() {
   for (int s = 0; s < kSettleSteps; ++s) stepCloth();
 }
 
+// One sweep over the cloth in blocks of columns. Computing a block's terms
+// reads only its own nodes and those of the two columns after it, and its
+// nodes' forces need only terms of its own and the two columns before it,
+// so each block is finished (integrated) before the next is begun, and
+// every node still gets its terms in the order of the steps below.
 void ClothSimulation::stepCloth() {
-  // 1-4. Every spring's and quad's terms, then each node's force (springs
-  // in the order of the table, gravity, wind) and normal from them.
-  computeSpringTerms();
-  computeQuadTerms();
-  gatherForces();
-  // 5. The hoist corners stay where they are.
-  if (!dropped) {
-    for (int node : {clothNode(0, 0), clothNode(0, kClothRows - 1)}) force.set(node, {});
+  for (int first = 0; first < columns; first += kBlockColumns) {
+    const int last = std::min(first + kBlockColumns, columns);
+    // 1-4. The block's spring and quad terms, then its nodes' forces
+    // (springs in the order of the table, gravity, wind) and normals.
+    computeSpringTerms(first, last);
+    computeQuadTerms(first, last);
+    gatherForces(first, last);
+    // 5. The hoist corners stay where they are.
+    if (first == 0 && !dropped) {
+      for (int node : {clothNode(0, 0), clothNode(0, kClothRows - 1)}) force.set(node, {});
+    }
+    // 6, 7.
+    integrate(first, last);
   }
-  // 6, 7.
-  integrate();
 }
 
 // A damped spring between a and b, d = p(b) - p(a), L = |d|:
 //   B = ((d . (v(b) - v(a))) / L + k (L - L0)) / L,  force(a) += B d,  force(b) -= B d.
 // The velocity term damps motion along the spring with coefficient 1.
-void ClothSimulation::computeSpringTerms() {
+void ClothSimulation::computeSpringTerms(int first, int last) {
   constexpr int m = TermField::kMargin;
+  const int begin = first * kClothRows, end = last * kClothRows;
   for (int k = 0; k < kSpringKinds; ++k) {
     const SpringKind& kind = kSprings[k];
     TermField& t = springTerm_[k];
     // Every a whose b exists, also those across a column's end (cleared below).
     const int count = (columns - kind.columnSpan) * kClothRows - kind.rowSpan;
     computeSprings(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
-                   velocity.z.data(), t.x.data() + m, t.y.data() + m, t.z.data() + m, std::max(count, 0),
+                   velocity.z.data(), t.x.data() + m, t.y.data() + m, t.z.data() + m, begin, std::min(end, count),
                    kSpringOffset[k], kind.restLength, kind.stiffness);
-    clearUnusedTerms(t.x.data() + m, t.y.data() + m, t.z.data() + m, count, nodeCount(), kClothRows - kind.rowSpan);
+    clearUnusedTerms(t.x.data() + m, t.y.data() + m, t.z.data() + m, first, last, count, kClothRows - kind.rowSpan);
   }
 }
 
@@ -174,44 +189,41 @@ void ClothSimulation::computeSpringTerms() {
 // whose length is the quad's area. Each corner's normal gains q, and its
 // force F = 0.25 ((wind - v(i, j)) . q) q: the wind relative to the cloth,
 // taken across the quad's face.
-void ClothSimulation::computeQuadTerms() {
+void ClothSimulation::computeQuadTerms(int first, int last) {
   constexpr int m = TermField::kMargin;
+  const int begin = first * kClothRows, end = last * kClothRows;
   const int count = (columns - 1) * kClothRows - 1;
   TermField& q = quadNormal_;
   TermField& f = quadForce_;
   computeQuads(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
                velocity.z.data(), wind, q.x.data() + m, q.y.data() + m, q.z.data() + m, f.x.data() + m,
-               f.y.data() + m, f.z.data() + m, std::max(count, 0));
-  clearUnusedTerms(q.x.data() + m, q.y.data() + m, q.z.data() + m, count, nodeCount(), kClothRows - 1);
-  clearUnusedTerms(f.x.data() + m, f.y.data() + m, f.z.data() + m, count, nodeCount(), kClothRows - 1);
+               f.y.data() + m, f.z.data() + m, begin, std::min(end, count));
+  clearUnusedTerms(q.x.data() + m, q.y.data() + m, q.z.data() + m, first, last, count, kClothRows - 1);
+  clearUnusedTerms(f.x.data() + m, f.y.data() + m, f.z.data() + m, first, last, count, kClothRows - 1);
 }
 
-void ClothSimulation::gatherForces() {
+void ClothSimulation::gatherForces(int first, int last) {
   constexpr int m = TermField::kMargin;
-  const int nodes = nodeCount();
-  auto terms = [this](auto component) {
+  const int begin = first * kClothRows, end = last * kClothRows;
+  auto gather = [&](double* out, auto component, double gravity) {
     std::array<const double*, kSpringKinds> t;
     for (int k = 0; k < kSpringKinds; ++k) t[k] = component(springTerm_[k]) + m;
-    return t;
-  };
-  auto gather = [&](double* out, auto component, double gravity) {
-    const auto t = terms(component);
-    gatherForce(out, t[0], t[1], t[2], t[3], t[4], gravity, component(quadForce_) + m, nodes);
+    gatherForce(out, t[0], t[1], t[2], t[3], t[4], gravity, component(quadForce_) + m, begin, end);
   };
   gather(force.x.data(), [](TermField& f) { return f.x.data(); }, 0.0);
   gather(force.y.data(), [](TermField& f) { return f.y.data(); }, kGravity);
   gather(force.z.data(), [](TermField& f) { return f.z.data(); }, 0.0);
-  gatherNormal(normal.x.data(), quadNormal_.x.data() + m, nodes);
-  gatherNormal(normal.y.data(), quadNormal_.y.data() + m, nodes);
-  gatherNormal(normal.z.data(), quadNormal_.z.data() + m, nodes);
+  gatherNormal(normal.x.data(), quadNormal_.x.data() + m, begin, end);
+  gatherNormal(normal.y.data(), quadNormal_.y.data() + m, begin, end);
+  gatherNormal(normal.z.data(), quadNormal_.z.data() + m, begin, end);
 }
 
-void ClothSimulation::integrate() {
-  const int count = nodeCount();
-  advance(position.x.data(), velocity.x.data(), force.x.data(), count, dt);
-  advance(position.y.data(), velocity.y.data(), force.y.data(), count, dt);
-  advance(position.z.data(), velocity.z.data(), force.z.data(), count, dt);
-  normalise(normal.x.data(), normal.y.data(), normal.z.data(), count);
+void ClothSimulation::integrate(int first, int last) {
+  const int begin = first * kClothRows, end = last * kClothRows;
+  advance(position.x.data(), velocity.x.data(), force.x.data(), begin, end, dt);
+  advance(position.y.data(), velocity.y.data(), force.y.data(), begin, end, dt);
+  advance(position.z.data(), velocity.z.data(), force.z.data(), begin, end, dt);
+  normalise(normal.x.data(), normal.y.data(), normal.z.data(), begin, end);
 }
 
 int clothStepsFor(std::uint32_t elapsedMs, bool debugView) {

@@ -64,10 +64,11 @@ class ClothSimulation {
   };
   static constexpr int kSpringKinds = 5;
 
-  void computeSpringTerms();
-  void computeQuadTerms();
-  void gatherForces();
-  void integrate();
+  // The step sweeps the cloth in blocks of columns (nodes first to last - 1).
+  void computeSpringTerms(int first, int last);
+  void computeQuadTerms(int first, int last);
+  void gatherForces(int first, int last);
+  void integrate(int first, int last);
 
   std::array<TermField, kSpringKinds> springTerm_;
   TermField quadNormal_, quadForce_;
