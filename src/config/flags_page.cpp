@@ -83,6 +83,7 @@ void FlagsPage::configureLists() {
     view.setUniformItemSizes(true);
     view.setWordWrap(false);
     view.installEventFilter(this);
+    viewports_[static_cast<std::size_t>(k)] = view.viewport();
     view.viewport()->installEventFilter(this);
   }
   QListView& folders = list(ListKind::Folder);
@@ -277,10 +278,11 @@ void FlagsPage::startDrag(ListKind kind, int row) {
 }
 
 bool FlagsPage::eventFilter(QObject* watched, QEvent* event) {
+  // Only pointers are compared: a list being destroyed is no list any more.
   for (int k = 0; k < 4; ++k) {
     const auto kind = static_cast<ListKind>(k);
-    if (watched == &list(kind)) return keyEvent(kind, event);
-    if (watched == list(kind).viewport()) {
+    if (watched == lists_[static_cast<std::size_t>(k)]) return keyEvent(kind, event);
+    if (watched == viewports_[static_cast<std::size_t>(k)]) {
       if (kind == ListKind::Set && dragEvent(event)) return true;
       return mouseEvent(kind, event);
     }
@@ -323,7 +325,7 @@ bool FlagsPage::mouseEvent(ListKind kind, QEvent* event) {
 
 bool FlagsPage::dragEvent(QEvent* event) {
   RecordDelegate& delegate = *delegates_[static_cast<std::size_t>(ListKind::Set)];
-  QWidget& viewport = *list(ListKind::Set).viewport();
+  QWidget& viewport = *viewports_[static_cast<std::size_t>(ListKind::Set)];
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {

@@ -76,6 +76,7 @@ class FlagsPage : public QObject {
   const DialogFonts& fonts_;
   PhotoChooser chooser_;
   std::array<QListView*, 4> lists_{};
+  std::array<QWidget*, 4> viewports_{};  // kept: events come in while a list is being destroyed
   std::array<RecordDelegate*, 4> delegates_{};
   RecordListModel* folders_;
   RecordListModel* members_;
