@@ -64,7 +64,7 @@ class ClothSimulation {
   };
   static constexpr int kSpringKinds = 5;
 
-  // The step sweeps the cloth in blocks of columns (nodes first to last - 1).
+  // The step sweeps the cloth in blocks of columns (first to last - 1).
   void computeSpringTerms(int first, int last);
   void computeQuadTerms(int first, int last);
   void gatherForces(int first, int last);
