@@ -28,11 +28,16 @@ std::string cut(const std::string& text, std::size_t chars) { return text.substr
 
 bool acceptsDepth(const DeviceDescription& d, std::uint32_t bits) {
   switch (bits) {
-    case 32: return d.renderBitDepth & DDBD_32;
-    case 24: return d.renderBitDepth & DDBD_24;
-    case 16: return d.renderBitDepth & DDBD_16;
-    case 8: return false;
-    default: return true;
+    case 32:
+      return d.renderBitDepth & DDBD_32;
+    case 24:
+      return d.renderBitDepth & DDBD_24;
+    case 16:
+      return d.renderBitDepth & DDBD_16;
+    case 8:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -58,8 +63,7 @@ void addDevice(const GraphicsDriverInfo& info, const GraphicsDeviceInfo& d, Driv
   device.name = cut(d.name, kRecordTextChars);
   device.description = description;
   device.isHardware = hardware;
-  const bool selects =
-      hardware || (driver.selectedDevice < 0 && (d.emulation.colorModel & D3DCOLOR_RGB) != 0);
+  const bool selects = hardware || (driver.selectedDevice < 0 && (d.emulation.colorModel & D3DCOLOR_RGB) != 0);
   addModes(info, device);
   if (driver.hardwareCaps.caps2 & DDCAPS2_CANRENDERWINDOWED) {
     for (const ModeRecord& m : device.modes) {
@@ -100,8 +104,7 @@ void chooseCurrentModes() {
         const DisplayModeInfo& m = device.modes[i].mode;
         if (device.currentMode < 0) {
           device.currentMode = int(i);
-        } else if (m.width == target.width && m.height == target.height &&
-                   m.bitsPerPixel == target.bitsPerPixel &&
+        } else if (m.width == target.width && m.height == target.height && m.bitsPerPixel == target.bitsPerPixel &&
                    m.bitsPerPixel > device.modes[std::size_t(device.currentMode)].mode.bitsPerPixel) {
           device.currentMode = int(i);
         }
@@ -118,10 +121,10 @@ Status selectByKind(std::uint32_t rules) {
     DriverRecord& driver = state.drivers[di];
     for (std::size_t i = 0; i < driver.devices.size(); ++i) {
       const DeviceRecord& d = driver.devices[i];
-      const bool wanted = (d.guid == kRgbDeviceGuid && (rules & kRuleRgbRasterizer)) ||
-                          (d.guid == kRefDeviceGuid && (rules & kRuleRefRasterizer)) ||
-                          (!isRasterizer(d) && (((rules & kRulePrimaryDriver) && di == 0) ||
-                                                ((rules & kRuleOtherDriver) && di != 0)));
+      const bool wanted =
+          (d.guid == kRgbDeviceGuid && (rules & kRuleRgbRasterizer)) ||
+          (d.guid == kRefDeviceGuid && (rules & kRuleRefRasterizer)) ||
+          (!isRasterizer(d) && (((rules & kRulePrimaryDriver) && di == 0) || ((rules & kRuleOtherDriver) && di != 0)));
       if (!wanted) continue;
       state.selectedDriver = int(di);
       driver.selectedDevice = int(i);
@@ -171,8 +174,8 @@ DisplayDevices& displayDevices() {
 
 std::string modeLabel(const DisplayModeInfo& mode, bool hardware) {
   char text[64];
-  std::snprintf(text, sizeof text, "%ld x %ld x %ld - %s", long(mode.width), long(mode.height),
-                long(mode.bitsPerPixel), hardware ? "Hardware" : "Software");
+  std::snprintf(text, sizeof text, "%ld x %ld x %ld - %s", long(mode.width), long(mode.height), long(mode.bitsPerPixel),
+                hardware ? "Hardware" : "Software");
   return cut(text, kModeLabelChars);
 }
 

@@ -16,7 +16,7 @@
 
 namespace wavenel {
 
-inline constexpr Status kNoDevices = static_cast<Status>(0x81000001u);         // none at all / no driver
+inline constexpr Status kNoDevices = static_cast<Status>(0x81000001u);  // none at all / no driver
 inline constexpr Status kNoCompatibleDevice = static_cast<Status>(0x81000002u);
 inline constexpr Status kNoCompatibleWithRef = static_cast<Status>(0x81000003u);
 inline constexpr Status kNoDisplayLibrary = static_cast<Status>(0x81000004u);

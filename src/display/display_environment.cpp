@@ -53,8 +53,8 @@ Status DisplayEnvironment::createEnvironment(RenderWindow* window, const Guid* d
 
 Status DisplayEnvironment::createDisplaySystem(const Guid* driver, const DeviceRecord&) {
   if (RenderSystem::create(driver, directDraw_) < 0) return kEnvNoDisplaySystem;
-  const std::uint32_t level = fullScreen_ ? DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_FPUSETUP
-                                          : DDSCL_NORMAL | DDSCL_FPUSETUP;
+  const std::uint32_t level =
+      fullScreen_ ? DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_FPUSETUP : DDSCL_NORMAL | DDSCL_FPUSETUP;
   if (directDraw_.setCooperativeLevel(window_, level) < 0) return kEnvCooperativeLevel;
   return S_OK;
 }
@@ -66,8 +66,8 @@ Status DisplayEnvironment::findDeviceAndZFormat(DeviceRecord& device) {
   const bool isHardware = hardware.flags != 0;
   device.description = isHardware ? hardware : emulation;
   zBufferMemory_ = isHardware ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
-  twoTextureStages_ = device.description.maxSimultaneousTextures > 1 &&
-                      (device.description.textureOpCaps & D3DTEXOPCAPS_MODULATE) != 0;
+  twoTextureStages_ =
+      device.description.maxSimultaneousTextures > 1 && (device.description.textureOpCaps & D3DTEXOPCAPS_MODULATE) != 0;
   std::vector<PixelFormat> formats;
   if (direct3D_.enumZBufferFormats(device.guid, formats) < 0 || !chooseZFormat(formats, zBufferFormat_))
     return kEnvNoZBuffer;
@@ -83,9 +83,10 @@ Status DisplayEnvironment::createFullScreenSurfaces(const DisplayModeInfo& mode,
   if (modeDiffers(current, mode) && directDraw_.setDisplayMode(mode.width, mode.height, mode.bitsPerPixel, 0, 0) < 0)
     return kEnvBadMode;
   const bool withDevice = options & kOptionDevice;
-  SurfaceDesc desc = makeSurfaceDesc(DDSD_CAPS | (withDevice ? DDSD_BACKBUFFERCOUNT : 0),
-                                     withDevice ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE | DDSCAPS_FLIP | DDSCAPS_COMPLEX
-                                                : DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE);
+  SurfaceDesc desc =
+      makeSurfaceDesc(DDSD_CAPS | (withDevice ? DDSD_BACKBUFFERCOUNT : 0),
+                      withDevice ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE | DDSCAPS_FLIP | DDSCAPS_COMPLEX
+                                 : DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE);
   desc.backBufferCount = withDevice ? 1 : 0;
   if (Status s = directDraw_.createSurface(desc, primary_); s < 0)
     return s == DDERR_OUTOFVIDEOMEMORY ? s : kEnvNoPrimary;
@@ -127,8 +128,8 @@ Status DisplayEnvironment::createWindowedSurfaces(std::uint32_t options) {
 
 void DisplayEnvironment::createZBuffer() {
   zBufferWanted_ = true;
-  SurfaceDesc desc = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
-                                     zBufferMemory_ | DDSCAPS_ZBUFFER);
+  SurfaceDesc desc =
+      makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, zBufferMemory_ | DDSCAPS_ZBUFFER);
   desc.width = renderWidth_;
   desc.height = renderHeight_;
   desc.pixelFormat = zBufferFormat_;

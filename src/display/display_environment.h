@@ -50,8 +50,8 @@ class DisplayEnvironment {
   DisplayEnvironment(const DisplayEnvironment&) = delete;
   DisplayEnvironment& operator=(const DisplayEnvironment&) = delete;
 
-  Status createEnvironment(RenderWindow* window, const Guid* driver, DeviceRecord* device,
-                           const DisplayModeInfo* mode, std::uint32_t options);
+  Status createEnvironment(RenderWindow* window, const Guid* driver, DeviceRecord* device, const DisplayModeInfo* mode,
+                           std::uint32_t options);
   Status releaseEnvironment();
   Status presentFrame();
   void flipToDesktop(bool redrawFrame);

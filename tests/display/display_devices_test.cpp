@@ -12,8 +12,7 @@ const std::vector<DisplayModeInfo> kModes = {mode(640, 480, 16), mode(800, 600, 
 
 TEST(DisplayDevices, OnlySoftwareDevicesRunTheRgbRasterizerInAWindow) {
   FedDevices fed;
-  ASSERT_EQ(fed.enumerate({driver(true, {softwareDevice(kRgbDeviceGuid), softwareDevice(kRefDeviceGuid)}, kModes,
-                                  {})},
+  ASSERT_EQ(fed.enumerate({driver(true, {softwareDevice(kRgbDeviceGuid), softwareDevice(kRefDeviceGuid)}, kModes, {})},
                           mode(1280, 1024, 32)),
             S_OK);
   ASSERT_NE(fed.selected(), nullptr);
@@ -24,8 +23,7 @@ TEST(DisplayDevices, OnlySoftwareDevicesRunTheRgbRasterizerInAWindow) {
 
 TEST(DisplayDevices, SoftwareDevicesWithoutTheDesktopDepthRunFullScreen) {
   FedDevices fed;
-  ASSERT_EQ(fed.enumerate({driver(true, {softwareDevice(kRgbDeviceGuid, DDBD_16)}, kModes, {})},
-                          mode(1280, 1024, 32)),
+  ASSERT_EQ(fed.enumerate({driver(true, {softwareDevice(kRgbDeviceGuid, DDBD_16)}, kModes, {})}, mode(1280, 1024, 32)),
             S_OK);
   ASSERT_NE(fed.selected(), nullptr);
   EXPECT_FALSE(fed.selected()->windowedCapable);
@@ -36,9 +34,9 @@ TEST(DisplayDevices, EightBitDesktopChoosesTheFirstHardwareDeviceForFullScreen) 
   FedDevices fed;
   std::vector<DisplayModeInfo> modes = kModes;
   modes.push_back(mode(1024, 768, 8));
-  ASSERT_EQ(fed.enumerate({driver(true, {softwareDevice(kRgbDeviceGuid), hardwareDevice()}, modes, {})},
-                          mode(1024, 768, 8)),
-            S_OK);
+  ASSERT_EQ(
+      fed.enumerate({driver(true, {softwareDevice(kRgbDeviceGuid), hardwareDevice()}, modes, {})}, mode(1024, 768, 8)),
+      S_OK);
   DeviceRecord* device = fed.selected();
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->guid, kHardwareDeviceGuid);
@@ -54,9 +52,9 @@ TEST(DisplayDevices, ModesAreFilteredByDepthAndSizeAndLabelled) {
   FedDevices fed;
   const std::vector<DisplayModeInfo> modes = {mode(320, 240, 16), mode(640, 400, 16), mode(640, 480, 16),
                                               mode(640, 480, 24), mode(800, 600, 32), mode(1024, 768, 15)};
-  ASSERT_EQ(fed.enumerate({driver(true, {hardwareDevice(kHardwareDeviceGuid, DDBD_16)}, modes, {})},
-                          mode(1024, 768, 16)),
-            S_OK);
+  ASSERT_EQ(
+      fed.enumerate({driver(true, {hardwareDevice(kHardwareDeviceGuid, DDBD_16)}, modes, {})}, mode(1024, 768, 16)),
+      S_OK);
   const std::vector<ModeRecord>& kept = fed.selected()->modes;
   ASSERT_EQ(kept.size(), 2u);  // 16 bits at 640 × 480, and the unchecked 15-bit count
   EXPECT_EQ(kept[0].label, "640 x 480 x 16 - Hardware");
@@ -75,8 +73,7 @@ TEST(DisplayDevices, StatusCodesWhenNothingCanBeSelected) {
       {"no driver", std::vector<GraphicsDriverInfo>{}, kNoDevices},
       {"devices without modes", std::vector{driver(true, {hardwareDevice()}, tiny, {})}, kNoCompatibleDevice},
       {"with a reference rasterizer",
-       std::vector{driver(true, {hardwareDevice(), softwareDevice(kRefDeviceGuid)}, tiny, {})},
-       kNoCompatibleWithRef},
+       std::vector{driver(true, {hardwareDevice(), softwareDevice(kRefDeviceGuid)}, tiny, {})}, kNoCompatibleWithRef},
   };
   for (const Case& c : cases) {
     FedDevices fed;
@@ -90,9 +87,8 @@ TEST(DisplayDevices, StatusCodesWhenNothingCanBeSelected) {
 
 TEST(DisplayDevices, ConfirmationHookRejectsDevices) {
   FedDevices fed;
-  fed.source->list = std::vector{
-      driver(true, {hardwareDevice(kHardwareDeviceGuid, DDBD_16 | DDBD_32), softwareDevice(kRgbDeviceGuid)}, kModes,
-             {})};
+  fed.source->list = std::vector{driver(
+      true, {hardwareDevice(kHardwareDeviceGuid, DDBD_16 | DDBD_32), softwareDevice(kRgbDeviceGuid)}, kModes, {})};
   fed.source->desktop = mode(1024, 768, 32);
   // Rejects devices that cannot render 24 bits: the hardware one here.
   const Status status = enumerateDisplayDevices(
@@ -164,9 +160,9 @@ TEST(DisplayDevices, FullScreenModeFromTheSettings) {
     FedDevices fed;
     std::vector<DisplayModeInfo> modes = kModes;
     modes.push_back(mode(1024, 768, 24));
-    ASSERT_EQ(fed.enumerate({driver(true, {hardwareDevice(kHardwareDeviceGuid, c.depths)}, modes, {})},
-                            mode(1280, 1024, 32)),
-              S_OK)
+    ASSERT_EQ(
+        fed.enumerate({driver(true, {hardwareDevice(kHardwareDeviceGuid, c.depths)}, modes, {})}, mode(1280, 1024, 32)),
+        S_OK)
         << c.what;
     settings().screen = c.screen;
     settings().screenBitMode = c.bitMode;

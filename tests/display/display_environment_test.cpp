@@ -3,12 +3,13 @@
 // counts, creation failures made at the platform edge, the mode walk-down
 // with the software fallback, and the error messages.
 
+#include "display/display_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
 
 #include "display/device_records.h"
-#include "display/display_environment.h"
 #include "display/test_shell.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -155,13 +156,13 @@ TEST_F(EnvironmentTest, CreationFailuresGiveTheirCodesAndReleaseEverything) {
   }
   // Video memory running out passes through unchanged.
   setRenderFaultHook([](const RenderStepInfo& info) -> Status {
-    return info.step == RenderStep::CreateSurface && (info.caps & DDSCAPS_PRIMARYSURFACE) ? DDERR_OUTOFVIDEOMEMORY
-                                                                                          : 0;
+    return info.step == RenderStep::CreateSurface && (info.caps & DDSCAPS_PRIMARYSURFACE) ? DDERR_OUTOFVIDEOMEMORY : 0;
   });
   EXPECT_EQ(environment->createEnvironment(window.get(), nullptr, device, &other, kOptionDevice),
             DDERR_OUTOFVIDEOMEMORY);
   // A display of 8 bits per pixel or less.
-  setRenderFaultHook([](const RenderStepInfo& info) -> Status { return info.step == RenderStep::GetDisplayMode ? 8 : 0; });
+  setRenderFaultHook(
+      [](const RenderStepInfo& info) -> Status { return info.step == RenderStep::GetDisplayMode ? 8 : 0; });
   EXPECT_EQ(environment->createEnvironment(window.get(), nullptr, device, &other, kOptionDevice), kEnvNeeds16Bit);
   setRenderFaultHook(nullptr);
   EXPECT_EQ(environment->createEnvironment(nullptr, nullptr, device, &other, kOptionDevice), kEnvNoWindow);
@@ -196,7 +197,8 @@ TEST_F(EnvironmentTest, FailingStartWalksDownTheModesThenFallsBackToSoftware) {
   settings().screen = 0;
   settings().screenBitMode = 2;
   // Modes the test display lacks are "set" without changing anything.
-  setRenderFaultHook([](const RenderStepInfo& info) -> Status { return info.step == RenderStep::SetDisplayMode ? 1 : 0; });
+  setRenderFaultHook(
+      [](const RenderStepInfo& info) -> Status { return info.step == RenderStep::SetDisplayMode ? 1 : 0; });
   std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> attempts;
   shell->onCreate = [&]() -> Status {
     attempts.emplace_back(environment->renderWidth(), environment->renderHeight(),
@@ -206,13 +208,14 @@ TEST_F(EnvironmentTest, FailingStartWalksDownTheModesThenFallsBackToSoftware) {
   environment->setFullScreen(true);
   ASSERT_EQ(environment->startEnvironment(), S_OK);
   const std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> expected = {
-      {1600, 1200, 32}, {1024, 768, 32}, {800, 600, 32}, {640, 480, 32},
+      {1600, 1200, 32}, {1024, 768, 32}, {800, 600, 32},  {640, 480, 32},
       {800, 600, 16},   {640, 480, 16},  {1600, 1200, 16}};
   EXPECT_EQ(attempts, expected);
   EXPECT_TRUE(environment->softwareFallback());
   EXPECT_TRUE(shell->statistics);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Can't use 3D drivers.\nMake sure 3D hardware is enabled.\n\nSwitching to software rasterizer.");
+  EXPECT_EQ(messages.shown[0].text,
+            "Can't use 3D drivers.\nMake sure 3D hardware is enabled.\n\nSwitching to software rasterizer.");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
   EXPECT_EQ(messages.shown[0].caption, " Flags");
   EXPECT_EQ(environment->renderTargetDesc().width, 1600u);

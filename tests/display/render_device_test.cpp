@@ -45,8 +45,8 @@ TEST_F(RenderDeviceTest, LitTriangleMatchesTheFixedFunctionFormula) {
   ASSERT_EQ(viewport.addLight(light), S_OK);
   ASSERT_EQ(device.setTexture(0, RenderSurface{}), S_OK);
   clear(0xFF000000u);
-  const NormalVertex v[3] = {{-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0},
-                             {3, -1, 0.5f, 0, 0, -1, 0, 0}};
+  const NormalVertex v[3] = {
+      {-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0}, {3, -1, 0.5f, 0, 0, -1, 0, 0}};
   const std::uint16_t indices[3] = {0, 1, 2};
   ASSERT_EQ(device.drawIndexedPrimitive(PrimitiveType::TriangleList, D3DFVF_VERTEX, v, 3, indices, 3, 0), S_OK);
   const float ambient = 64.0f / 255.0f, nl = 0.8f;
@@ -151,8 +151,7 @@ TEST_F(RenderDeviceTest, Dxt3TextureDrawsLikeItsSquishDecodedTwin) {
   device.setTexture(0, RenderSurface{});
   for (std::size_t i = 0; i < 64; ++i) {
     expectNear(drawn[0][i], drawn[1][i], 3);
-    expectNear(drawn[1][i], Rgba{picture.decoded[i * 4], picture.decoded[i * 4 + 1], picture.decoded[i * 4 + 2]},
-               1);
+    expectNear(drawn[1][i], Rgba{picture.decoded[i * 4], picture.decoded[i * 4 + 1], picture.decoded[i * 4 + 2]}, 1);
   }
 }
 
@@ -165,7 +164,8 @@ TEST_F(RenderDeviceTest, MirrorUpDownCopyReversesRows) {
   ASSERT_EQ(system.createSurface(staging, source), S_OK);
   SurfaceDesc desc;
   ASSERT_EQ(source.lock(desc, DDLOCK_WAIT), S_OK);
-  for (std::uint32_t y = 0; y < 4; ++y) std::memset(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch, int(y + 1), 16);
+  for (std::uint32_t y = 0; y < 4; ++y)
+    std::memset(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch, int(y + 1), 16);
   source.unlock();
   RenderSurface texture = makeTexture(4, 4, formatOf(FormatKind::A8R8G8B8));
   ASSERT_EQ(texture.blt(nullptr, source, nullptr, DDBLT_WAIT | DDBLT_DDFX, DDBLTFX_MIRRORUPDOWN), S_OK);

@@ -18,8 +18,8 @@ void RenderFixture::SetUp() {
   SurfaceDesc back = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
   back.width = back.height = kTargetSide;
   ASSERT_EQ(system.createSurface(back, target), S_OK);
-  SurfaceDesc z = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
-                                  DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY);
+  SurfaceDesc z =
+      makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY);
   z.width = z.height = kTargetSide;
   z.pixelFormat.flags = DDPF_ZBUFFER;
   z.pixelFormat.bitCount = 16;

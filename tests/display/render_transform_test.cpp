@@ -73,8 +73,8 @@ TEST_F(RenderTransformTest, ParallelPointLightAndSpecular) {
   // view brings it back in front of the eye. The light then falls at 45°.
   device.setTransform(TransformState::World, translation(10, 0, 0));
   device.setTransform(TransformState::View, translation(-10, 0, 0));
-  const NormalVertex v[3] = {{-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0},
-                             {3, -1, 0.5f, 0, 0, -1, 0, 0}};
+  const NormalVertex v[3] = {
+      {-1, -1, 0.5f, 0, 0, -1, 0, 0}, {-1, 3, 0.5f, 0, 0, -1, 0, 0}, {3, -1, 0.5f, 0, 0, -1, 0, 0}};
   const std::uint16_t indices[3] = {0, 1, 2};
   for (const std::uint32_t specular : {0u, 1u}) {
     clear(0xFF000000u);

@@ -10,8 +10,8 @@
 namespace wavenel::gl_pipeline {
 namespace {
 
-constexpr std::uint32_t kAllowedFormatBits = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_RESERVED1 | D3DFVF_DIFFUSE |
-                                             D3DFVF_SPECULAR | 0xF00;
+constexpr std::uint32_t kAllowedFormatBits =
+    D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_RESERVED1 | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | 0xF00;
 constexpr int kMaxLights = 4;
 
 struct VertexLayout {
@@ -75,33 +75,48 @@ void setEnabled(GLenum cap, int on, int& cached) {
 }
 
 GLenum compareFunction(std::uint32_t f) {
-  static constexpr GLenum map[] = {GL_NEVER, GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+  static constexpr GLenum map[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
   return f < 9 ? map[f] : GL_ALWAYS;
 }
 
 GLenum blendFactor(std::uint32_t f) {
   switch (f) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+      return GL_SRC_ALPHA_SATURATE;
+    default:
+      return GL_ONE;
   }
 }
 
 GLint wrapMode(std::uint32_t a) {
   switch (a) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case 4: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+      return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    case 4:
+      return GL_CLAMP_TO_BORDER;
+    default:
+      return GL_REPEAT;
   }
 }
 
@@ -132,8 +147,8 @@ void uploadLevel(RenderCore& core, SurfaceImpl& level) {
     case FormatKind::Dxt3:
     case FormatKind::Dxt5: {
       if (!core.renderer.s3tc) {
-        const std::vector<std::uint8_t> rgba = decodeToRgba(level.format, data, level.pitch, level.desc.width,
-                                                            level.desc.height);
+        const std::vector<std::uint8_t> rgba =
+            decodeToRgba(level.format, data, level.pitch, level.desc.width, level.desc.height);
         glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return;
       }
@@ -161,7 +176,8 @@ void uploadLevel(RenderCore& core, SurfaceImpl& level) {
     case FormatKind::R5G6B5:
       glTexImage2D(GL_TEXTURE_2D, l, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -197,9 +213,7 @@ void normalMatrix(const RenderMatrix& m, float out[12]) {
   }
 }
 
-void colour(const ColorValue& c, float out[4]) {
-  out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-}
+void colour(const ColorValue& c, float out[4]) { out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a; }
 
 void colourWord(std::uint32_t argb, float out[4]) {
   out[0] = float((argb >> 16) & 255) / 255.0f;
@@ -220,8 +234,8 @@ Vector3f towardsLight(const Light2& light, const RenderMatrix& world) {
     return normalised(Vector3f{-light.direction.x, -light.direction.y, -light.direction.z});
   // Parallel point (and point lights, approximated): from the origin of the
   // geometry towards the light's position.
-  return normalised(Vector3f{light.position.x - world.m[3][0], light.position.y - world.m[3][1],
-                             light.position.z - world.m[3][2]});
+  return normalised(
+      Vector3f{light.position.x - world.m[3][0], light.position.y - world.m[3][1], light.position.z - world.m[3][2]});
 }
 
 void fillLights(const DeviceImpl& d, ShaderBlock& b) {
@@ -244,11 +258,21 @@ void fillLights(const DeviceImpl& d, ShaderBlock& b) {
 
 void fillArgument(std::uint32_t arg, ShaderArgument& out) {
   switch (arg & 0xF) {
-    case D3DTA_DIFFUSE: out.weights[0] = 1; break;
-    case D3DTA_CURRENT: out.weights[1] = 1; break;
-    case D3DTA_TEXTURE: out.weights[2] = 1; break;
-    case D3DTA_SPECULAR: out.weights[3] = 1; break;
-    default: out.modifiers[0] = 1; break;  // the texture factor: white
+    case D3DTA_DIFFUSE:
+      out.weights[0] = 1;
+      break;
+    case D3DTA_CURRENT:
+      out.weights[1] = 1;
+      break;
+    case D3DTA_TEXTURE:
+      out.weights[2] = 1;
+      break;
+    case D3DTA_SPECULAR:
+      out.weights[3] = 1;
+      break;
+    default:
+      out.modifiers[0] = 1;
+      break;  // the texture factor: white
   }
   out.modifiers[1] = (arg & D3DTA_COMPLEMENT) ? 1.0f : 0.0f;
   out.modifiers[2] = (arg & D3DTA_ALPHAREPLICATE) ? 1.0f : 0.0f;
@@ -256,12 +280,24 @@ void fillArgument(std::uint32_t arg, ShaderArgument& out) {
 
 void fillCombine(std::uint32_t op, float out[4]) {
   switch (op) {
-    case D3DTOP_SELECTARG1: out[0] = 1; break;
-    case D3DTOP_SELECTARG2: out[1] = 1; break;
-    case D3DTOP_MODULATE2X: out[2] = 2; break;
-    case D3DTOP_MODULATE4X: out[2] = 4; break;
-    case D3DTOP_ADD: out[0] = out[1] = 1; break;
-    default: out[2] = 1; break;  // modulate
+    case D3DTOP_SELECTARG1:
+      out[0] = 1;
+      break;
+    case D3DTOP_SELECTARG2:
+      out[1] = 1;
+      break;
+    case D3DTOP_MODULATE2X:
+      out[2] = 2;
+      break;
+    case D3DTOP_MODULATE4X:
+      out[2] = 4;
+      break;
+    case D3DTOP_ADD:
+      out[0] = out[1] = 1;
+      break;
+    default:
+      out[2] = 1;
+      break;  // modulate
   }
 }
 
@@ -296,7 +332,7 @@ void fillStages(const DeviceImpl& d, StageConfig& config) {
     fillStage(st, enabled, config.stages[s]);
   }
   config.alphaFunc = d.state(RenderState::AlphaTestEnable) ? std::int32_t(d.state(RenderState::AlphaFunc))
-                                                            : std::int32_t(D3DCMP_ALWAYS);
+                                                           : std::int32_t(D3DCMP_ALWAYS);
 }
 
 void fillBlock(const DeviceImpl& d, std::uint32_t format, std::uint32_t flags, ShaderBlock& b) {
@@ -324,7 +360,7 @@ void fillBlock(const DeviceImpl& d, std::uint32_t format, std::uint32_t flags, S
   b.shadeFlat = d.state(RenderState::ShadeMode) == D3DSHADE_FLAT;
   b.specularEnable = d.state(RenderState::SpecularEnable) != 0;
   b.alphaFunc = d.state(RenderState::AlphaTestEnable) ? std::int32_t(d.state(RenderState::AlphaFunc))
-                                                       : std::int32_t(D3DCMP_ALWAYS);
+                                                      : std::int32_t(D3DCMP_ALWAYS);
   b.alphaRef = std::int32_t(d.state(RenderState::AlphaRef) & 0xFF);
 }
 
@@ -371,12 +407,24 @@ void applyRenderStates(RenderCore& core, const DeviceImpl& d) {
 
 GLenum primitiveMode(PrimitiveType type, std::uint32_t indexCount, std::uint32_t& usable) {
   switch (type) {
-    case PrimitiveType::PointList: usable = indexCount; return GL_POINTS;
-    case PrimitiveType::LineList: usable = indexCount / 2 * 2; return GL_LINES;
-    case PrimitiveType::LineStrip: usable = indexCount >= 2 ? indexCount : 0; return GL_LINE_STRIP;
-    case PrimitiveType::TriangleList: usable = indexCount / 3 * 3; return GL_TRIANGLES;
-    case PrimitiveType::TriangleStrip: usable = indexCount >= 3 ? indexCount : 0; return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: usable = indexCount >= 3 ? indexCount : 0; return GL_TRIANGLE_FAN;
+    case PrimitiveType::PointList:
+      usable = indexCount;
+      return GL_POINTS;
+    case PrimitiveType::LineList:
+      usable = indexCount / 2 * 2;
+      return GL_LINES;
+    case PrimitiveType::LineStrip:
+      usable = indexCount >= 2 ? indexCount : 0;
+      return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList:
+      usable = indexCount / 3 * 3;
+      return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip:
+      usable = indexCount >= 3 ? indexCount : 0;
+      return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+      usable = indexCount >= 3 ? indexCount : 0;
+      return GL_TRIANGLE_FAN;
   }
   usable = 0;
   return GL_POINTS;
@@ -482,9 +530,8 @@ void bindTexture(RenderCore& core, unsigned unit, SurfaceImpl* top) {
   p.cache.textures[unit] = name;
 }
 
-Status draw(DeviceImpl& d, PrimitiveType type, std::uint32_t format, const void* vertices,
-            std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount,
-            std::uint32_t flags) {
+Status draw(DeviceImpl& d, PrimitiveType type, std::uint32_t format, const void* vertices, std::uint32_t vertexCount,
+            const std::uint16_t* indices, std::uint32_t indexCount, std::uint32_t flags) {
   if (!d.inScene) return D3DERR_NOTINSCENE;
   VertexLayout layout;
   if (!parseFormat(format, layout) || !vertices || !indices || vertexCount == 0) return DDERR_INVALIDPARAMS;

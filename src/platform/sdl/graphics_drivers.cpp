@@ -19,9 +19,8 @@ DeviceDescription describe(const RendererInfo& info) {
   d.colorModel = D3DCOLOR_RGB;
   d.renderBitDepth = DDBD_16 | DDBD_24 | DDBD_32;
   d.zBufferBitDepth = DDBD_16 | DDBD_24 | DDBD_32;
-  d.textureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
-                    D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X |
-                    D3DTEXOPCAPS_ADD;
+  d.textureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
+                    D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD;
   // The shader blends two stages.
   const auto stages = std::uint16_t(std::clamp(info.maxTextureUnits, 0, 2));
   d.maxTextureBlendStages = stages;
@@ -66,8 +65,8 @@ std::vector<DisplayModeInfo> displayModes(int display) {
     if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0 ||
         mode.format == SDL_PIXELFORMAT_UNKNOWN)
       continue;
-    modes.push_back(DisplayModeInfo{std::uint32_t(mode.w), std::uint32_t(mode.h),
-                                    modeBitsOfSdlFormat(mode.format), std::uint32_t(mode.refresh_rate)});
+    modes.push_back(DisplayModeInfo{std::uint32_t(mode.w), std::uint32_t(mode.h), modeBitsOfSdlFormat(mode.format),
+                                    std::uint32_t(mode.refresh_rate)});
   }
   return modes;
 }

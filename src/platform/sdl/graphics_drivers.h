@@ -24,7 +24,7 @@ struct DisplayModeInfo {
 struct GraphicsDeviceInfo {
   Guid guid;
   std::string name;
-  DeviceDescription hardware;   // flags 0 for a software device
+  DeviceDescription hardware;  // flags 0 for a software device
   DeviceDescription emulation;
   RendererKind renderer = RendererKind::Default;
 };

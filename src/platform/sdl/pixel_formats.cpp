@@ -8,8 +8,7 @@
 namespace wavenel {
 namespace {
 
-PixelFormat rgbFormat(std::uint32_t bits, std::uint32_t a, std::uint32_t r, std::uint32_t g,
-                      std::uint32_t b) {
+PixelFormat rgbFormat(std::uint32_t bits, std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   PixelFormat f;
   f.flags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
   f.bitCount = bits;
@@ -37,9 +36,12 @@ PixelFormat zFormat(std::uint32_t depth, std::uint32_t mask) {
 
 int squishFlags(FormatKind kind) {
   switch (kind) {
-    case FormatKind::Dxt1: return squish::kDxt1;
-    case FormatKind::Dxt3: return squish::kDxt3;
-    default: return squish::kDxt5;
+    case FormatKind::Dxt1:
+      return squish::kDxt1;
+    case FormatKind::Dxt3:
+      return squish::kDxt3;
+    default:
+      return squish::kDxt5;
   }
 }
 
@@ -58,7 +60,9 @@ void decodePixel(FormatKind kind, const std::uint8_t* p, std::uint8_t* out) {
       out[0] = p[2], out[1] = p[1], out[2] = p[0];
       out[3] = kind == FormatKind::A8R8G8B8 ? p[3] : 255;
       return;
-    default: w = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; break;
+    default:
+      w = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+      break;
   }
   switch (kind) {
     case FormatKind::A4R4G4B4:
@@ -86,10 +90,18 @@ void encodePixel(FormatKind kind, const std::uint8_t* c, std::uint8_t* p) {
       p[0] = std::uint8_t(b), p[1] = std::uint8_t(g), p[2] = std::uint8_t(r);
       p[3] = kind == FormatKind::A8R8G8B8 ? std::uint8_t(a) : 255;
       return;
-    case FormatKind::A4R4G4B4: w = (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4; break;
-    case FormatKind::R5G6B5: w = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3; break;
-    case FormatKind::A1R5G5B5: w = (a ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3; break;
-    default: w = 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3; break;
+    case FormatKind::A4R4G4B4:
+      w = (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+      break;
+    case FormatKind::R5G6B5:
+      w = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+      break;
+    case FormatKind::A1R5G5B5:
+      w = (a ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+      break;
+    default:
+      w = 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+      break;
   }
   p[0] = std::uint8_t(w), p[1] = std::uint8_t(w >> 8);
 }
@@ -140,9 +152,9 @@ void mirrorCompressed(FormatKind kind, const std::uint8_t* src, std::uint8_t* ds
 }  // namespace
 
 std::vector<PixelFormat> textureFormatList(bool s3tc) {
-  std::vector<PixelFormat> list = {
-      formatOf(FormatKind::A8R8G8B8), formatOf(FormatKind::X8R8G8B8), formatOf(FormatKind::A4R4G4B4),
-      formatOf(FormatKind::A1R5G5B5), formatOf(FormatKind::R5G6B5),   formatOf(FormatKind::X1R5G5B5)};
+  std::vector<PixelFormat> list = {formatOf(FormatKind::A8R8G8B8), formatOf(FormatKind::X8R8G8B8),
+                                   formatOf(FormatKind::A4R4G4B4), formatOf(FormatKind::A1R5G5B5),
+                                   formatOf(FormatKind::R5G6B5),   formatOf(FormatKind::X1R5G5B5)};
   if (s3tc) {
     for (FormatKind k : {FormatKind::Dxt1, FormatKind::Dxt3, FormatKind::Dxt5}) list.push_back(formatOf(k));
   }
@@ -157,19 +169,32 @@ std::vector<PixelFormat> zBufferFormatList() {
 
 PixelFormat formatOf(FormatKind kind) {
   switch (kind) {
-    case FormatKind::A8R8G8B8: return rgbFormat(32, 0xFF000000u, 0xFF0000, 0xFF00, 0xFF);
-    case FormatKind::X8R8G8B8: return rgbFormat(32, 0, 0xFF0000, 0xFF00, 0xFF);
-    case FormatKind::A4R4G4B4: return rgbFormat(16, 0xF000, 0x0F00, 0x00F0, 0x000F);
-    case FormatKind::A1R5G5B5: return rgbFormat(16, 0x8000, 0x7C00, 0x03E0, 0x001F);
-    case FormatKind::R5G6B5: return rgbFormat(16, 0, 0xF800, 0x07E0, 0x001F);
-    case FormatKind::X1R5G5B5: return rgbFormat(16, 0, 0x7C00, 0x03E0, 0x001F);
-    case FormatKind::Dxt1: return fourCCFormat(kFourCCDxt1);
-    case FormatKind::Dxt3: return fourCCFormat(kFourCCDxt3);
-    case FormatKind::Dxt5: return fourCCFormat(kFourCCDxt5);
-    case FormatKind::Z16: return zFormat(16, 0xFFFF);
-    case FormatKind::Z24: return zFormat(24, 0xFFFFFF);
-    case FormatKind::Z32: return zFormat(32, 0xFFFFFFFFu);
-    case FormatKind::Unknown: break;
+    case FormatKind::A8R8G8B8:
+      return rgbFormat(32, 0xFF000000u, 0xFF0000, 0xFF00, 0xFF);
+    case FormatKind::X8R8G8B8:
+      return rgbFormat(32, 0, 0xFF0000, 0xFF00, 0xFF);
+    case FormatKind::A4R4G4B4:
+      return rgbFormat(16, 0xF000, 0x0F00, 0x00F0, 0x000F);
+    case FormatKind::A1R5G5B5:
+      return rgbFormat(16, 0x8000, 0x7C00, 0x03E0, 0x001F);
+    case FormatKind::R5G6B5:
+      return rgbFormat(16, 0, 0xF800, 0x07E0, 0x001F);
+    case FormatKind::X1R5G5B5:
+      return rgbFormat(16, 0, 0x7C00, 0x03E0, 0x001F);
+    case FormatKind::Dxt1:
+      return fourCCFormat(kFourCCDxt1);
+    case FormatKind::Dxt3:
+      return fourCCFormat(kFourCCDxt3);
+    case FormatKind::Dxt5:
+      return fourCCFormat(kFourCCDxt5);
+    case FormatKind::Z16:
+      return zFormat(16, 0xFFFF);
+    case FormatKind::Z24:
+      return zFormat(24, 0xFFFFFF);
+    case FormatKind::Z32:
+      return zFormat(32, 0xFFFFFFFFu);
+    case FormatKind::Unknown:
+      break;
   }
   return PixelFormat{};
 }
@@ -185,12 +210,12 @@ FormatKind classifyFormat(const PixelFormat& f) {
     if (f.bitCount == 16) return FormatKind::Z16;
     return f.bitCount == 24 ? FormatKind::Z24 : FormatKind::Z32;
   }
-  for (FormatKind k : {FormatKind::A8R8G8B8, FormatKind::X8R8G8B8, FormatKind::A4R4G4B4,
-                       FormatKind::A1R5G5B5, FormatKind::R5G6B5, FormatKind::X1R5G5B5}) {
+  for (FormatKind k : {FormatKind::A8R8G8B8, FormatKind::X8R8G8B8, FormatKind::A4R4G4B4, FormatKind::A1R5G5B5,
+                       FormatKind::R5G6B5, FormatKind::X1R5G5B5}) {
     const PixelFormat g = formatOf(k);
     const std::uint32_t alpha = (f.flags & DDPF_ALPHAPIXELS) ? f.alphaMask : 0;
-    if (f.bitCount == g.bitCount && f.redMask == g.redMask && f.greenMask == g.greenMask &&
-        f.blueMask == g.blueMask && alpha == g.alphaMask)
+    if (f.bitCount == g.bitCount && f.redMask == g.redMask && f.greenMask == g.greenMask && f.blueMask == g.blueMask &&
+        alpha == g.alphaMask)
       return k;
   }
   return FormatKind::Unknown;
@@ -206,8 +231,10 @@ std::size_t formatPitch(FormatKind kind, std::uint32_t width) {
     case FormatKind::A8R8G8B8:
     case FormatKind::X8R8G8B8:
     case FormatKind::Z24:
-    case FormatKind::Z32: return std::size_t(width) * 4;
-    default: return std::size_t(width) * 2;
+    case FormatKind::Z32:
+      return std::size_t(width) * 4;
+    default:
+      return std::size_t(width) * 2;
   }
 }
 
@@ -240,8 +267,8 @@ bool encodeFromRgba(FormatKind kind, const std::uint8_t* rgba, std::uint32_t wid
   return true;
 }
 
-void copyMirrorUpDown(FormatKind kind, const std::uint8_t* source, std::uint8_t* destination,
-                      std::size_t pitch, std::uint32_t width, std::uint32_t height) {
+void copyMirrorUpDown(FormatKind kind, const std::uint8_t* source, std::uint8_t* destination, std::size_t pitch,
+                      std::uint32_t width, std::uint32_t height) {
   if (isCompressed(kind)) {
     mirrorCompressed(kind, source, destination, pitch, width, height);
     return;

@@ -48,7 +48,7 @@ std::vector<std::uint8_t> decodeToRgba(FormatKind kind, const std::uint8_t* sour
 bool encodeFromRgba(FormatKind kind, const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
                     std::uint8_t* destination, std::size_t pitch);
 // Copies a level of one kind top to bottom reversed into dst (same size).
-void copyMirrorUpDown(FormatKind kind, const std::uint8_t* source, std::uint8_t* destination,
-                      std::size_t pitch, std::uint32_t width, std::uint32_t height);
+void copyMirrorUpDown(FormatKind kind, const std::uint8_t* source, std::uint8_t* destination, std::size_t pitch,
+                      std::uint32_t width, std::uint32_t height);
 
 }  // namespace wavenel

@@ -78,7 +78,7 @@ struct GlStateCache {
 
 struct GlPipeline {
   std::map<std::string, GLuint> programs;  // by stage configuration bytes
-  GLuint program = 0;                       // in use
+  GLuint program = 0;                      // in use
   GLuint uniformBuffer = 0;
   std::array<GLuint, 2> samplers{};
   GLuint whiteTexture = 0;
@@ -201,10 +201,9 @@ struct DeviceImpl {
   std::map<std::uint32_t, std::uint32_t> renderStates;
   std::uint32_t materialHandle = 0;
   std::uint32_t ambient = 0;
-  std::array<StageState, 2> stages{StageState{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1,
-                                              D3DTA_TEXTURE, D3DTA_CURRENT, 0},
-                                   StageState{D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE,
-                                              D3DTA_TEXTURE, D3DTA_CURRENT, 1}};
+  std::array<StageState, 2> stages{
+      StageState{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, 0},
+      StageState{D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, 1}};
   bool inScene = false;
 
   std::uint32_t state(RenderState s) const;
@@ -261,10 +260,9 @@ void bindFramebuffer(RenderCore& core, GLuint framebuffer);
 // Uploads the dirty levels of a texture chain and binds it to a unit.
 void bindTexture(RenderCore& core, unsigned unit, SurfaceImpl* texture);
 Status draw(DeviceImpl& device, PrimitiveType type, std::uint32_t vertexFormat, const void* vertices,
-            std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount,
-            std::uint32_t flags);
-Status clear(DeviceImpl& device, const Viewport2& viewport, std::uint32_t count, const Rect* rects,
-             std::uint32_t flags, std::uint32_t color, float z);
+            std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount, std::uint32_t flags);
+Status clear(DeviceImpl& device, const Viewport2& viewport, std::uint32_t count, const Rect* rects, std::uint32_t flags,
+             std::uint32_t color, float z);
 }  // namespace gl_pipeline
 
 // Surface work shared by the implementation files.

@@ -12,16 +12,26 @@ bool validStage(std::uint32_t stage) { return stage < 2; }
 std::uint32_t DeviceImpl::state(RenderState s) const {
   if (auto it = renderStates.find(std::uint32_t(s)); it != renderStates.end()) return it->second;
   switch (s) {
-    case RenderState::ZEnable: return target && target->zBuffer ? 1 : 0;
-    case RenderState::ZWriteEnable: return 1;
-    case RenderState::FillMode: return 3;
-    case RenderState::ShadeMode: return D3DSHADE_GOURAUD;
-    case RenderState::CullMode: return D3DCULL_CCW;
-    case RenderState::ZFunc: return D3DCMP_LESSEQUAL;
-    case RenderState::AlphaFunc: return D3DCMP_ALWAYS;
-    case RenderState::SrcBlend: return D3DBLEND_ONE;
-    case RenderState::DestBlend: return D3DBLEND_ZERO;
-    default: return 0;
+    case RenderState::ZEnable:
+      return target && target->zBuffer ? 1 : 0;
+    case RenderState::ZWriteEnable:
+      return 1;
+    case RenderState::FillMode:
+      return 3;
+    case RenderState::ShadeMode:
+      return D3DSHADE_GOURAUD;
+    case RenderState::CullMode:
+      return D3DCULL_CCW;
+    case RenderState::ZFunc:
+      return D3DCMP_LESSEQUAL;
+    case RenderState::AlphaFunc:
+      return D3DCMP_ALWAYS;
+    case RenderState::SrcBlend:
+      return D3DBLEND_ONE;
+    case RenderState::DestBlend:
+      return D3DBLEND_ZERO;
+    default:
+      return 0;
   }
 }
 
@@ -64,9 +74,15 @@ Status RenderDevice::setCurrentViewport(const RenderViewport& viewport) {
 Status RenderDevice::setTransform(TransformState state, const RenderMatrix& matrix) {
   if (!impl_) return DDERR_INVALIDPARAMS;
   switch (state) {
-    case TransformState::World: impl_->world = matrix; return S_OK;
-    case TransformState::View: impl_->view = matrix; return S_OK;
-    case TransformState::Projection: impl_->projection = matrix; return S_OK;
+    case TransformState::World:
+      impl_->world = matrix;
+      return S_OK;
+    case TransformState::View:
+      impl_->view = matrix;
+      return S_OK;
+    case TransformState::Projection:
+      impl_->projection = matrix;
+      return S_OK;
   }
   return DDERR_INVALIDPARAMS;
 }
@@ -74,9 +90,15 @@ Status RenderDevice::setTransform(TransformState state, const RenderMatrix& matr
 Status RenderDevice::getTransform(TransformState state, RenderMatrix& matrix) const {
   if (!impl_) return DDERR_INVALIDPARAMS;
   switch (state) {
-    case TransformState::World: matrix = impl_->world; return S_OK;
-    case TransformState::View: matrix = impl_->view; return S_OK;
-    case TransformState::Projection: matrix = impl_->projection; return S_OK;
+    case TransformState::World:
+      matrix = impl_->world;
+      return S_OK;
+    case TransformState::View:
+      matrix = impl_->view;
+      return S_OK;
+    case TransformState::Projection:
+      matrix = impl_->projection;
+      return S_OK;
   }
   return DDERR_INVALIDPARAMS;
 }
@@ -118,44 +140,95 @@ Status RenderDevice::setTextureStageState(std::uint32_t stage, TextureStageState
   if (!impl_ || !validStage(stage)) return DDERR_INVALIDPARAMS;
   StageState& s = impl_->stages[stage];
   switch (state) {
-    case TextureStageState::ColorOp: s.colorOp = value; break;
-    case TextureStageState::ColorArg1: s.colorArg1 = value; break;
-    case TextureStageState::ColorArg2: s.colorArg2 = value; break;
-    case TextureStageState::AlphaOp: s.alphaOp = value; break;
-    case TextureStageState::AlphaArg1: s.alphaArg1 = value; break;
-    case TextureStageState::AlphaArg2: s.alphaArg2 = value; break;
-    case TextureStageState::TexCoordIndex: s.texCoordIndex = value; break;
-    case TextureStageState::Address: s.addressU = s.addressV = value; break;
-    case TextureStageState::AddressU: s.addressU = value; break;
-    case TextureStageState::AddressV: s.addressV = value; break;
-    case TextureStageState::MagFilter: s.magFilter = value; break;
-    case TextureStageState::MinFilter: s.minFilter = value; break;
-    case TextureStageState::MipFilter: s.mipFilter = value; break;
-    default: return DDERR_INVALIDPARAMS;
+    case TextureStageState::ColorOp:
+      s.colorOp = value;
+      break;
+    case TextureStageState::ColorArg1:
+      s.colorArg1 = value;
+      break;
+    case TextureStageState::ColorArg2:
+      s.colorArg2 = value;
+      break;
+    case TextureStageState::AlphaOp:
+      s.alphaOp = value;
+      break;
+    case TextureStageState::AlphaArg1:
+      s.alphaArg1 = value;
+      break;
+    case TextureStageState::AlphaArg2:
+      s.alphaArg2 = value;
+      break;
+    case TextureStageState::TexCoordIndex:
+      s.texCoordIndex = value;
+      break;
+    case TextureStageState::Address:
+      s.addressU = s.addressV = value;
+      break;
+    case TextureStageState::AddressU:
+      s.addressU = value;
+      break;
+    case TextureStageState::AddressV:
+      s.addressV = value;
+      break;
+    case TextureStageState::MagFilter:
+      s.magFilter = value;
+      break;
+    case TextureStageState::MinFilter:
+      s.minFilter = value;
+      break;
+    case TextureStageState::MipFilter:
+      s.mipFilter = value;
+      break;
+    default:
+      return DDERR_INVALIDPARAMS;
   }
   if (state >= TextureStageState::Address) s.samplerDirty = true;
   return S_OK;
 }
 
-Status RenderDevice::getTextureStageState(std::uint32_t stage, TextureStageState state,
-                                          std::uint32_t& value) const {
+Status RenderDevice::getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value) const {
   if (!impl_ || !validStage(stage)) return DDERR_INVALIDPARAMS;
   const StageState& s = impl_->stages[stage];
   switch (state) {
-    case TextureStageState::ColorOp: value = s.colorOp; break;
-    case TextureStageState::ColorArg1: value = s.colorArg1; break;
-    case TextureStageState::ColorArg2: value = s.colorArg2; break;
-    case TextureStageState::AlphaOp: value = s.alphaOp; break;
-    case TextureStageState::AlphaArg1: value = s.alphaArg1; break;
-    case TextureStageState::AlphaArg2: value = s.alphaArg2; break;
-    case TextureStageState::TexCoordIndex: value = s.texCoordIndex; break;
+    case TextureStageState::ColorOp:
+      value = s.colorOp;
+      break;
+    case TextureStageState::ColorArg1:
+      value = s.colorArg1;
+      break;
+    case TextureStageState::ColorArg2:
+      value = s.colorArg2;
+      break;
+    case TextureStageState::AlphaOp:
+      value = s.alphaOp;
+      break;
+    case TextureStageState::AlphaArg1:
+      value = s.alphaArg1;
+      break;
+    case TextureStageState::AlphaArg2:
+      value = s.alphaArg2;
+      break;
+    case TextureStageState::TexCoordIndex:
+      value = s.texCoordIndex;
+      break;
     case TextureStageState::Address:
-    case TextureStageState::AddressU: value = s.addressU; break;
-    case TextureStageState::AddressV: value = s.addressV; break;
-    case TextureStageState::MagFilter: value = s.magFilter; break;
-    case TextureStageState::MinFilter: value = s.minFilter; break;
-    case TextureStageState::MipFilter: value = s.mipFilter; break;
-    default: return DDERR_INVALIDPARAMS;
+    case TextureStageState::AddressU:
+      value = s.addressU;
+      break;
+    case TextureStageState::AddressV:
+      value = s.addressV;
+      break;
+    case TextureStageState::MagFilter:
+      value = s.magFilter;
+      break;
+    case TextureStageState::MinFilter:
+      value = s.minFilter;
+      break;
+    case TextureStageState::MipFilter:
+      value = s.mipFilter;
+      break;
+    default:
+      return DDERR_INVALIDPARAMS;
   }
   return S_OK;
 }
@@ -209,8 +282,7 @@ Status RenderViewport::setViewport2(const Viewport2& viewport) {
   if (!impl_ || viewport.width == 0 || viewport.height == 0) return DDERR_INVALIDPARAMS;
   if (auto device = impl_->device.lock(); device && device->target) {
     const SurfaceDesc& t = device->target->desc;
-    if (viewport.x + viewport.width > t.width || viewport.y + viewport.height > t.height)
-      return DDERR_INVALIDPARAMS;
+    if (viewport.x + viewport.width > t.width || viewport.y + viewport.height > t.height) return DDERR_INVALIDPARAMS;
   }
   impl_->viewport = viewport;
   impl_->viewportSet = true;
@@ -226,8 +298,7 @@ Status RenderViewport::getViewport2(Viewport2& viewport) const {
 Status RenderViewport::addLight(const RenderLight& light) {
   const std::shared_ptr<LightImpl>& l = LightAccess::impl(light);
   if (!impl_ || !l || l->core != impl_->core) return DDERR_INVALIDPARAMS;
-  if (std::find(impl_->lights.begin(), impl_->lights.end(), l) == impl_->lights.end())
-    impl_->lights.push_back(l);
+  if (std::find(impl_->lights.begin(), impl_->lights.end(), l) == impl_->lights.end()) impl_->lights.push_back(l);
   return S_OK;
 }
 
@@ -240,8 +311,8 @@ Status RenderViewport::deleteLight(const RenderLight& light) {
   return S_OK;
 }
 
-Status RenderViewport::clear2(std::uint32_t count, const Rect* rects, std::uint32_t flags, std::uint32_t color,
-                              float z, std::uint32_t) {
+Status RenderViewport::clear2(std::uint32_t count, const Rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                              std::uint32_t) {
   if (!impl_ || (count > 0 && !rects)) return DDERR_INVALIDPARAMS;
   const std::shared_ptr<DeviceImpl> device = impl_->device.lock();
   if (!device || !impl_->viewportSet) return DDERR_INVALIDPARAMS;

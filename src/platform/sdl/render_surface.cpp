@@ -13,9 +13,8 @@ PixelFormat displayFormat(const RenderCore& core) {
   return formatOf(core.currentMode().bitsPerPixel == 16 ? FormatKind::R5G6B5 : FormatKind::X8R8G8B8);
 }
 
-std::shared_ptr<SurfaceImpl> newSurface(const std::shared_ptr<RenderCore>& core, SurfaceKind kind,
-                                        std::uint32_t width, std::uint32_t height, const PixelFormat& format,
-                                        SurfaceCaps caps) {
+std::shared_ptr<SurfaceImpl> newSurface(const std::shared_ptr<RenderCore>& core, SurfaceKind kind, std::uint32_t width,
+                                        std::uint32_t height, const PixelFormat& format, SurfaceCaps caps) {
   auto s = std::make_shared<SurfaceImpl>();
   s->core = core;
   s->kind = kind;
@@ -86,10 +85,9 @@ Status createPrimary(const std::shared_ptr<RenderCore>& core, const SurfaceDesc&
   out = newSurface(core, SurfaceKind::Primary, width, height, displayFormat(*core),
                    SurfaceCaps{desc.caps.caps | DDSCAPS_VIDEOMEMORY, 0});
   if (!chain) return S_OK;
-  auto back = newSurface(core, SurfaceKind::RenderTarget, width, height, formatOf(FormatKind::X8R8G8B8),
-                         SurfaceCaps{DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY |
-                                         DDSCAPS_COMPLEX,
-                                     0});
+  auto back = newSurface(
+      core, SurfaceKind::RenderTarget, width, height, formatOf(FormatKind::X8R8G8B8),
+      SurfaceCaps{DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY | DDSCAPS_COMPLEX, 0});
   if (Status s = makeRenderTarget(*back); s < 0) return s;
   out->next = std::move(back);
   return S_OK;
@@ -138,8 +136,7 @@ Status createSurfaceImpl(const std::shared_ptr<RenderCore>& core, const SurfaceD
     out = newSurface(core, SurfaceKind::ZBuffer, desc.width, desc.height, format, desc.caps);
     return makeZBuffer(*out);
   }
-  if (classifyFormat(format) == FormatKind::Unknown || (format.flags & DDPF_ZBUFFER))
-    return DDERR_INVALIDPARAMS;
+  if (classifyFormat(format) == FormatKind::Unknown || (format.flags & DDPF_ZBUFFER)) return DDERR_INVALIDPARAMS;
   if (caps & DDSCAPS_TEXTURE) return createTexture(core, desc, format, out);
   if (caps & DDSCAPS_3DDEVICE) {
     if (Status s = core->ensureContext(); s < 0) return s;
@@ -313,8 +310,8 @@ Status RenderSurface::addAttachedSurface(const RenderSurface& zBuffer) {
     return DDERR_CANNOTATTACHSURFACE;
   if (!impl_->core->makeCurrent()) return DDERR_SURFACELOST;
   gl_pipeline::bindFramebuffer(*impl_->core, impl_->framebuffer);
-  const GLenum point = (z->desc.pixelFormat.flags & DDPF_STENCILBUFFER) ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                        : GL_DEPTH_ATTACHMENT;
+  const GLenum point =
+      (z->desc.pixelFormat.flags & DDPF_STENCILBUFFER) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, z->depthBuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
@@ -335,8 +332,8 @@ Status RenderSurface::deleteAttachedSurface(const RenderSurface& zBuffer) {
   return S_OK;
 }
 
-Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const Rect* srcRect,
-                          std::uint32_t flags, std::uint32_t fx) {
+Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const Rect* srcRect, std::uint32_t flags,
+                          std::uint32_t fx) {
   if (!impl_ || !src.impl_) return src.impl_ ? DDERR_INVALIDPARAMS : DDERR_UNSUPPORTED;
   SurfaceImpl& d = *impl_;
   const SurfaceImpl& s = *src.impl_;
@@ -389,12 +386,11 @@ Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& back, const Rect* sc
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   SDL_GL_GetDrawableSize(window, &dw, &dh);
+  // The window shows only its own client area: the screen rectangle gives
+  // the size there, its origin is where that client area is.
   Rect dest{0, 0, ww, wh};
-  if (screenRect && !(core.cooperativeFlags & DDSCL_FULLSCREEN) && core.window) {
-    const Rect client = core.window->clientScreenRect();
-    dest = Rect{screenRect->left - client.left, screenRect->top - client.top, screenRect->right - client.left,
-                screenRect->bottom - client.top};
-  }
+  if (screenRect && !(core.cooperativeFlags & DDSCL_FULLSCREEN))
+    dest = Rect{0, 0, screenRect->width(), screenRect->height()};
   const double sx = ww > 0 ? double(dw) / ww : 1.0, sy = wh > 0 ? double(dh) / wh : 1.0;
   const auto x0 = GLint(dest.left * sx), x1 = GLint(dest.right * sx);
   const auto y0 = GLint(dh - dest.bottom * sy), y1 = GLint(dh - dest.top * sy);

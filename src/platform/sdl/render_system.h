@@ -33,11 +33,19 @@ struct ClipperImpl;
 // mode (for modes the test display lacks), and for GetDisplayMode is the
 // bits per pixel to report (for depths the test display lacks); 0 lets the
 // step run.
-enum class RenderStep { CreateSystem, QueryDirect3D, SetCooperativeLevel, GetDisplayMode, SetDisplayMode,
-                        CreateSurface, CreateDevice, CreateViewport };
+enum class RenderStep {
+  CreateSystem,
+  QueryDirect3D,
+  SetCooperativeLevel,
+  GetDisplayMode,
+  SetDisplayMode,
+  CreateSurface,
+  CreateDevice,
+  CreateViewport
+};
 struct RenderStepInfo {
   RenderStep step = RenderStep::CreateSystem;
-  Guid device;  // CreateDevice
+  Guid device;                                            // CreateDevice
   std::uint32_t width = 0, height = 0, bitsPerPixel = 0;  // SetDisplayMode, CreateSurface
   std::uint32_t caps = 0;                                 // CreateSurface
 };
@@ -161,8 +169,8 @@ class RenderDevice {
   // (position, then normal, reserved word, diffuse, specular, texture
   // pairs as its bits say). Indices must lie below vertexCount.
   Status drawIndexedPrimitive(PrimitiveType type, std::uint32_t vertexFormat, const void* vertices,
-                              std::uint32_t vertexCount, const std::uint16_t* indices,
-                              std::uint32_t indexCount, std::uint32_t flags);
+                              std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount,
+                              std::uint32_t flags);
   Status enumTextureFormats(std::vector<PixelFormat>& formats) const;
   long release();
   long useCount() const;

@@ -40,22 +40,20 @@ inline constexpr Status DDERR_NOTLOCKED = static_cast<Status>(0x88760248u);
 inline constexpr Status DDERR_WRONGMODE = static_cast<Status>(0x8876024Bu);
 
 // Surface description flags.
-inline constexpr std::uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4,
-                               DDSD_PITCH = 0x8, DDSD_BACKBUFFERCOUNT = 0x20,
-                               DDSD_LPSURFACE = 0x800, DDSD_PIXELFORMAT = 0x1000,
+inline constexpr std::uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PITCH = 0x8,
+                               DDSD_BACKBUFFERCOUNT = 0x20, DDSD_LPSURFACE = 0x800, DDSD_PIXELFORMAT = 0x1000,
                                DDSD_MIPMAPCOUNT = 0x20000, DDSD_REFRESHRATE = 0x40000, DDSD_LINEARSIZE = 0x80000,
                                DDSD_TEXTURESTAGE = 0x100000;
 // Surface capabilities (first word).
 inline constexpr std::uint32_t DDSCAPS_BACKBUFFER = 0x4, DDSCAPS_COMPLEX = 0x8, DDSCAPS_FLIP = 0x10,
                                DDSCAPS_OFFSCREENPLAIN = 0x40, DDSCAPS_PRIMARYSURFACE = 0x200,
-                               DDSCAPS_SYSTEMMEMORY = 0x800, DDSCAPS_TEXTURE = 0x1000,
-                               DDSCAPS_3DDEVICE = 0x2000, DDSCAPS_VIDEOMEMORY = 0x4000,
-                               DDSCAPS_ZBUFFER = 0x20000, DDSCAPS_MIPMAP = 0x400000;
+                               DDSCAPS_SYSTEMMEMORY = 0x800, DDSCAPS_TEXTURE = 0x1000, DDSCAPS_3DDEVICE = 0x2000,
+                               DDSCAPS_VIDEOMEMORY = 0x4000, DDSCAPS_ZBUFFER = 0x20000, DDSCAPS_MIPMAP = 0x400000;
 inline constexpr std::uint32_t DDSCAPS2_TEXTUREMANAGE = 0x10;
 // Pixel format flags.
-inline constexpr std::uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_FOURCC = 0x4, DDPF_PALETTEINDEXED8 = 0x20,
-                               DDPF_RGB = 0x40, DDPF_ZBUFFER = 0x400, DDPF_STENCILBUFFER = 0x4000,
-                               DDPF_ALPHAPREMULT = 0x8000, DDPF_LUMINANCE = 0x20000;
+inline constexpr std::uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_FOURCC = 0x4, DDPF_PALETTEINDEXED8 = 0x20, DDPF_RGB = 0x40,
+                               DDPF_ZBUFFER = 0x400, DDPF_STENCILBUFFER = 0x4000, DDPF_ALPHAPREMULT = 0x8000,
+                               DDPF_LUMINANCE = 0x20000;
 // Render bit depths of a device.
 inline constexpr std::uint32_t DDBD_8 = 0x800, DDBD_16 = 0x400, DDBD_24 = 0x200, DDBD_32 = 0x100;
 inline constexpr std::uint32_t DDCAPS2_CANRENDERWINDOWED = 0x80000;
@@ -69,22 +67,21 @@ inline constexpr std::uint32_t DDBLTFX_MIRRORUPDOWN = 0x4;
 inline constexpr std::uint32_t DDFLIP_WAIT = 0x1;
 // Device description.
 inline constexpr std::uint32_t D3DCOLOR_MONO = 1, D3DCOLOR_RGB = 2;
-inline constexpr std::uint32_t D3DTEXOPCAPS_DISABLE = 0x1, D3DTEXOPCAPS_SELECTARG1 = 0x2,
-                               D3DTEXOPCAPS_SELECTARG2 = 0x4, D3DTEXOPCAPS_MODULATE = 0x8,
-                               D3DTEXOPCAPS_MODULATE2X = 0x10, D3DTEXOPCAPS_MODULATE4X = 0x20,
-                               D3DTEXOPCAPS_ADD = 0x40;
+inline constexpr std::uint32_t D3DTEXOPCAPS_DISABLE = 0x1, D3DTEXOPCAPS_SELECTARG1 = 0x2, D3DTEXOPCAPS_SELECTARG2 = 0x4,
+                               D3DTEXOPCAPS_MODULATE = 0x8, D3DTEXOPCAPS_MODULATE2X = 0x10,
+                               D3DTEXOPCAPS_MODULATE4X = 0x20, D3DTEXOPCAPS_ADD = 0x40;
 // Clear and draw flags.
 inline constexpr std::uint32_t D3DCLEAR_TARGET = 0x1, D3DCLEAR_ZBUFFER = 0x2;
 inline constexpr std::uint32_t D3DDP_WAIT = 0x1, D3DDP_DONOTCLIP = 0x4, D3DDP_DONOTUPDATEEXTENTS = 0x8,
                                D3DDP_DONOTLIGHT = 0x10;
 // Vertex format bits.
-inline constexpr std::uint32_t D3DFVF_XYZ = 0x2, D3DFVF_NORMAL = 0x10, D3DFVF_RESERVED1 = 0x20,
-                               D3DFVF_DIFFUSE = 0x40, D3DFVF_SPECULAR = 0x80, D3DFVF_TEXCOUNT_SHIFT = 8;
+inline constexpr std::uint32_t D3DFVF_XYZ = 0x2, D3DFVF_NORMAL = 0x10, D3DFVF_RESERVED1 = 0x20, D3DFVF_DIFFUSE = 0x40,
+                               D3DFVF_SPECULAR = 0x80, D3DFVF_TEXCOUNT_SHIFT = 8;
 inline constexpr std::uint32_t D3DFVF_VERTEX = 0x112, D3DFVF_LVERTEX = 0x1E2, D3DFVF_CLOTHVERTEX = 0x212;
 
 inline constexpr std::uint32_t makeFourCC(char a, char b, char c, char d) {
-  return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
-         std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
+  return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
+         std::uint32_t(std::uint8_t(d)) << 24;
 }
 inline constexpr std::uint32_t kFourCCDxt1 = makeFourCC('D', 'X', 'T', '1');
 inline constexpr std::uint32_t kFourCCDxt3 = makeFourCC('D', 'X', 'T', '3');
@@ -235,20 +232,18 @@ enum class PrimitiveType : std::uint32_t {
 inline constexpr std::uint32_t D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2, D3DSHADE_PHONG = 3;
 inline constexpr std::uint32_t D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
 inline constexpr std::uint32_t D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4,
-                               D3DCMP_GREATER = 5, D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7,
-                               D3DCMP_ALWAYS = 8;
-inline constexpr std::uint32_t D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCCOLOR = 3,
-                               D3DBLEND_INVSRCCOLOR = 4, D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6,
-                               D3DBLEND_DESTALPHA = 7, D3DBLEND_INVDESTALPHA = 8, D3DBLEND_DESTCOLOR = 9,
-                               D3DBLEND_INVDESTCOLOR = 10, D3DBLEND_SRCALPHASAT = 11;
-inline constexpr std::uint32_t D3DTOP_DISABLE = 1, D3DTOP_SELECTARG1 = 2, D3DTOP_SELECTARG2 = 3,
-                               D3DTOP_MODULATE = 4, D3DTOP_MODULATE2X = 5, D3DTOP_MODULATE4X = 6,
-                               D3DTOP_ADD = 7;
-inline constexpr std::uint32_t D3DTA_DIFFUSE = 0, D3DTA_CURRENT = 1, D3DTA_TEXTURE = 2,
-                               D3DTA_SPECULAR = 4, D3DTA_COMPLEMENT = 0x10, D3DTA_ALPHAREPLICATE = 0x20;
+                               D3DCMP_GREATER = 5, D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7, D3DCMP_ALWAYS = 8;
+inline constexpr std::uint32_t D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCCOLOR = 3, D3DBLEND_INVSRCCOLOR = 4,
+                               D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6, D3DBLEND_DESTALPHA = 7,
+                               D3DBLEND_INVDESTALPHA = 8, D3DBLEND_DESTCOLOR = 9, D3DBLEND_INVDESTCOLOR = 10,
+                               D3DBLEND_SRCALPHASAT = 11;
+inline constexpr std::uint32_t D3DTOP_DISABLE = 1, D3DTOP_SELECTARG1 = 2, D3DTOP_SELECTARG2 = 3, D3DTOP_MODULATE = 4,
+                               D3DTOP_MODULATE2X = 5, D3DTOP_MODULATE4X = 6, D3DTOP_ADD = 7;
+inline constexpr std::uint32_t D3DTA_DIFFUSE = 0, D3DTA_CURRENT = 1, D3DTA_TEXTURE = 2, D3DTA_SPECULAR = 4,
+                               D3DTA_COMPLEMENT = 0x10, D3DTA_ALPHAREPLICATE = 0x20;
 inline constexpr std::uint32_t D3DTADDRESS_WRAP = 1, D3DTADDRESS_MIRROR = 2, D3DTADDRESS_CLAMP = 3;
-inline constexpr std::uint32_t D3DTFG_POINT = 1, D3DTFG_LINEAR = 2, D3DTFG_FLATCUBIC = 3,
-                               D3DTFG_GAUSSIANCUBIC = 4, D3DTFG_ANISOTROPIC = 5;
+inline constexpr std::uint32_t D3DTFG_POINT = 1, D3DTFG_LINEAR = 2, D3DTFG_FLATCUBIC = 3, D3DTFG_GAUSSIANCUBIC = 4,
+                               D3DTFG_ANISOTROPIC = 5;
 inline constexpr std::uint32_t D3DTFN_POINT = 1, D3DTFN_LINEAR = 2, D3DTFN_ANISOTROPIC = 3;
 inline constexpr std::uint32_t D3DTFP_NONE = 1, D3DTFP_POINT = 2, D3DTFP_LINEAR = 3;
 

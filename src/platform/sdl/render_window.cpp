@@ -6,8 +6,7 @@
 
 namespace wavenel {
 
-RenderWindow::RenderWindow(const std::string& title, int x, int y, int width, int height)
-    : title_(title) {
+RenderWindow::RenderWindow(const std::string& title, int x, int y, int width, int height) : title_(title) {
   if (!initVideo()) return;
   probeRenderers();  // before this window holds the GL library
   if (!gl_library::ensureRenderer(RendererKind::Default)) return;
@@ -20,15 +19,14 @@ RenderWindow::~RenderWindow() {
 
 void RenderWindow::create(const Rect& outer, bool visible) {
   const Rect client = style_.popup ? outer
-                                   : Rect{outer.left + kFrameLeft, outer.top + kFrameTop,
-                                          outer.right - kFrameRight, outer.bottom - kFrameBottom};
+                                   : Rect{outer.left + kFrameLeft, outer.top + kFrameTop, outer.right - kFrameRight,
+                                          outer.bottom - kFrameBottom};
   Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   flags |= style_.popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
   if (topmost_) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   auto handle = std::make_shared<SdlWindowHandle>();
-  handle->window = gl_library::createGlWindow(title_.c_str(), client.left, client.top,
-                                              std::max(1, client.width()), std::max(1, client.height()),
-                                              flags);
+  handle->window = gl_library::createGlWindow(title_.c_str(), client.left, client.top, std::max(1, client.width()),
+                                              std::max(1, client.height()), flags);
   handle->renderer = gl_library::loadedRenderer();
   if (!handle->window) return;
   if (handle_) handle_->current = false;
@@ -45,9 +43,7 @@ void RenderWindow::hide() {
   if (valid()) SDL_HideWindow(handle_->window);
 }
 
-bool RenderWindow::visible() const {
-  return valid() && (SDL_GetWindowFlags(handle_->window) & SDL_WINDOW_SHOWN) != 0;
-}
+bool RenderWindow::visible() const { return valid() && (SDL_GetWindowFlags(handle_->window) & SDL_WINDOW_SHOWN) != 0; }
 
 Rect RenderWindow::clientRect() const {
   int w = 0, h = 0;
@@ -72,8 +68,8 @@ Rect RenderWindow::windowRect() const { return frameFor(clientScreenRect()); }
 void RenderWindow::setWindowRect(const Rect& outer) {
   if (!valid()) return;
   const Rect client = style_.popup ? outer
-                                   : Rect{outer.left + kFrameLeft, outer.top + kFrameTop,
-                                          outer.right - kFrameRight, outer.bottom - kFrameBottom};
+                                   : Rect{outer.left + kFrameLeft, outer.top + kFrameTop, outer.right - kFrameRight,
+                                          outer.bottom - kFrameBottom};
   SDL_SetWindowPosition(handle_->window, client.left, client.top);
   SDL_SetWindowSize(handle_->window, std::max(1, client.width()), std::max(1, client.height()));
 }

@@ -12,16 +12,18 @@ namespace {
 
 Uint32 iconFlags(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Error: return SDL_MESSAGEBOX_ERROR;
-    case MessageIcon::Warning: return SDL_MESSAGEBOX_WARNING;
-    case MessageIcon::Information: break;
+    case MessageIcon::Error:
+      return SDL_MESSAGEBOX_ERROR;
+    case MessageIcon::Warning:
+      return SDL_MESSAGEBOX_WARNING;
+    case MessageIcon::Information:
+      break;
   }
   return SDL_MESSAGEBOX_INFORMATION;
 }
 
 bool askOnStandardError(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s: %s [Cancel]\n", cp1252ToUtf8(request.caption).c_str(),
-               cp1252ToUtf8(request.text).c_str());
+  std::fprintf(stderr, "%s: %s [Cancel]\n", cp1252ToUtf8(request.caption).c_str(), cp1252ToUtf8(request.text).c_str());
   return false;
 }
 
@@ -31,8 +33,7 @@ bool askWithSdl(const MessageBoxRequest& request) {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
   };
-  const SDL_MessageBoxData data{iconFlags(request.icon), nullptr, caption.c_str(), text.c_str(), 2, buttons,
-                                nullptr};
+  const SDL_MessageBoxData data{iconFlags(request.icon), nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
   int pressed = 0;
   return SDL_ShowMessageBox(&data, &pressed) == 0 && pressed == 1;
 }

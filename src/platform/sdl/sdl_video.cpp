@@ -22,9 +22,12 @@ VideoState& videoState() {
 
 const char* expectedName(RendererKind kind) {
   switch (kind) {
-    case RendererKind::Rgb: return "llvmpipe";
-    case RendererKind::Reference: return "softpipe";
-    case RendererKind::Default: break;
+    case RendererKind::Rgb:
+      return "llvmpipe";
+    case RendererKind::Reference:
+      return "softpipe";
+    case RendererKind::Default:
+      break;
   }
   return nullptr;
 }

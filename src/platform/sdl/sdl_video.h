@@ -16,12 +16,12 @@ enum class RendererKind { Default, Rgb, Reference };
 
 struct RendererInfo {
   RendererKind kind = RendererKind::Default;
-  bool available = false;       // a 3.3 core context could be made
-  std::string renderer;         // GL_RENDERER
-  bool hardware = false;        // not a software rasterizer
-  bool s3tc = false;            // GL_EXT_texture_compression_s3tc
-  int maxTextureUnits = 0;      // fragment texture image units
-  int maxTextureSize = 0;       // texels
+  bool available = false;   // a 3.3 core context could be made
+  std::string renderer;     // GL_RENDERER
+  bool hardware = false;    // not a software rasterizer
+  bool s3tc = false;        // GL_EXT_texture_compression_s3tc
+  int maxTextureUnits = 0;  // fragment texture image units
+  int maxTextureSize = 0;   // texels
 };
 
 // Starts SDL's video subsystem (GL through EGL, so that the renderer can be
