@@ -286,3 +286,79 @@ TEST_F(RenderDeviceTest, MipChainIsWalkedThroughAttachedSurfaces) {
 
 }  // namespace
 }  // namespace wavenel::test
+
+namespace wavenel::test {
+namespace {
+
+// Position, normal and two texture pairs, the format 0x212.
+struct ClothVertex {
+  float x, y, z, nx, ny, nz, tu0, tv0, tu1, tv1;
+};
+
+TEST_F(RenderDeviceTest, SecondStageReadsItsOwnTextureCoordinates) {
+  RenderMaterial material;
+  ASSERT_EQ(system.createMaterial(material), S_OK);
+  Material m;
+  m.diffuse.a = 1;
+  m.emissive = {1, 1, 1, 1};  // lit colour white whatever the light
+  material.setMaterial(m);
+  std::uint32_t handle = 0;
+  material.getHandle(device, handle);
+  device.setLightState(LightState::Material, handle);
+  RenderSurface first = makeTexture(2, 1, formatOf(FormatKind::A8R8G8B8));
+  RenderSurface second = makeTexture(2, 1, formatOf(FormatKind::A8R8G8B8));
+  const std::uint32_t firstTexels[2] = {0xFFFFFFFFu, 0xFF000000u}, secondTexels[2] = {0xFF000000u, 0xFF808080u};
+  for (auto [texture, texels] : {std::pair{&first, firstTexels}, std::pair{&second, secondTexels}}) {
+    SurfaceDesc desc;
+    ASSERT_EQ(texture->lock(desc, DDLOCK_WAIT | DDLOCK_WRITEONLY), S_OK);
+    std::memcpy(desc.surface, texels, 8);
+    texture->unlock();
+  }
+  device.setTexture(0, first);
+  device.setTexture(1, second);
+  device.setTextureStageState(1, TextureStageState::TexCoordIndex, 1);
+  device.setTextureStageState(1, TextureStageState::ColorOp, D3DTOP_MODULATE);
+  device.setTextureStageState(1, TextureStageState::ColorArg1, D3DTA_TEXTURE);
+  device.setTextureStageState(1, TextureStageState::ColorArg2, D3DTA_CURRENT);
+  clear(0xFF0000FFu);
+  // Set 0 picks the white texel of the first texture, set 1 the grey one of the second.
+  const ClothVertex v[3] = {{-1, -1, 0.5f, 0, 0, -1, 0.25f, 0.5f, 0.75f, 0.5f},
+                            {-1, 3, 0.5f, 0, 0, -1, 0.25f, 0.5f, 0.75f, 0.5f},
+                            {3, -1, 0.5f, 0, 0, -1, 0.25f, 0.5f, 0.75f, 0.5f}};
+  const std::uint16_t indices[3] = {0, 1, 2};
+  ASSERT_EQ(device.drawIndexedPrimitive(PrimitiveType::TriangleList, D3DFVF_CLOTHVERTEX, v, 3, indices, 3, 0), S_OK);
+  expectNear(pixel(32, 32), Rgba{128, 128, 128}, 1);
+  device.setTexture(0, RenderSurface{});
+  device.setTexture(1, RenderSurface{});
+  material.release();
+}
+
+TEST_F(RenderDeviceTest, MipLevelsAreUploadedAndSampled) {
+  SurfaceDesc d = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                                  DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX);
+  d.width = d.height = 4;
+  d.pixelFormat = formatOf(FormatKind::A8R8G8B8);
+  RenderSurface top;
+  ASSERT_EQ(system.createSurface(d, top), S_OK);
+  RenderSurface level = top;
+  for (const std::uint32_t colour : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}) {
+    ASSERT_TRUE(level);
+    fill(level, colour);
+    RenderSurface next;
+    level.getAttachedSurface(SurfaceCaps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP}, next);
+    level = next;
+  }
+  EXPECT_FALSE(level);  // 4 × 4, 2 × 2, 1 × 1
+  device.setTexture(0, top);
+  device.setTextureStageState(0, TextureStageState::MipFilter, D3DTFP_POINT);
+  clear(0xFF000000u);
+  drawQuad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu);  // magnified: the top level
+  expectNear(pixel(10, 10), Rgba{255, 0, 0}, 0);
+  clear(0xFF000000u);
+  drawQuad(0, -1.0f / 32, 1.0f / 32, 0, 0.5f, 0xFFFFFFFFu);  // one pixel: the 1 × 1 level
+  expectNear(pixel(32, 32), Rgba{0, 0, 255}, 0);
+  device.setTexture(0, RenderSurface{});
+}
+
+}  // namespace
+}  // namespace wavenel::test
