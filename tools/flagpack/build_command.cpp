@@ -199,12 +199,15 @@ int build(const Options& o) {
   }
   Bytes archive = buildArchive(flags, deliveredFolders(), icons);
   fs::create_directories(fs::absolute(o.out).parent_path());
-  writeBytesAtomically(o.out, archive);
+  // An unchanged archive keeps its time stamp, so the program is not linked again.
+  std::error_code error;
+  bool changed = !fs::exists(o.out, error) || fs::file_size(o.out) != archive.size() || readBytes(o.out) != archive;
+  if (changed) writeBytesAtomically(o.out, archive);
   if (!o.depfile.empty()) writeDepfile(o, sources);
   cache.pruneUnused();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("flagpack: wrote %s: %zu flags, %zu bytes, %.1f s on %u threads\n", o.out.string().c_str(), flags.size(),
-              archive.size(), seconds, o.jobs);
+  std::printf("flagpack: %s %s: %zu flags, %zu bytes, %.1f s on %u threads\n", changed ? "wrote" : "unchanged",
+              o.out.string().c_str(), flags.size(), archive.size(), seconds, o.jobs);
   return 0;
 }
 
