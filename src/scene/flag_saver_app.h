@@ -57,7 +57,7 @@ class FlagSaverApp : public RenderShell {
   void setLightDirection();
 
   FlagRotation& rotation() { return rotation_; }
-  const std::array<CloudSprite, kCloudCount>& clouds() const { return clouds_; }
+  std::array<CloudSprite, kCloudCount>& clouds() { return clouds_; }
   XMeshFile* pole() { return pole_.get(); }
   FlagClothDevice& flagDevice() { return flagDevice_; }
   FlagClothDevice& backdropDevice() { return backdropDevice_; }

@@ -1,7 +1,10 @@
 // Whole frames of the scene at 1280 x 720, checked by pixels.
 
 #include "scene/scene_fixture.h"
+#include "scene/scene_device.h"
+#include "scene/texture_store.h"
 #include "shell/settings.h"
+#include "shell/shell_commands.h"
 
 namespace wavenel::test {
 namespace {
@@ -68,6 +71,113 @@ TEST_F(ScenePictureTest, EachViewShowsSkyAndFlagAndThePoleWhereItBelongs) {
     EXPECT_GT(countWhere(b, 0, 1280, bluish), 500);
     EXPECT_EQ(hasPole(b), c.pole);
   }
+  // Wireframe: the sky stays, the flag becomes green lines, the pole goes.
+  settings().viewMode = 0;
+  a.handleMessage({MessageKind::Command, kCmdWireframe});
+  const Bitmap w = frameAfter(1);
+  keepPicture("wireframe_scenic.png", w);
+  EXPECT_TRUE(skyLike(rgbOf(w.pixel(1270, 4))));
+  EXPECT_GT(countWhere(w, 0, 1280, [](Rgb c) { return c.g > 120 && c.r < 80 && c.b < 110; }), 200);
+  EXPECT_EQ(countWhere(w, 0, 1280, reddish), 0);
+  EXPECT_FALSE(hasPole(w));
+}
+
+}  // namespace
+}  // namespace wavenel::test
+
+namespace wavenel::test {
+namespace {
+
+class SceneBehaviourTest : public ScenePictureTest {
+ protected:
+  // The flag placed far away, one cloud in the middle of the view, the
+  // others off to the left, none moving.
+  void clearTheView() {
+    settings().viewMode = 4;
+    app->rotation().placement = {60, 60, 0};
+    for (CloudSprite& c : app->clouds()) {
+      c.velocity = {0, 0, 0};
+      c.placeCloud({-40, 0, 0});
+    }
+    app->clouds()[0].placeCloud({0, 0, 0});
+  }
+  // The summed colour difference of two frames over the middle square.
+  static long middleDifference(const Bitmap& a, const Bitmap& b) {
+    long sum = 0;
+    for (int y = 320; y < 400; ++y)
+      for (int x = 600; x < 680; ++x) {
+        const Rgb p = rgbOf(a.pixel(x, y)), q = rgbOf(b.pixel(x, y));
+        sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+      }
+    return sum;
+  }
+};
+
+TEST_F(SceneBehaviourTest, CloudsShowInSolidViewsAndVanishInWireframe) {
+  FlagSaverApp& a = startApp(1280, 720);
+  ASSERT_EQ(a.create(), S_OK);
+  runFrames(a, clock, 5, 5);
+  clearTheView();
+  const Bitmap withCloud = frameAfter(0.2);
+  ASSERT_EQ(textureStore().removeTexture("Cloud0.dds"), S_OK);
+  const Bitmap withoutCloud = frameAfter(0.2);
+  keepPicture("cloud.png", withCloud);
+  EXPECT_GT(middleDifference(withCloud, withoutCloud), 80 * 80 * 20);
+  ASSERT_EQ(textureStore().addTexture("Cloud0.dds"), S_OK);
+  a.handleMessage({MessageKind::Command, kCmdWireframe});
+  ASSERT_EQ(a.wireframeIndex(), 1);
+  const Bitmap wireframe = frameAfter(0.2);
+  keepPicture("wireframe.png", wireframe);
+  EXPECT_EQ(middleDifference(wireframe, withoutCloud), 0);
+}
+
+TEST_F(SceneBehaviourTest, AtFadeZeroACloudIsDrawnBlackWithItsTexturesAlpha) {
+  FlagSaverApp& a = startApp(1280, 720);
+  ASSERT_EQ(a.create(), S_OK);
+  runFrames(a, clock, 0.2, 5);
+  SceneDevice& sd = sceneDevice();
+  RenderDevice& d = *sd.device;
+  const Rect all{0, 0, 1280, 720};
+  sd.viewport->clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
+  ASSERT_EQ(d.beginScene(), S_OK);
+  d.setRenderState(RenderState::ZEnable, 0);
+  d.setRenderState(RenderState::AlphaBlendEnable, 1);
+  d.setRenderState(RenderState::AlphaTestEnable, 1);
+  d.setRenderState(RenderState::AlphaRef, 80);
+  d.setRenderState(RenderState::AlphaFunc, D3DCMP_GREATEREQUAL);
+  cloudColour() = {0, 0, 0};
+  CloudSprite cloud;
+  cloud.createCloud("Cloud0.dds", 2, 2);
+  cloud.placeCloud({0, 0, 0});
+  cloud.drawCloud(d, false);
+  d.endScene();
+  const Bitmap b = captureRenderTarget();
+  keepPicture("black_cloud.png", b);
+  int black = 0, white = 0;
+  for (int y = 260; y < 460; y += 2)
+    for (int x = 540; x < 740; x += 2) {
+      const Rgb c = rgbOf(b.pixel(x, y));
+      black += c.r < 60 && c.g < 60 && c.b < 60;
+      white += c.r == 255 && c.g == 255 && c.b == 255;
+    }
+  EXPECT_GT(black, 1000);  // the cloud's body
+  EXPECT_GT(white, 100);   // its transparent surroundings
+  EXPECT_EQ(rgbOf(b.pixel(5, 5)).r, 255);
+}
+
+TEST_F(SceneBehaviourTest, TheStartValuesOfLightAndAmbient) {
+  FlagSaverApp& a = startApp(64, 64);
+  ASSERT_EQ(a.create(), S_OK);
+  a.prepareFrame();
+  EXPECT_NEAR(a.light().direction.x, -0.766f, 1e-3f);
+  EXPECT_NEAR(a.light().direction.y, -0.643f, 1e-3f);
+  EXPECT_NEAR(a.light().direction.z, 0.234f, 1e-3f);
+  EXPECT_EQ(a.light().type, D3DLIGHT_DIRECTIONAL);
+  std::uint32_t ambient = 0;
+  sceneDevice().device->getLightState(LightState::Ambient, ambient);
+  EXPECT_EQ(ambient, 0xFFC8C8C8u);
+  EXPECT_EQ(a.viewMatrix[14], 10.0f);
+  EXPECT_NEAR(a.viewMatrix[13], -0.02f, 1e-6f);
 }
 
 }  // namespace
