@@ -17,7 +17,9 @@ class DialogOwner {
   // The frame timer (window timer 10); starting a running timer restarts it.
   virtual void stopFrameTimer() = 0;
   virtual void startFrameTimer(std::int32_t periodMs) = 0;
-  // Polled once a second while the dialog is open; true cancels it.
+  // Polled once a second while the dialog is open; true cancels it. Only an
+  // iconified owner counts: the owner is always inactive while its dialog
+  // has the focus.
   virtual bool isMinimised() = 0;
   // The saver recreates its 3D environment with the new settings.
   virtual void requestRebuild() = 0;

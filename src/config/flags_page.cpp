@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "config/dialog_templates.h"
@@ -177,6 +178,7 @@ void FlagsPage::itemChosen(ListKind kind, int row) { showInformation(idAt(kind, 
 void FlagsPage::showInformation(std::int32_t id) {
   CatalogRecord* record = findRecord(id);
   showRtf(*information_->document(), record ? recordInformation(*record) : "");
+  information_->moveCursor(QTextCursor::Start);  // each text is read from its first line
 }
 
 void FlagsPage::setPhotoMode(bool on) {

@@ -6,10 +6,12 @@
 #include <QListView>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 
 #include "config/dialog_look.h"
 #include "config/flags_page.h"
 #include "dialog_fixture.h"
+#include "library/photo_folder.h"
 #include "shell/settings.h"
 
 namespace wavenel::test {
@@ -19,18 +21,23 @@ class DialogPictureTest : public DialogTest {};
 
 TEST_F(DialogPictureTest, EveryPageDrawsOverTheBackground) {
   const char* folder = std::getenv("WAVENEL_SCREENSHOT_DIR");
-  settings().selectedFolder = 0;
   setFlagSet({1, 5, 9, 60003, 12, 17});
+  for (const char* name : {"beach.png", "harbour.png"})
+    writeFile(std::filesystem::path(photoFolderPath()) / name, pngBytes(paintedFlag(3, 48, 32)));
+  clearPhotos();
+  scanPhotos(photoFolderPath());
   struct Shot {
     int page;
     const char* name;
+    int folder;
   };
-  for (Shot shot : {Shot{kOptionsPage, "options"}, Shot{kFlagsPage, "flags"}, Shot{kHelpPage, "help"},
-                    Shot{kAboutPage, "about"}}) {
+  for (Shot shot : {Shot{kOptionsPage, "options", 0}, Shot{kFlagsPage, "flags", 0}, Shot{kFlagsPage, "photos", 1},
+                    Shot{kHelpPage, "help", 0}, Shot{kAboutPage, "about", 0}}) {
+    settings().selectedFolder = shot.folder;
     auto dialog = openDialog(shot.page);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    if (shot.page == kFlagsPage) {
+    if (shot.page == kFlagsPage && shot.folder == 0) {
       QListView& flags = dialog->flagsPage()->list(ListKind::Flag);
       flags.setCurrentIndex(flags.model()->index(6, 0));
     }
