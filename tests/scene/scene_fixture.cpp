@@ -5,47 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sdl/render_window.h"
-#include "platform/sdl/sdl_video.h"
 #include "scene/texture_store.h"
 
 namespace wavenel::test {
-
-SceneTestHost::~SceneTestHost() { releaseEnvironment(); }
-
-bool SceneTestHost::createWindow(const std::string&) {
-  if (!initVideo()) return false;
-  window_ = std::make_unique<RenderWindow>(title_, 0, 0, width_ + kFrameLeft + kFrameRight,
-                                           height_ + kFrameTop + kFrameBottom);
-  return window_->valid();
-}
-
-Status SceneTestHost::startEnvironment() {
-  record_.guid = kRgbDeviceGuid;
-  record_.windowed = true;
-  environment_.setFullScreen(false);
-  Status s = environment_.createEnvironment(window_.get(), nullptr, &record_, nullptr, kOptionDevice | kOptionZBuffer);
-  if (s < 0) return s;
-  started_ = true;
-  s = app_->createDeviceResources();
-  if (s < 0) {
-    app_->releaseDeviceResources();
-    releaseEnvironment();
-  }
-  return s;
-}
-
-void SceneTestHost::releaseEnvironment() {
-  if (!started_) return;
-  started_ = false;
-  environment_.releaseEnvironment();
-}
-
-void SceneTestHost::setViewTransform() {
-  RenderMatrix view;
-  for (int i = 0; i < 16; ++i) view.m[i / 4][i % 4] = app_->viewMatrix[std::size_t(i)];
-  environment_.device().setTransform(TransformState::View, view);
-}
 
 void SceneTest::SetUp() {
   dir.emplace();

@@ -1,0 +1,113 @@
+// The whole scene's frame (advance, draw, present) against a bare
+// clear-and-present frame on the same host, and a flag switch (decode,
+// soft edges, grid, tiles, textures) against libpng's own decode of the
+// same picture. Run under Xvfb; the device is Mesa's software rasterizer.
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "scene/flag_saver_app.h"
+#include "scene/scene_device.h"
+#include "scene/scene_fixture.h"
+#include "shell/settings.h"
+#include "support/temp_dir.h"
+
+namespace wavenel {
+namespace {
+
+// A working folder with a striped flag picture as the fallback flag.
+struct Folder {
+  Folder() {
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    flag = test::pngBytes(1024, 512, [](int x, int y) {
+      return 0xFF000000u | std::uint32_t((x * 7 + y) % 256) << 16 | std::uint32_t(y % 256) << 8 | std::uint32_t(x % 200);
+    });
+    test::writeFile(dir.path() / "Bonus-Strevin.png", flag);
+  }
+  ~Folder() { std::filesystem::current_path(previous); }
+  test::TempDir dir;
+  test::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
+  std::filesystem::path previous;
+  std::vector<unsigned char> flag;
+};
+
+class BareShell final : public RenderShell {
+ public:
+  using RenderShell::RenderShell;
+  Status drawScene() override {
+    DisplayEnvironment* env = host().displayEnvironment();
+    const Rect all{0, 0, std::int32_t(env->renderWidth()), std::int32_t(env->renderHeight())};
+    return env->viewport().clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x444444, 1.0f, 0);
+  }
+};
+
+template <class App>
+void runFrames(benchmark::State& state) {
+  Folder folder;
+  settings() = SaverSettings{};
+  ManualClock clock(1000000);
+  test::SceneTestHost host(int(state.range(0)), int(state.range(1)));
+  host.present = true;
+  App app(host, clock);
+  host.attach(&app);
+  if (app.create() < 0) {
+    state.SkipWithError("no device");
+    return;
+  }
+  for (int i = 0; i < 60; ++i) clock.advance(16), app.frame();  // the first flag is up
+  for (auto _ : state) {
+    clock.advance(16);
+    app.frame();
+  }
+  state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+}
+
+void BM_SceneFrame(benchmark::State& state) { runFrames<FlagSaverApp>(state); }
+void BM_BareFrame(benchmark::State& state) { runFrames<BareShell>(state); }
+BENCHMARK(BM_SceneFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A switch to the next flag as the rotation makes it: the picture becomes
+// the flag's image, grid and tiles, the cloth hangs anew, and the next
+// draw makes the tile textures.
+void BM_FlagSwitch(benchmark::State& state) {
+  Folder folder;
+  settings() = SaverSettings{};
+  ManualClock clock(1000000);
+  test::SceneTestHost host(1280, 720);
+  FlagSaverApp app(host, clock);
+  host.attach(&app);
+  if (app.create() < 0) {
+    state.SkipWithError("no device");
+    return;
+  }
+  for (auto _ : state) {
+    flagCloth().loadImage("Bonus-Strevin.png");
+    clothSimulation().resetCloth();
+    app.flagDevice().restoreTileTextures(false);
+  }
+}
+BENCHMARK(BM_FlagSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibpngDecode(benchmark::State& state) {
+  Folder folder;
+  std::vector<unsigned char> pixels(1024 * 512 * 4);
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, folder.flag.data(), folder.flag.size());
+    image.format = PNG_FORMAT_BGRA;
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace wavenel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,122 @@
+#pragma once
+// A host for the scene on the real render device: a hidden window and a
+// windowed environment on the RGB software rasterizer. Frames stay in the
+// back buffer (unless presenting is asked for), where it is read back.
+
+#include <memory>
+#include <string>
+
+#include "display/display_environment.h"
+#include "display/environment_hooks.h"
+#include "platform/sdl/render_window.h"
+#include "platform/sdl/sdl_video.h"
+#include "shell/render_shell.h"
+#include "shell/shell_host.h"
+
+namespace wavenel::test {
+
+class SceneTestHost final : public ShellHost, public EnvironmentHooks {
+ public:
+  SceneTestHost(int width, int height) : width_(width), height_(height), environment_(*this) {}
+  ~SceneTestHost() override { releaseEnvironment(); }
+
+  void attach(RenderShell* shell) override { app_ = shell; }
+  bool createWindow(const std::string&) override {
+    if (!initVideo()) return false;
+    window_ = std::make_unique<RenderWindow>(title_, 0, 0, width_ + kFrameLeft + kFrameRight,
+                                             height_ + kFrameTop + kFrameBottom);
+    return window_->valid();
+  }
+  void showWindow() override {}
+  void destroyWindow() override {}
+  void postQuit(int) override {}
+  void setCursorVisible(bool) override {}
+  void reshowMinimized() override {}
+  void raiseWindow() override {}
+  std::uint64_t windowId() const override { return 1; }
+  void setFrameTimer(bool, std::uint32_t) override {}
+  void showMessage(const std::string&, bool) override {}
+  bool nextMessage(WindowMessage&, bool, bool& quit, int&) override {
+    quit = true;
+    return false;
+  }
+  void postMessage(const WindowMessage&) override {}
+  Status startEnvironment() override {
+    record_.guid = kRgbDeviceGuid;
+    record_.windowed = true;
+    environment_.setFullScreen(false);
+    Status s = environment_.createEnvironment(window_.get(), nullptr, &record_, nullptr, kOptionDevice | kOptionZBuffer);
+    if (s < 0) return s;
+    started_ = true;
+    s = app_->createDeviceResources();
+    if (s < 0) {
+      app_->releaseDeviceResources();
+      releaseEnvironment();
+    }
+    return s;
+  }
+  Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
+  void releaseEnvironment() override {
+    if (!started_) return;
+    started_ = false;
+    environment_.releaseEnvironment();
+  }
+  bool environmentExists() const override { return started_; }
+  DisplayEnvironment* displayEnvironment() override { return started_ ? &environment_ : nullptr; }
+  bool fullScreen() const override { return false; }
+  bool deviceWindowed() const override { return true; }
+  Status testCooperativeLevel() override { return S_OK; }
+  void setWindowOrigin(std::int32_t, std::int32_t) override {}
+  void paintFromBackBuffer() override {}
+  void flipToDesktop() override {}
+  // The picture stays in the back buffer unless presenting is asked for.
+  Status presentFrame() override { return present ? environment_.presentFrame() : S_OK; }
+  void toggleFullScreen() override {}
+  void setViewTransform() override {
+    RenderMatrix view;
+    for (int i = 0; i < 16; ++i) view.m[i / 4][i % 4] = app_->viewMatrix[std::size_t(i)];
+    environment_.device().setTransform(TransformState::View, view);
+  }
+  void restoreDisplayMode() override {}
+  void drawText(std::int32_t, std::int32_t, const std::string&, std::uint32_t, bool) override {}
+  void measureText(const std::string&, bool, std::int32_t& w, std::int32_t& h) override { w = h = 0; }
+  void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override {
+    w = width_, h = height_, bpp = 32;
+  }
+  std::string deviceName() const override { return "RGB Emulation"; }
+
+  Status createDeviceResources() override { return app_->createDeviceResources(); }
+  Status releaseDeviceResources() override { return app_->releaseDeviceResources(); }
+  Status rebuildSceneObjects() override { return app_->rebuildSceneObjects(); }
+  Status releaseSceneObjects(bool final) override { return app_->releaseSceneObjects(final); }
+  Status prepareFrame() override { return app_->prepareFrame(); }
+  Status restoreTextures() override { return app_->restoreTextures(); }
+  void resetClearCounter() override { app_->resetClearCounter(); }
+  RenderWindow* window() override { return window_.get(); }
+  const std::string& windowTitle() const override { return title_; }
+  void pause(bool paused) override { app_->pause(paused); }
+  bool activeAndReady() const override { return app_->active() && app_->ready(); }
+  bool rebuildRequested() const override { return app_->rebuildRequested(); }
+  void setRebuildRequest(bool request) override {
+    if (request) app_->requestRebuild();
+    else app_->clearRebuildRequest();
+  }
+  bool takePlacementRequest() override { return false; }
+  void showStatistics() override {}
+  void suppressPasswordCheck(std::uint32_t) override {}
+  void requestClose() override {}
+  void invalidateScreen() override {}
+
+  bool present = false;
+
+ private:
+  int width_, height_;
+  std::string title_ = "scene test";
+  std::unique_ptr<RenderWindow> window_;
+  DisplayEnvironment environment_;
+  DeviceRecord record_;
+  RenderShell* app_ = nullptr;
+  bool started_ = false;
+};
+
+}  // namespace wavenel::test
