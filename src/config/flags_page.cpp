@@ -272,6 +272,10 @@ void FlagsPage::startDrag(ListKind kind, int row) {
   drag->setMimeData(mime);
   drag->setPixmap(QPixmap::fromImage(imageOf(*icon).copy()));
   drag->setHotSpot({16, 16});
+  // The picture stands in for the mouse cursor while the drag runs.
+  QPixmap noCursor(1, 1);
+  noCursor.fill(Qt::transparent);
+  for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::IgnoreAction}) drag->setDragCursor(noCursor, action);
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   // Released anywhere but the set list: a set entry dragged off stays removed.
   dragging_ = false;

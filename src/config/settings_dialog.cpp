@@ -258,6 +258,10 @@ void SettingsDialog::paintEvent(QPaintEvent*) {
 }
 
 bool SettingsDialog::event(QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    raise();  // the frame comes up above the saver's window
+    activateWindow();
+  }
   if (event->type() == QEvent::WindowDeactivate && !closing_ && setup_.owner) setup_.owner->requestRebuild();
   return QDialog::event(event);
 }

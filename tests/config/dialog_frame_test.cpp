@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
@@ -63,6 +64,9 @@ TEST_F(DialogFrameTest, FrameHasItsTabsCaptionAndLink) {
   // Every control carries the bold control font.
   EXPECT_EQ(control<QAbstractButton>(*dialog, kOkButton)->font().family(), "Arial");
   EXPECT_TRUE(control<QAbstractButton>(*dialog, kOkButton)->font().bold());
+  // fontconfig gives the metric-compatible face for "Arial".
+  EXPECT_EQ(QFontInfo(control<QAbstractButton>(*dialog, kOkButton)->font()).family(), "Liberation Sans");
+  EXPECT_EQ(QFontInfo(control<QAbstractButton>(*dialog, kOkButton)->font()).pixelSize(), 12);
 }
 
 TEST_F(DialogFrameTest, OkStoresAndCancelRestores) {
