@@ -2,6 +2,7 @@
 
 #include "scene/scene_fixture.h"
 #include "scene/scene_device.h"
+#include "scene/scene_state.h"
 #include "scene/texture_store.h"
 #include "shell/settings.h"
 #include "shell/shell_commands.h"
@@ -104,8 +105,9 @@ class SceneBehaviourTest : public ScenePictureTest {
   // The summed colour difference of two frames over the middle square.
   static long middleDifference(const Bitmap& a, const Bitmap& b) {
     long sum = 0;
-    for (int y = 320; y < 400; ++y)
-      for (int x = 600; x < 680; ++x) {
+    const int cx = a.width() / 2, cy = a.height() / 2;
+    for (int y = cy - 40; y < cy + 40; ++y)
+      for (int x = cx - 40; x < cx + 40; ++x) {
         const Rgb p = rgbOf(a.pixel(x, y)), q = rgbOf(b.pixel(x, y));
         sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
       }
@@ -178,6 +180,36 @@ TEST_F(SceneBehaviourTest, TheStartValuesOfLightAndAmbient) {
   EXPECT_EQ(ambient, 0xFFC8C8C8u);
   EXPECT_EQ(a.viewMatrix[14], 10.0f);
   EXPECT_NEAR(a.viewMatrix[13], -0.02f, 1e-6f);
+}
+
+TEST_F(SceneBehaviourTest, AfterARebuildTheWholeSceneIsDrawnAgain) {
+  FlagSaverApp& a = startApp(640, 480);
+  ASSERT_EQ(a.create(), S_OK);
+  runFrames(a, clock, 5, 5);
+  a.requestRebuild();
+  const Bitmap after = frameAfter(5);  // the rotation restarts and fades in
+  keepPicture("rebuilt.png", after);
+  EXPECT_FALSE(a.rebuildRequested());
+  EXPECT_TRUE(skyLike(rgbOf(after.pixel(630, 4))));
+  EXPECT_GT(countWhere(after, 0, 640, reddish), 300);
+  EXPECT_GT(countWhere(after, 0, 640, bluish), 300);
+  EXPECT_TRUE(hasPole(after));
+}
+
+TEST_F(SceneBehaviourTest, TheDebugViewDrawsTheLightMarkers) {
+  FlagSaverApp& a = startApp(640, 480);
+  ASSERT_EQ(a.create(), S_OK);
+  runFrames(a, clock, 5, 5);
+  clearTheView();
+  const Bitmap plain = frameAfter(0.2);
+  a.handleMessage({MessageKind::Command, kCmdTuning});
+  a.handleMessage({MessageKind::Command, 40047});
+  ASSERT_TRUE(sceneState().debugView);
+  const Bitmap markers = frameAfter(0.2);
+  keepPicture("debug_view.png", markers);
+  // The middle marker sits at the light's position (the origin).
+  EXPECT_GT(middleDifference(markers, plain), 0);
+  sceneState().debugView = false;
 }
 
 }  // namespace
