@@ -1,6 +1,7 @@
 #include "assetgen/canvas.h"
 
 #include <algorithm>
+#include <array>
 
 namespace assetgen {
 
@@ -91,8 +92,14 @@ float Noise::gradient(int ix, int iy, float dx, float dy) const {
   h ^= h >> 13;
   h *= 0x85EBCA6Bu;
   h ^= h >> 16;
-  float angle = (h & 0xFFFF) * (6.2831853f / 65536.0f);
-  return std::cos(angle) * dx + std::sin(angle) * dy;
+  // 256 unit gradients around the circle, computed once.
+  static const auto kGradients = [] {
+    std::array<std::array<float, 2>, 256> g{};
+    for (int i = 0; i < 256; ++i) g[i] = {std::cos(i * 6.2831853f / 256), std::sin(i * 6.2831853f / 256)};
+    return g;
+  }();
+  const auto& g = kGradients[h & 0xFF];
+  return g[0] * dx + g[1] * dy;
 }
 
 float Noise::at(float x, float y) const {

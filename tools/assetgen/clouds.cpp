@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <vector>
 
 #include "assetgen/assets.h"
@@ -179,44 +180,58 @@ Canvas makeCloud(int index) {
   return halve(big);
 }
 
+namespace {
+
+struct SkyNoise {
+  Noise high{7}, mid{8}, low{9};
+};
+
+// One pixel of the sky at x (0 … 1, left to right) and t (0 top … 1 bottom).
+Rgba skyPixel(const SkyNoise& noise, float x, float t, float aspect) {
+  const Rgba zenith = hex(0x123E86), upper = hex(0x2F68B8), horizon = hex(0xA8CBEA);
+  Rgba c = mix(zenith, upper, smoothstep(0.0f, 0.55f, t));
+  c = mix(c, horizon, smoothstep(0.45f, 1.0f, t));
+  // Glow toward the sun in the upper left.
+  float gx = x - 0.15f, gy = t - 0.05f;
+  c = mix(c, hex(0x9FC3EE), 0.25f * std::exp(-(gx * gx * aspect * aspect + gy * gy) * 3.0f));
+  // High cirrus streaks, stretched along the wind.
+  float cirrus = noise.high.fbm(x * 2.5f, t * 14, 6);
+  blendOver(c, hex(0xE4EEFA), smoothstep(0.05f, 0.55f, cirrus) * 0.30f * (1 - smoothstep(0.2f, 0.6f, t)));
+  // Soft layers of rounded cloud banks, smaller toward the horizon.
+  struct Layer { float centre, spread, fx, fy, strength; };
+  static constexpr Layer kLayers[] = {{0.62f, 0.13f, 5.5f, 9.0f, 0.6f}, {0.84f, 0.07f, 11.0f, 20.0f, 0.45f}};
+  for (const Layer& layer : kLayers) {
+    float band = std::exp(-std::pow((t - layer.centre) / layer.spread, 2.0f));
+    float fx = x * layer.fx * aspect / 1.33f, fy = t * layer.fy;
+    float m = noise.mid.fbm(fx, fy, 6) + 0.3f * band - 0.08f;
+    // Brighter where the layer thins upward, greyer underneath.
+    float above = noise.mid.fbm(fx, fy - 0.25f, 6) + 0.3f * band - 0.08f;
+    Rgba bank = mix(hex(0xB4C6DE), hex(0xF7F9FC), smoothstep(-0.1f, 0.25f, m - above + 0.12f));
+    blendOver(c, bank, smoothstep(0.1f, 0.45f, m) * layer.strength * band);
+  }
+  // Haze toward the horizon.
+  blendOver(c, hex(0xDCE8F4), smoothstep(0.78f, 1.0f, t) * (0.35f + 0.15f * noise.low.fbm(x * 6, t * 3, 3)));
+  c.a = 1;
+  return c;
+}
+
+}  // namespace
+
 Canvas makeSky(int width, int height) {
   Canvas sky(width, height);
-  Noise high(7), mid(8), low(9), shade(10);
-  const Rgba zenith = hex(0x123E86), upper = hex(0x2F68B8), horizon = hex(0xA8CBEA);
-  for (int py = 0; py < height; ++py) {
-    for (int px = 0; px < width; ++px) {
-      float x = (px + 0.5f) / width, t = (py + 0.5f) / height;  // t: 0 top, 1 bottom
-      float aspect = static_cast<float>(width) / height;
-      Rgba c = mix(zenith, upper, smoothstep(0.0f, 0.55f, t));
-      c = mix(c, horizon, smoothstep(0.45f, 1.0f, t));
-      // Glow toward the sun in the upper left.
-      float gx = x - 0.15f, gy = t - 0.05f;
-      float glow = std::exp(-(gx * gx * aspect * aspect + gy * gy) * 3.0f);
-      c = mix(c, hex(0x9FC3EE), 0.25f * glow);
-      // High cirrus streaks, stretched along the wind.
-      float cirrus = high.fbm(x * 2.5f, t * 14, 6);
-      float ca = smoothstep(0.05f, 0.55f, cirrus) * 0.30f * (1 - smoothstep(0.2f, 0.6f, t));
-      blendOver(c, hex(0xE4EEFA), ca);
-      // Soft layers of rounded cloud banks, smaller toward the horizon.
-      struct Layer { float centre, spread, fx, fy, strength; };
-      static constexpr Layer kLayers[] = {{0.62f, 0.13f, 5.5f, 9.0f, 0.6f}, {0.84f, 0.07f, 11.0f, 20.0f, 0.45f}};
-      for (const Layer& layer : kLayers) {
-        float band = std::exp(-std::pow((t - layer.centre) / layer.spread, 2.0f));
-        float fx = x * layer.fx * aspect / 1.33f, fy = t * layer.fy;
-        float m = mid.fbm(fx, fy, 6) + 0.3f * band - 0.08f;
-        float ma = smoothstep(0.1f, 0.45f, m) * layer.strength * band;
-        // Brighter where the layer thins upward, greyer underneath.
-        float above = mid.fbm(fx, fy - 0.25f, 6) + 0.3f * band - 0.08f;
-        Rgba bank = mix(hex(0xB4C6DE), hex(0xF7F9FC), smoothstep(-0.1f, 0.25f, m - above + 0.12f));
-        blendOver(c, bank, ma);
-      }
-      // Haze toward the horizon.
-      float haze = smoothstep(0.78f, 1.0f, t) * (0.35f + 0.15f * low.fbm(x * 6, t * 3, 3));
-      blendOver(c, hex(0xDCE8F4), haze);
-      c.a = 1;
-      sky.at(px, py) = c;
-    }
-  }
+  const SkyNoise noise;
+  const float aspect = static_cast<float>(width) / height;
+  // Rows in bands on several threads: each pixel depends only on its place.
+  auto rows = [&](int firstRow, int endRow) {
+    for (int py = firstRow; py < endRow; ++py)
+      for (int px = 0; px < width; ++px)
+        sky.at(px, py) = skyPixel(noise, (px + 0.5f) / width, (py + 0.5f) / height, aspect);
+  };
+  constexpr int kBands = 8;
+  std::vector<std::future<void>> bands;
+  for (int b = 0; b < kBands; ++b)
+    bands.push_back(std::async(std::launch::async, rows, height * b / kBands, height * (b + 1) / kBands));
+  for (auto& band : bands) band.get();
   return sky;
 }
 

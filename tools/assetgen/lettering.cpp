@@ -43,7 +43,9 @@ float strokeDistance(const Stroke& s, float x, float y) {
   float angle = std::atan2(dy, dx);
   if (angle < 0) angle += 2 * kPi;
   if (angle >= s.from && angle <= s.to) return std::fabs(std::sqrt(dx * dx + dy * dy) - s.bx);
-  auto endDistance = [&](float a) { return std::hypot(x - (s.ax + s.bx * std::cos(a)), y - (s.ay + s.bx * std::sin(a))); };
+  auto endDistance = [&](float a) {
+    return std::hypot(x - (s.ax + s.bx * std::cos(a)), y - (s.ay + s.bx * std::sin(a)));
+  };
   return std::min(endDistance(s.from), endDistance(s.to));
 }
 

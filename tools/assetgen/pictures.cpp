@@ -74,7 +74,8 @@ void drawWavingFlag(Canvas& canvas, const Canvas& banner, float x0, float y0, fl
 
 // A polished pole with a gilded ball, centred on x, from the ball to bottom.
 void drawPole(Canvas& canvas, float x, float ballY, float bottom, float width, float ball) {
-  fillShape(canvas, [&](float px, float py) { return boxDistance(px, py, x, (ballY + bottom) / 2, width / 2, (bottom - ballY) / 2); },
+  float middle = (ballY + bottom) / 2, halfLength = (bottom - ballY) / 2;
+  fillShape(canvas, [&](float px, float py) { return boxDistance(px, py, x, middle, width / 2, halfLength); },
             [&](float px, float) {
               float s = std::clamp((px - x) / (width / 2), -1.0f, 1.0f);
               float lit = std::exp(-std::pow((s + 0.35f) / 0.35f, 2.0f));

@@ -47,11 +47,11 @@ Rgba gold(float nx, float ny, float nz) {
   float hx = lx, hy = ly, hz = lz + 1;
   float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
   float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 60.0f);
-  Rgba dark = hex(0x7A520F), mid = hex(0xE0A92E), bright = hex(0xFFE592);
+  Rgba dark = hex(0x8F6414), mid = hex(0xF2BE3A), bright = hex(0xFFEDA8);
   Rgba c = mix(dark, mid, clamp01(diffuse * 1.1f));
   c = mix(c, bright, clamp01((diffuse - 0.7f) * 2.5f));
   // Polished gold mirrors a warm sky above and a darker ground below.
-  c = mix(c, ry > 0 ? hex(0xF2D27A) : hex(0x6B4812), 0.25f * std::fabs(ry));
+  c = mix(c, ry > 0 ? hex(0xFFE28A) : hex(0x7A5418), 0.25f * std::fabs(ry));
   float rim = 1 - nz;
   c = mix(c, hex(0x4A3007), 0.25f * rim * rim);
   c = mix(c, hex(0xFFFBEA), clamp01(spec * 1.2f));

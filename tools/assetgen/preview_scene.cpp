@@ -104,10 +104,10 @@ void previewScene(const std::filesystem::path& assets, const std::filesystem::pa
   Canvas poleTexture = readDds(assets / "FLAGPOLE.DDS").front();
   Canvas sky = makeSky(1024, 768), banner = makeBanner(512, 320, true);
   Camera cam{1280, 720};
-  writePng(out / "scene_scenic.png", render(cam, {1, 0, 0, -0.02f, -5.76f, -1.71f, -0.84f, 6}, mesh, poleTexture, sky, banner),
-           PngKind::Rgb);
-  writePng(out / "scene_centered.png",
-           render(cam, {1.8f, 11.52f, -1.8f, 7.64f, 0.22f, 0, 7.66f, 6}, mesh, poleTexture, sky, banner), PngKind::Rgb);
+  const Pose scenic{1, 0, 0, -0.02f, -5.76f, -1.71f, -0.84f, 6};
+  writePng(out / "scene_scenic.png", render(cam, scenic, mesh, poleTexture, sky, banner), PngKind::Rgb);
+  const Pose centered{1.8f, 11.52f, -1.8f, 7.64f, 0.22f, 0, 7.66f, 6};
+  writePng(out / "scene_centered.png", render(cam, centered, mesh, poleTexture, sky, banner), PngKind::Rgb);
 }
 
 }  // namespace assetgen
