@@ -200,9 +200,11 @@ TEST_F(EnvironmentTest, FailingStartWalksDownTheModesThenFallsBackToSoftware) {
   setRenderFaultHook(
       [](const RenderStepInfo& info) -> Status { return info.step == RenderStep::SetDisplayMode ? 1 : 0; });
   std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> attempts;
+  std::vector<std::string> renderers;
   shell->onCreate = [&]() -> Status {
     attempts.emplace_back(environment->renderWidth(), environment->renderHeight(),
                           displayDevices().chosenMode.bitsPerPixel);
+    renderers.push_back(environment->system().rendererName());
     return fed.selected()->guid == kRgbDeviceGuid ? S_OK : E_FAIL;
   };
   environment->setFullScreen(true);
@@ -211,6 +213,10 @@ TEST_F(EnvironmentTest, FailingStartWalksDownTheModesThenFallsBackToSoftware) {
       {1600, 1200, 32}, {1024, 768, 32}, {800, 600, 32},  {640, 480, 32},
       {800, 600, 16},   {640, 480, 16},  {1600, 1200, 16}};
   EXPECT_EQ(attempts, expected);
+  // Each device really runs on its own rasterizer.
+  ASSERT_EQ(renderers.size(), expected.size());
+  for (std::size_t i = 0; i + 1 < renderers.size(); ++i) EXPECT_NE(renderers[i].find("softpipe"), std::string::npos);
+  EXPECT_NE(renderers.back().find("llvmpipe"), std::string::npos);
   EXPECT_TRUE(environment->softwareFallback());
   EXPECT_TRUE(shell->statistics);
   ASSERT_EQ(messages.shown.size(), 1u);

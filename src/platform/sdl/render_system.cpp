@@ -261,6 +261,8 @@ Status RenderSystem::createLight(RenderLight& out) {
   return S_OK;
 }
 
+std::string RenderSystem::rendererName() const { return core_ && core_->context ? core_->renderer.renderer : ""; }
+
 long RenderSystem::release() {
   if (!core_) return 0;
   const long left = core_.use_count() - 1;

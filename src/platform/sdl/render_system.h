@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/render_types.h"
@@ -211,6 +212,9 @@ class RenderSystem {
   Status createViewport(RenderViewport& out);
   Status createMaterial(RenderMaterial& out);
   Status createLight(RenderLight& out);
+
+  // GL_RENDERER of the context made for this system; empty before one exists.
+  std::string rendererName() const;
 
   long release();
   long useCount() const;
