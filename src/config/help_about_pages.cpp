@@ -22,7 +22,7 @@ QString fromCp1252(std::string_view text) { return QString::fromStdString(cp1252
 constexpr const char* kBuiltInCredits =
     "Flag artwork: public-domain flag images from the region-flags collection.\n"
     "Decoding: libpng and the IJG libjpeg (libjpeg-turbo); zlib.\n"
-    "Windows and drawing: SDL 2, SDL_ttf, Mesa and libepoxy; this dialog: Qt 6.\n"
+    "Display and drawing: SDL 2, SDL_ttf, Mesa and libepoxy; this dialog: Qt 6.\n"
     "Fonts: Liberation fonts (SIL Open Font License).";
 
 QString creditsText() {
