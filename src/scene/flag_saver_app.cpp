@@ -314,4 +314,9 @@ Status runFrames(RenderShell& app, ManualClock& clock, double seconds, int fps) 
   return status;
 }
 
+Bitmap snapshotScene(RenderShell& app, ManualClock& clock, double seconds, int fps) {
+  if (runFrames(app, clock, seconds, fps) < 0) return {};
+  return captureRenderTarget();
+}
+
 }  // namespace wavenel

@@ -97,4 +97,9 @@ Bitmap captureRenderTarget();
 // per second, stepping clock before each; returns the last frame's status.
 Status runFrames(RenderShell& app, ManualClock& clock, double seconds, int fps);
 
+// A headless picture: frames for seconds of simulated time (the clock
+// stepped), then the last frame read back; empty when no frame was drawn.
+// The application must be created on a host whose environment exists.
+Bitmap snapshotScene(RenderShell& app, ManualClock& clock, double seconds, int fps = 30);
+
 }  // namespace wavenel

@@ -210,7 +210,7 @@ TEST_F(TextureStoreTest, ADdsWhoseHeaderLiesIsRefused) {
     const char* what;
     std::function<void(std::vector<std::uint8_t>&)> change;
   } cases[] = {
-      {"data cut short", [](auto& f) { f.resize(f.size() - 1); }},
+      {"data cut short", [](auto& f) { f.pop_back(); }},
       {"more levels than the chain", [](auto& f) { put32(f, 28, 12); }},
       {"a larger size", [](auto& f) { put32(f, 12, 1024), put32(f, 16, 1024), put32(f, 20, 1024 * 1024); }},
       {"a linear size of another level", [](auto& f) { put32(f, 20, 4096); }},
