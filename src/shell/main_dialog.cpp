@@ -20,7 +20,7 @@ class ShellDialogOwner final : public DialogOwner {
   void startFrameTimer(std::int32_t periodMs) override {
     if (settings().limit60) shell_.host().setFrameTimer(true, static_cast<std::uint32_t>(std::max(1, periodMs)));
   }
-  // A minimised saver is an inactive one.
+  // Only minimising makes a windowed saver inactive (focus changes do not).
   bool isMinimised() override { return !shell_.host().fullScreen() && !shell_.active(); }
   void requestRebuild() override { shell_.requestRebuild(); }
   void requestPlacement() override {
@@ -28,7 +28,7 @@ class ShellDialogOwner final : public DialogOwner {
     shell_.requestRebuild();
   }
   void webSiteOpened() override { webSite_ = true; }
-  std::uintptr_t nativeWindow() const override { return 0; }
+  std::uintptr_t nativeWindow() const override { return shell_.host().nativeWindow(); }
 
   bool webSite() const { return webSite_; }
 

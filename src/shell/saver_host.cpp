@@ -71,6 +71,8 @@ void SaverHost::raiseWindow() {
 
 std::uint64_t SaverHost::windowId() const { return window_ ? window_->windowId() : 0; }
 
+std::uintptr_t SaverHost::nativeWindow() const { return window_ ? nativeWindowOf(window_->windowId()) : 0; }
+
 void SaverHost::setFrameTimer(bool running, std::uint32_t periodMs) { pump_.setFrameTimer(running ? periodMs : 0); }
 
 void SaverHost::showMessage(const std::string& text, bool error) {

@@ -45,6 +45,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   void reshowMinimized() override;
   void raiseWindow() override;
   std::uint64_t windowId() const override;
+  std::uintptr_t nativeWindow() const override;
   void setFrameTimer(bool running, std::uint32_t periodMs) override;
   void showMessage(const std::string& text, bool error) override;
   bool nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) override;

@@ -29,6 +29,8 @@ class ShellHost {
   virtual void reshowMinimized() = 0;         // hide, show and repaint after a minimise
   virtual void raiseWindow() = 0;             // bring up and focus (another start asked)
   virtual std::uint64_t windowId() const = 0;
+  // The window system's own id of the window (X11), 0 when there is none.
+  virtual std::uintptr_t nativeWindow() const { return 0; }
   virtual void setFrameTimer(bool running, std::uint32_t periodMs) = 0;
   virtual void showMessage(const std::string& text, bool error) = 0;
   // The next message; waits for one when wait is set, else returns false

@@ -1,6 +1,7 @@
 #include "platform/sdl/event_pump.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <chrono>
 
@@ -138,6 +139,14 @@ void raiseWindowById(std::uint32_t windowId) {
     SDL_RestoreWindow(w);
     SDL_RaiseWindow(w);
   }
+}
+
+std::uintptr_t nativeWindowOf(std::uint32_t windowId) {
+  SDL_Window* w = SDL_GetWindowFromID(windowId);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<std::uintptr_t>(info.info.x11.window);
 }
 
 EventPump::EventPump() : wakeEvent_(SDL_RegisterEvents(1)) {}

@@ -31,6 +31,8 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, std::uint32_t 
 void showPointer(bool visible);
 // Brings an SDL window (by id) to the front and gives it the focus.
 void raiseWindowById(std::uint32_t windowId);
+// The X11 window behind an SDL window (by id), or 0.
+std::uintptr_t nativeWindowOf(std::uint32_t windowId);
 
 class EventPump {
  public:
