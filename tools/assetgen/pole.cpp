@@ -15,10 +15,10 @@
 // moved by (11.52, −1.8, 7.64). Seen from the camera at (0, 0.02, −10),
 // both hoists lie on the line x ≈ −6.27 of the pole's own plane (z = 0),
 // and the flag's top corner (14/15 of its height up) at y ≈ 4.1 … 4.25.
-// So the pole (0.3 wide) has its right edge at x = −6.26, just behind the
-// hoist, and the ball (0.52 across) sits on top at y 4.30 … 4.82, below the
+// So the pole (0.28 wide) has its right edge at x = −6.26, just behind the
+// hoist, and the ball (0.48 across) sits on top at y 4.30 … 4.78, below the
 // top of the Scenic view (y ≈ 5.03 at the pole's distance) and inside its
-// left edge (x ≈ −6.69 there).
+// left edge (x ≈ −6.69 there; the ball reaches −6.64).
 
 #include <cmath>
 #include <cstdio>
@@ -34,9 +34,9 @@ constexpr float kBallCentre = 64, kBallRadius = 58;   // texels
 constexpr int kPoleLeft = 136, kPoleRight = 248;      // texels, right exclusive
 
 // Shared mesh numbers, world units.
-constexpr float kPoleCentreX = -6.41f, kPoleWidth = 0.3f;
+constexpr float kPoleCentreX = -6.40f, kPoleWidth = 0.28f;
 constexpr float kPoleBottom = -6.5f;
-constexpr float kBallDiameter = 0.52f, kBallCentreY = 4.56f;
+constexpr float kBallDiameter = 0.48f, kBallCentreY = 4.54f;
 constexpr float kBallZ = -0.01f;  // a hair in front, so the ball hides the pole's end
 
 Rgba gold(float nx, float ny, float nz) {
@@ -47,7 +47,7 @@ Rgba gold(float nx, float ny, float nz) {
   float hx = lx, hy = ly, hz = lz + 1;
   float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
   float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 60.0f);
-  Rgba dark = hex(0x8F6414), mid = hex(0xF2BE3A), bright = hex(0xFFEDA8);
+  Rgba dark = hex(0xA06E12), mid = hex(0xFFC43C), bright = hex(0xFFF0B0);
   Rgba c = mix(dark, mid, clamp01(diffuse * 1.1f));
   c = mix(c, bright, clamp01((diffuse - 0.7f) * 2.5f));
   // Polished gold mirrors a warm sky above and a darker ground below.
