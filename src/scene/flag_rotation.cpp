@@ -13,6 +13,7 @@ constexpr std::int32_t kFadeInMs = 4000;
 constexpr std::int32_t kFadeOutMs = 2000;
 constexpr std::int32_t kDropFrames = 399;
 constexpr std::int32_t kDropWaiting = 99999;
+constexpr std::int32_t kMinSwitchDelaySeconds = 2;
 
 void switchFlag(FlagRotation& r, RotationContext& c) {
   r.position += 1;
@@ -119,7 +120,9 @@ void placeFlag(std::int32_t viewMode, float w, float h, float windX, Vector3& o,
 }
 
 Status advanceRotation(FlagRotation& r, RotationContext& c) {
-  const std::int32_t delay = c.switchDelaySeconds * 1000;
+  // A delay under 2 s would leave no time for the fade out and switch to a
+  // new picture (decoded anew) every frame; it counts as 2 s.
+  const std::int32_t delay = std::max(c.switchDelaySeconds, kMinSwitchDelaySeconds) * 1000;
   // 1-2. Elapsed; holding the button keeps the flag fully shown.
   r.elapsed = std::int32_t(c.now - r.flagStartTime);
   if (c.leftButtonHeld) {

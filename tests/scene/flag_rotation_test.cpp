@@ -93,6 +93,17 @@ TEST(FlagRotationTest, SwitchDelayFadesInHoldsFadesOutAndSwitches) {
   EXPECT_EQ(t.switches, 2);
 }
 
+TEST(FlagRotationTest, ADelayBelowTwoSecondsCountsAsTwo) {
+  Rotator t({16, 46});
+  t.c.switchDelaySeconds = 0;
+  t.step(16);
+  t.run(1000);
+  EXPECT_EQ(t.switches, 1);
+  EXPECT_GT(t.r.fade, 0.0f);
+  t.at(2016);
+  EXPECT_EQ(t.switches, 2);
+}
+
 TEST(FlagRotationTest, NextFlagFadesOutWithinTwoSecondsThenTheNextFollows) {
   Rotator t({16, 46});
   t.run(6000);
