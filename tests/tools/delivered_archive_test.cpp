@@ -247,7 +247,9 @@ TEST_F(DeliveredArchiveTest, TheInstalledStrippedProgramStillFindsItsFlags) {
 TEST(DeliveredArchiveBuildTest, ABuildWithUnchangedInputsDrawsNothingAndWritesTheSameBytes) {
   TempDir dir;
   fs::copy(WAVENEL_FLAG_CACHE, dir / "cache", fs::copy_options::recursive);
-  std::string output = run(std::string(WAVENEL_FLAGPACK) + " build --data \"" + WAVENEL_DATA_DIR + "\" --out \"" +
+  // The tool's leak check knows the leaks inside system libraries (fontconfig, through librsvg).
+  std::string output = run(std::string("LSAN_OPTIONS=suppressions=") + WAVENEL_LSAN_SUPPRESSIONS +
+                           ":print_suppressions=0 " + WAVENEL_FLAGPACK + " build --data \"" + WAVENEL_DATA_DIR + "\" --out \"" +
                            (dir / "flags.archive").string() + "\" --cache \"" + (dir / "cache").string() + "\"");
   EXPECT_NE(output.find("(0 drawn"), std::string::npos) << output;
   EXPECT_TRUE(readFile(dir / "flags.archive") == readFile(WAVENEL_FLAG_ARCHIVE));
