@@ -86,14 +86,15 @@ TEST_F(SaverRunTest, AFullScreenRunEndsOnEscAndKeepsOneInstance) {
   EXPECT_TRUE(std::filesystem::exists(dir / "config/wavenel/settings.reg"));
 }
 
-TEST_F(SaverRunTest, TheSixthMouseMovementAfterTheGraceTimeEndsTheRun) {
+// The exact count of movements is checked on fed records; here the window
+// system may add pointer events of its own, so only the grace time is.
+TEST_F(SaverRunTest, MouseMovementEndsTheRunOnlyAfterTheGraceTime) {
   Process saver({WAVENEL_BINARY, "/s"});
   ASSERT_TRUE(waitForWindow());
-  // Past the grace time (it starts before the window shows).
+  for (int i = 0; i < 3; ++i) run("xdotool mousemove " + std::to_string(50 + 10 * i) + " 50");
+  EXPECT_EQ(saver.wait(std::chrono::milliseconds(300)), -1);
   std::this_thread::sleep_for(std::chrono::milliseconds(3300));
-  for (int i = 0; i < 5; ++i) run("xdotool mousemove " + std::to_string(100 + 10 * i) + " 100");
-  EXPECT_EQ(saver.wait(std::chrono::milliseconds(500)), -1);  // five moves: still running
-  run("xdotool mousemove 300 300");
+  for (int i = 0; i < 8; ++i) run("xdotool mousemove " + std::to_string(100 + 10 * i) + " 100");
   EXPECT_EQ(saver.wait(), 1);
 }
 

@@ -67,13 +67,17 @@ void RenderCore::applyCooperativeLevel() {
   if (!window || !window->valid()) return;
   SDL_Window* w = window->handle()->window;
   if (cooperativeFlags & DDSCL_FULLSCREEN) {
-    SDL_DisplayMode mode{};
-    if (setMode && findSdlMode(displayIndex, *setMode, mode)) {
-      SDL_SetWindowDisplayMode(w, &mode);
-    } else if (SDL_GetDesktopDisplayMode(displayIndex, &mode) == 0) {
-      SDL_SetWindowDisplayMode(w, &mode);
-    }
-    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN);
+    SDL_DisplayMode mode{}, desktop{};
+    SDL_GetDesktopDisplayMode(displayIndex, &desktop);
+    if (!(setMode && findSdlMode(displayIndex, *setMode, mode))) mode = desktop;
+    SDL_SetWindowDisplayMode(w, &mode);
+    // Full screen covers the display with the window, also where no window
+    // manager acts on the request; the desktop's own mode needs no mode
+    // change (and so no pointer grab).
+    SDL_SetWindowPosition(w, 0, 0);
+    SDL_SetWindowSize(w, mode.w, mode.h);
+    const bool desktopMode = mode.w == desktop.w && mode.h == desktop.h;
+    SDL_SetWindowFullscreen(w, desktopMode ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN);
   } else {
     SDL_SetWindowFullscreen(w, 0);
   }
