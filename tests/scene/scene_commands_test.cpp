@@ -21,6 +21,7 @@ class SceneCommandsTest : public ::testing::Test {
     app.handleMessage({MessageKind::Command, kCmdTuning});
     ASSERT_TRUE(app.tuningMode());
   }
+  void TearDown() override { sceneState() = SceneState{}; }
   void command(std::uint16_t id, int times = 1) {
     for (int i = 0; i < times; ++i) app.handleMessage({MessageKind::Command, id});
   }

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "scene/scene_state.h"
 #include "scene/texture_store.h"
 
 namespace wavenel::test {
 
 void SceneTest::SetUp() {
+  sceneState() = SceneState{};
   dir.emplace();
   config.emplace("XDG_CONFIG_HOME", (*dir / "config").string());
   previousFolder = std::filesystem::current_path();
@@ -18,6 +20,7 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
   stopApp();
+  destroyCloths();  // the next test starts with fresh ones
   std::filesystem::current_path(previousFolder);
   config.reset();
   dir.reset();

@@ -212,5 +212,22 @@ TEST_F(SceneBehaviourTest, TheDebugViewDrawsTheLightMarkers) {
   sceneState().debugView = false;
 }
 
+TEST_F(SceneBehaviourTest, TheFlagsDeveloperModesStillShowTheFlag) {
+  FlagSaverApp& a = startApp(640, 480);
+  ASSERT_EQ(a.create(), S_OK);
+  runFrames(a, clock, 5, 5);
+  a.handleMessage({MessageKind::Command, kCmdTuning});
+  // Strips, mesh normals, flat shading, light map, then the normals shown.
+  for (std::uint16_t id : {40122, 40113, 40045, 40045, 40046, 40111}) {
+    a.handleMessage({MessageKind::Command, id});
+    const Bitmap b = frameAfter(0.4);
+    EXPECT_GT(countWhere(b, 0, 640, reddish), 300) << id;
+    EXPECT_GT(countWhere(b, 0, 640, bluish), 300) << id;
+    if (id == 40111) keepPicture("modes.png", b);
+  }
+  a.handleMessage({MessageKind::Command, kCmdWireframe});
+  EXPECT_EQ(runFrames(a, clock, 0.4, 5), S_OK);  // normals only
+}
+
 }  // namespace
 }  // namespace wavenel::test

@@ -136,6 +136,17 @@ TEST_F(TextureStoreTest, ADxt3ChainBecomesADxt3TextureOfNineMirroredLevels) {
   }
 }
 
+TEST_F(TextureStoreTest, TheShippedCloudsAreDxt3ChainsAndHardwareTexturesAreManaged) {
+  sceneDevice().hardware = true;
+  ASSERT_EQ(store.addTexture("Cloud0.dds"), S_OK);
+  const auto got = levels(store.getTexture("CLOUD0.DDS"));
+  ASSERT_EQ(got.size(), std::size_t(kLevels));
+  EXPECT_EQ(got[0].first.width, 256u);
+  EXPECT_EQ(got[0].first.pixelFormat.fourCC, kFourCCDxt3);
+  EXPECT_TRUE(got[0].first.caps.caps2 & DDSCAPS2_TEXTUREMANAGE);
+  EXPECT_FALSE(got[0].first.caps.caps & DDSCAPS_SYSTEMMEMORY);
+}
+
 TEST_F(TextureStoreTest, WithoutCompressedTexturesTheFormatHasFourAlphaBits) {
   settings().noCompressedTextures = true;
   writeFile(dir->path() / "plain.dds", dxt3File());
