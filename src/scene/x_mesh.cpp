@@ -124,20 +124,18 @@ void computeNormals(XFrameNode& mesh) {
   }
 }
 
-bool TreeBuilder::readMesh(const XDataObject& o, XFrameNode& parent) {
-  const auto& n = o.numbers;
+// Vertices and faces of a mesh's data; false when the counts do not match
+// the data or an index lies past the vertices.
+bool readGeometry(const std::vector<double>& n, XFrameNode& mesh, std::vector<std::vector<std::uint16_t>>& faces) {
   if (n.empty() || n[0] < 0 || n[0] > 65535 || n.size() < 2 + 3 * std::size_t(n[0])) return false;
   const auto vertexCount = std::size_t(n[0]);
-  std::unique_ptr<XFrameNode> mesh = newNode(o.name);
-  mesh->isMesh = true;
-  mesh->vertices.resize(vertexCount);
+  mesh.vertices.resize(vertexCount);
   for (std::size_t v = 0; v < vertexCount; ++v)
-    mesh->vertices[v] = {float(n[1 + 3 * v]), float(n[2 + 3 * v]), float(n[3 + 3 * v]), 0, 0, 0, 0, 0};
-  // Faces: their index lists, checked against the vertices.
+    mesh.vertices[v] = {float(n[1 + 3 * v]), float(n[2 + 3 * v]), float(n[3 + 3 * v]), 0, 0, 0, 0, 0};
   std::size_t at = 1 + 3 * vertexCount;
-  const double faceCountValue = n[at++];
-  if (faceCountValue < 0 || faceCountValue > double(n.size())) return false;
-  std::vector<std::vector<std::uint16_t>> faces(static_cast<std::size_t>(faceCountValue));
+  const double faceCount = n[at++];
+  if (faceCount < 0 || faceCount > double(n.size())) return false;
+  faces.assign(static_cast<std::size_t>(faceCount), {});
   for (auto& face : faces) {
     if (at >= n.size() || n[at] < 0 || n[at] > double(n.size() - at - 1)) return false;
     const auto count = std::size_t(n[at++]);
@@ -146,40 +144,58 @@ bool TreeBuilder::readMesh(const XDataObject& o, XFrameNode& parent) {
       face.push_back(std::uint16_t(n[at]));
     }
   }
+  return true;
+}
+
+// Per-vertex values (normals: 3, texture coordinates: 2) when the list has
+// one entry per vertex; a list of another length is ignored. False when
+// the list is shorter than it says.
+bool readPerVertex(const std::vector<double>& c, std::size_t width, XFrameNode& mesh, bool& taken) {
+  if (c.empty() || c[0] < 0 || c.size() < 1 + width * std::size_t(c[0])) return false;
+  taken = std::size_t(c[0]) == mesh.vertices.size();
+  for (std::size_t v = 0; taken && v < mesh.vertices.size(); ++v) {
+    XMeshVertex& x = mesh.vertices[v];
+    if (width == 3) x.nx = float(c[1 + 3 * v]), x.ny = float(c[2 + 3 * v]), x.nz = float(c[3 + 3 * v]);
+    else x.tu = float(c[1 + 2 * v]), x.tv = float(c[2 + 2 * v]);
+  }
+  return true;
+}
+
+// Triangles grouped by material, each group in face order; faces of
+// materials above 15 are dropped, faces of more than three corners become fans.
+void groupTriangles(const std::vector<std::vector<std::uint16_t>>& faces, const std::vector<std::uint32_t>& faceMaterial,
+                    XFrameNode& mesh) {
+  for (std::uint32_t m = 0; m < kXMaxMaterials; ++m) {
+    for (std::size_t j = 0; j < faces.size(); ++j) {
+      const auto& f = faces[j];
+      if (faceMaterial[j] != m || f.size() < 3) continue;
+      for (std::size_t k = 1; k + 1 < f.size(); ++k) mesh.indices.insert(mesh.indices.end(), {f[0], f[k], f[k + 1]});
+      mesh.materials[m].indexCount += std::uint32_t(3 * (f.size() - 2));
+      mesh.materialCount = std::max(mesh.materialCount, m + 1);
+    }
+  }
+}
+
+bool TreeBuilder::readMesh(const XDataObject& o, XFrameNode& parent) {
+  std::unique_ptr<XFrameNode> mesh = newNode(o.name);
+  mesh->isMesh = true;
+  std::vector<std::vector<std::uint16_t>> faces;
+  if (!readGeometry(o.numbers, *mesh, faces)) return false;
   std::vector<std::uint32_t> faceMaterial(faces.size(), 0);
   bool normals = false;
   for (const XDataObject& child : o.children) {
     if (child.isReference()) continue;
-    const auto& c = child.numbers;
+    bool taken = false;
     if (typeIs(child, "MeshMaterialList")) {
       if (!readMaterialList(child, faces.size(), faceMaterial, *mesh)) return false;
     } else if (typeIs(child, "MeshNormals")) {
-      if (c.empty() || c[0] < 0 || c.size() < 1 + 3 * std::size_t(c[0])) return false;
-      if (std::size_t(c[0]) != vertexCount) continue;  // a short list is ignored
-      for (std::size_t v = 0; v < vertexCount; ++v)
-        mesh->vertices[v].nx = float(c[1 + 3 * v]), mesh->vertices[v].ny = float(c[2 + 3 * v]),
-        mesh->vertices[v].nz = float(c[3 + 3 * v]);
-      normals = true;
+      if (!readPerVertex(child.numbers, 3, *mesh, taken)) return false;
+      normals = normals || taken;
     } else if (typeIs(child, "MeshTextureCoords")) {
-      if (c.empty() || c[0] < 0 || c.size() < 1 + 2 * std::size_t(c[0])) return false;
-      if (std::size_t(c[0]) != vertexCount) continue;
-      for (std::size_t v = 0; v < vertexCount; ++v)
-        mesh->vertices[v].tu = float(c[1 + 2 * v]), mesh->vertices[v].tv = float(c[2 + 2 * v]);
+      if (!readPerVertex(child.numbers, 2, *mesh, taken)) return false;
     }
   }
-  // Triangles grouped by material; faces of materials above 15 are dropped.
-  // Faces of more than three corners become fans.
-  for (std::uint32_t m = 0; m < kXMaxMaterials; ++m) {
-    for (std::size_t j = 0; j < faces.size(); ++j) {
-      if (faceMaterial[j] != m) continue;
-      const auto& f = faces[j];
-      for (std::size_t k = 1; k + 1 < f.size(); ++k) mesh->indices.insert(mesh->indices.end(), {f[0], f[k], f[k + 1]});
-      if (f.size() >= 3) {
-        mesh->materials[m].indexCount += std::uint32_t(3 * (f.size() - 2));
-        mesh->materialCount = std::max(mesh->materialCount, m + 1);
-      }
-    }
-  }
+  groupTriangles(faces, faceMaterial, *mesh);
   if (!normals) computeNormals(*mesh);
   appendChild(parent, std::move(mesh));
   return true;
