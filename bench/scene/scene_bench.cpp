@@ -93,6 +93,33 @@ void BM_FlagSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_FlagSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The switch's parts: 0 decode, 1 image to grid and tiles, 2 the cloth
+// hung anew, 3 the tile textures made and filled.
+void BM_FlagSwitchPart(benchmark::State& state) {
+  Folder folder;
+  settings() = SaverSettings{};
+  ManualClock clock(1000000);
+  test::SceneTestHost host(1280, 720);
+  FlagSaverApp app(host, clock);
+  host.attach(&app);
+  if (app.create() < 0) {
+    state.SkipWithError("no device");
+    return;
+  }
+  const std::optional<FlagImage> decoded = decodeFlagImage("Bonus-Strevin.png");
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: benchmark::DoNotOptimize(decodeFlagImage("Bonus-Strevin.png")); break;
+      case 1: flagCloth().showImage("Bonus-Strevin.png", *decoded); break;
+      case 2: clothSimulation().resetCloth(); break;
+      default:
+        app.flagDevice().releaseTileTextures();
+        app.flagDevice().restoreTileTextures(false);
+    }
+  }
+}
+BENCHMARK(BM_FlagSwitchPart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LibpngDecode(benchmark::State& state) {
   Folder folder;
   std::vector<unsigned char> pixels(1024 * 512 * 4);
