@@ -22,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Changed whenever the drawing of an image changes, so that the cache
-// never hands back a picture drawn the old way.
-constexpr const char* kRasterVersion = "raster-1";
+// Changed whenever the drawing or the encoding of an image changes, so
+// that the cache never hands back a picture made the old way.
+constexpr const char* kRasterVersion = "raster-2";
 constexpr int kFullSize = 1024;  // pixels on the longer side
 constexpr int kLargeIcon = 64, kSmallIcon = 16;
 
