@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -253,6 +254,39 @@ TEST(DeliveredArchiveBuildTest, ABuildWithUnchangedInputsDrawsNothingAndWritesTh
                            (dir / "flags.archive").string() + "\" --cache \"" + (dir / "cache").string() + "\"");
   EXPECT_NE(output.find("(0 drawn"), std::string::npos) << output;
   EXPECT_TRUE(readFile(dir / "flags.archive") == readFile(WAVENEL_FLAG_ARCHIVE));
+}
+
+// Every stored file of an archive by name.
+std::map<std::string, std::vector<unsigned char>> storedFiles(const std::string& path) {
+  resetLibrary();
+  loadArchive(path);
+  std::map<std::string, std::vector<unsigned char>> files;
+  for (std::size_t i = 0; i < archiveFiles().entries().size(); ++i)
+    files[archiveFiles().entries()[i].name] = readArchiveFile(static_cast<int>(i)).value_or(std::vector<unsigned char>{});
+  resetLibrary();
+  return files;
+}
+
+TEST(DeliveredArchiveBuildTest, AFreshBuildDrawsTheSamePicturesAsTheCachedOnes) {
+  TempDir dir;
+  fs::create_directories(dir / "data/flags");
+  fs::copy_file(fs::path(WAVENEL_DATA_DIR) / "flags/SY.svg", dir / "data/flags/SY.svg");
+  writeFile(dir / "data/flags.tsv", std::string("250\tCA\tCAN-National\tsvg-country-flags\n"
+                                                "222\tSY\tSYR-National\thand-made\n"
+                                                "237\tTV\tTUV-National\tregion-flags\n"));
+  writeFile(dir / "data/flag_facts.tsv", std::string("# none\n"));
+  std::string output = run(std::string("LSAN_OPTIONS=suppressions=") + WAVENEL_LSAN_SUPPRESSIONS +
+                           ":print_suppressions=0 " + WAVENEL_FLAGPACK + " build --data \"" + (dir / "data").string() +
+                           "\" --modules \"" + WAVENEL_DATA_DIR + "/node_modules\" --out \"" +
+                           (dir / "small.archive").string() + "\" --cache \"" + (dir / "cache").string() + "\"");
+  ASSERT_EQ(output.find("[failed]"), std::string::npos) << output;
+  std::map<std::string, std::vector<unsigned char>> fresh = storedFiles((dir / "small.archive").string());
+  std::map<std::string, std::vector<unsigned char>> delivered = storedFiles(WAVENEL_FLAG_ARCHIVE);
+  EXPECT_EQ(fresh.size(), 3u * 3 + 2 * 8);
+  for (const auto& [name, bytes] : fresh) {
+    ASSERT_TRUE(delivered.count(name)) << name;
+    EXPECT_TRUE(delivered[name] == bytes) << name;
+  }
 }
 
 }  // namespace
