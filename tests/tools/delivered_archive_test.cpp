@@ -61,7 +61,8 @@ class DeliveredArchiveTest : public ::testing::Test {
 
   static const char* field(const CatalogRecord& r, std::int32_t label) {
     for (std::int32_t i = 0; i < r.pairCount; ++i)
-      if (r.pairs[static_cast<std::size_t>(i)].label == label) return lookupWord(r.pairs[static_cast<std::size_t>(i)].text);
+      if (r.pairs[static_cast<std::size_t>(i)].label == label)
+        return lookupWord(r.pairs[static_cast<std::size_t>(i)].text);
     return nullptr;
   }
 
@@ -85,7 +86,8 @@ TEST_F(DeliveredArchiveTest, HoldsAtLeast250FlagsInTheEightFolders) {
   EXPECT_EQ(folders, (std::vector<std::int32_t>{60001, 64001, 60007, 60008, 60009, 60010, 60011, 60012}));
   std::vector<std::string> names;
   for (std::int32_t id : folders) names.push_back(recordTitle(*findRecord(id)));
-  EXPECT_EQ(names, (std::vector<std::string>{"All", "My Photos", "Bonus", "Americas", "Asia", "Africa", "Europe", "Oceania"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"All", "My Photos", "Bonus", "Americas", "Asia", "Africa", "Europe", "Oceania"}));
   EXPECT_TRUE(members(64001).empty());
   std::set<std::int32_t> ids;
   for (CatalogRecord* r : flags()) {
@@ -175,8 +177,9 @@ TEST_F(DeliveredArchiveTest, FileNamesAreShortAndUniqueRegardlessOfCase) {
 }
 
 TEST_F(DeliveredArchiveTest, FieldsUseTheLabelsAndTheWordScheme) {
-  const char* labels[] = {"Name",    "Country", "Capital",     "Flag Ratio", "Motto", "Bird",       "Flower",   "Nickname",
-                          "Abbreviation", "Status", "Founded", "Coordinates", "Area", "Local Name", "Currency", "Language"};
+  const char* labels[] = {"Name",   "Country",    "Capital",      "Flag Ratio", "Motto",   "Bird",
+                          "Flower", "Nickname",   "Abbreviation", "Status",     "Founded", "Coordinates",
+                          "Area",   "Local Name", "Currency",     "Language"};
   EXPECT_STREQ(lookupWord(0), "English");
   for (int i = 0; i < 16; ++i) EXPECT_STREQ(lookupWord(1000 + i), labels[i]);
   for (const CatalogRecord& r : catalog().records) {
@@ -193,8 +196,11 @@ TEST_F(DeliveredArchiveTest, FieldsUseTheLabelsAndTheWordScheme) {
     const char* name;
     std::int32_t label;
     const char* text;
-  } cases[] = {{"Canada", 1003, "1:2"},   {"Switzerland", 1003, "1:1"},   {"Canada", 1002, "Ottawa"},
-               {"Canada", 1010, "1867"},  {"United States", 1014, "United States dollar (USD)"},
+  } cases[] = {{"Canada", 1003, "1:2"},
+               {"Switzerland", 1003, "1:1"},
+               {"Canada", 1002, "Ottawa"},
+               {"Canada", 1010, "1867"},
+               {"United States", 1014, "United States dollar (USD)"},
                {"Bermuda", 1009, "Territory of the United Kingdom"}};
   for (const Case& c : cases) {
     CatalogRecord* r = byName(c.name);
@@ -230,13 +236,14 @@ TEST_F(DeliveredArchiveTest, TheProgramCarriesTheSameArchive) {
   ASSERT_FALSE(program.offsets.empty());
   std::int64_t shift = program.offsets[0] - alone.offsets[0];
   EXPECT_GT(shift, 0);
-  EXPECT_EQ(static_cast<std::uintmax_t>(shift) + fs::file_size(WAVENEL_FLAG_ARCHIVE) + 4, fs::file_size(WAVENEL_PROGRAM));
+  EXPECT_EQ(static_cast<std::uintmax_t>(shift) + fs::file_size(WAVENEL_FLAG_ARCHIVE) + 4,
+            fs::file_size(WAVENEL_PROGRAM));
 }
 
 TEST_F(DeliveredArchiveTest, TheInstalledStrippedProgramStillFindsItsFlags) {
   TempDir dir;
-  std::string output = run(std::string("\"") + WAVENEL_CMAKE + "\" --install \"" + WAVENEL_BUILD_DIR + "\" --prefix \"" +
-                           dir.path().string() + "\" --strip");
+  std::string output = run(std::string("\"") + WAVENEL_CMAKE + "\" --install \"" + WAVENEL_BUILD_DIR +
+                           "\" --prefix \"" + dir.path().string() + "\" --strip");
   ASSERT_EQ(output.find("[failed]"), std::string::npos) << output;
   Loaded installed = loadFrom((dir / "bin/wavenel").string());
   Loaded alone = loadFrom(WAVENEL_FLAG_ARCHIVE);
@@ -249,9 +256,10 @@ TEST(DeliveredArchiveBuildTest, ABuildWithUnchangedInputsDrawsNothingAndWritesTh
   TempDir dir;
   fs::copy(WAVENEL_FLAG_CACHE, dir / "cache", fs::copy_options::recursive);
   // The tool's leak check knows the leaks inside system libraries (fontconfig, through librsvg).
-  std::string output = run(std::string("LSAN_OPTIONS=suppressions=") + WAVENEL_LSAN_SUPPRESSIONS +
-                           ":print_suppressions=0 " + WAVENEL_FLAGPACK + " build --data \"" + WAVENEL_DATA_DIR + "\" --out \"" +
-                           (dir / "flags.archive").string() + "\" --cache \"" + (dir / "cache").string() + "\"");
+  std::string output =
+      run(std::string("LSAN_OPTIONS=suppressions=") + WAVENEL_LSAN_SUPPRESSIONS + ":print_suppressions=0 " +
+          WAVENEL_FLAGPACK + " build --data \"" + WAVENEL_DATA_DIR + "\" --out \"" + (dir / "flags.archive").string() +
+          "\" --cache \"" + (dir / "cache").string() + "\"");
   EXPECT_NE(output.find("(0 drawn"), std::string::npos) << output;
   EXPECT_TRUE(readFile(dir / "flags.archive") == readFile(WAVENEL_FLAG_ARCHIVE));
 }
@@ -262,7 +270,8 @@ std::map<std::string, std::vector<unsigned char>> storedFiles(const std::string&
   loadArchive(path);
   std::map<std::string, std::vector<unsigned char>> files;
   for (std::size_t i = 0; i < archiveFiles().entries().size(); ++i)
-    files[archiveFiles().entries()[i].name] = readArchiveFile(static_cast<int>(i)).value_or(std::vector<unsigned char>{});
+    files[archiveFiles().entries()[i].name] =
+        readArchiveFile(static_cast<int>(i)).value_or(std::vector<unsigned char>{});
   resetLibrary();
   return files;
 }

@@ -1,7 +1,7 @@
 // The archive builder's text forms: code page 1252 and the display forms of figures.
-#include <gtest/gtest.h>
-
 #include "flagpack/pack_text.h"
+
+#include <gtest/gtest.h>
 
 namespace wavenel::pack {
 namespace {
@@ -12,18 +12,28 @@ TEST(PackTextTest, Cp1252KeepsWesternLettersAndRefusesOthers) {
     std::optional<std::string> cp1252;
   } cases[] = {
       {"Canada", "Canada"},
-      {"\xC3\x85land", "\xC5land"},                 // Åland
-      {"Cura\xC3\xA7" "ao", "Cura\xE7" "ao"},      // Curaçao
-      {"\xE2\x82\xAC 5", "\x80 5"},                // the euro sign has its own byte
-      {"\xC5\xBD" "abljak", "\x8E" "abljak"},      // Ž
+      {"\xC3\x85land", "\xC5land"},  // Åland
+      {"Cura\xC3\xA7"
+       "ao",
+       "Cura\xE7"
+       "ao"},                        // Curaçao
+      {"\xE2\x82\xAC 5", "\x80 5"},  // the euro sign has its own byte
+      {"\xC5\xBD"
+       "abljak",
+       "\x8E"
+       "abljak"},                                  // Ž
       {"\xE6\x97\xA5\xE6\x9C\xAC", std::nullopt},  // 日本
-      {"Nuku\xCA\xBB" "alofa", std::nullopt},      // ʻ
+      {"Nuku\xCA\xBB"
+       "alofa",
+       std::nullopt},  // ʻ
   };
   for (const Case& c : cases) EXPECT_EQ(toCp1252(c.utf8), c.cp1252) << c.utf8;
 }
 
 TEST(PackTextTest, LossyCp1252ReplacesWhatDoesNotFit) {
-  EXPECT_EQ(toCp1252Lossy("Nuku\xCA\xBB" "alofa"), "Nuku'alofa");
+  EXPECT_EQ(toCp1252Lossy("Nuku\xCA\xBB"
+                          "alofa"),
+            "Nuku'alofa");
   EXPECT_EQ(toCp1252Lossy("H\xC3\xA0 N\xE1\xBB\x99i"), "H\xE0 N?i");  // Hà Nội: ộ has no near form here
   EXPECT_EQ(toCp1252Lossy("Bra\xC8\x99ov"), "Brasov");
 }
@@ -32,7 +42,7 @@ TEST(PackTextTest, RatioIsTheSmallestFractionOfHeightToWidth) {
   struct Case {
     double width, height;
     const char* ratio;
-  } cases[] = {{9600, 4800, "1:2"}, {320, 320, "1:1"}, {900, 600, "2:3"},   {7410, 3900, "10:19"},
+  } cases[] = {{9600, 4800, "1:2"},  {320, 320, "1:1"},  {900, 600, "2:3"},   {7410, 3900, "10:19"},
                {1400, 550, "11:28"}, {1000, 600, "3:5"}, {900.5, 600, "2:3"}, {1000, 537, "22:41"}};
   for (const Case& c : cases) EXPECT_EQ(formatRatio(c.width, c.height), c.ratio) << c.width << "x" << c.height;
 }
@@ -41,8 +51,14 @@ TEST(PackTextTest, AreaAndCoordinatesInTheirDisplayForms) {
   EXPECT_EQ(formatArea(9984670), "9,984,670 km\xB2");
   EXPECT_EQ(formatArea(1000), "1,000 km\xB2");
   EXPECT_EQ(formatArea(0.44), "0.44 km\xB2");
-  EXPECT_EQ(formatCoordinates(60, -95), "60\xB0" "00'N 95\xB0" "00'W");
-  EXPECT_EQ(formatCoordinates(-0.5, 103.8), "0\xB0" "30'S 103\xB0" "48'E");
+  EXPECT_EQ(formatCoordinates(60, -95),
+            "60\xB0"
+            "00'N 95\xB0"
+            "00'W");
+  EXPECT_EQ(formatCoordinates(-0.5, 103.8),
+            "0\xB0"
+            "30'S 103\xB0"
+            "48'E");
 }
 
 }  // namespace

@@ -39,17 +39,25 @@ Options parseOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
     const std::string& key = args[i];
     const std::string& value = args[i + 1];
-    if (key == "--data") o.paths.data = value;
-    else if (key == "--modules") o.paths.modules = value;
-    else if (key == "--out") o.out = value;
-    else if (key == "--cache") o.cache = value;
-    else if (key == "--depfile") o.depfile = value;
-    else if (key == "--jobs") o.jobs = static_cast<unsigned>(std::stoul(value));
-    else throw std::invalid_argument("unknown option " + key);
+    if (key == "--data")
+      o.paths.data = value;
+    else if (key == "--modules")
+      o.paths.modules = value;
+    else if (key == "--out")
+      o.out = value;
+    else if (key == "--cache")
+      o.cache = value;
+    else if (key == "--depfile")
+      o.depfile = value;
+    else if (key == "--jobs")
+      o.jobs = static_cast<unsigned>(std::stoul(value));
+    else
+      throw std::invalid_argument("unknown option " + key);
   }
   if (args.size() % 2 || o.paths.data.empty() || o.out.empty())
-    throw std::invalid_argument("usage: flagpack build --data DIR --out FILE [--modules DIR] [--cache DIR] "
-                                "[--depfile FILE] [--jobs N]");
+    throw std::invalid_argument(
+        "usage: flagpack build --data DIR --out FILE [--modules DIR] [--cache DIR] "
+        "[--depfile FILE] [--jobs N]");
   if (o.paths.modules.empty()) o.paths.modules = o.paths.data / "node_modules";
   if (o.cache.empty()) o.cache = o.out.parent_path() / "flag-cache";
   if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -194,8 +202,10 @@ int build(const Options& o) {
   std::vector<BuiltFlag> flags;
   std::vector<StoredFile> icons;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (i < flagCount) flags.push_back({&sources[i], jobs[i].ratio, std::move(jobs[i].files)});
-    else for (StoredFile& f : jobs[i].files) icons.push_back(std::move(f));
+    if (i < flagCount)
+      flags.push_back({&sources[i], jobs[i].ratio, std::move(jobs[i].files)});
+    else
+      for (StoredFile& f : jobs[i].files) icons.push_back(std::move(f));
   }
   Bytes archive = buildArchive(flags, deliveredFolders(), icons);
   fs::create_directories(fs::absolute(o.out).parent_path());

@@ -75,8 +75,9 @@ std::vector<Word> wordList(const std::vector<BuiltFlag>& flags, const std::vecto
 }  // namespace
 
 std::vector<BuiltFolder> deliveredFolders() {
-  return {{kAll, "All", "All"},          {kMyPhotos, "My Photos", "Photos"}, {kBonus, "Bonus", "Bonus"},
-          {kAmericas, "Americas", "Americas"}, {kAsia, "Asia", "Asia"},         {kAfrica, "Africa", "Africa"},
+  return {{kAll, "All", "All"},          {kMyPhotos, "My Photos", "Photos"},
+          {kBonus, "Bonus", "Bonus"},    {kAmericas, "Americas", "Americas"},
+          {kAsia, "Asia", "Asia"},       {kAfrica, "Africa", "Africa"},
           {kEurope, "Europe", "Europe"}, {kOceania, "Oceania", "Oceania"}};
 }
 
@@ -94,9 +95,15 @@ Bytes buildArchive(const std::vector<BuiltFlag>& flags, const std::vector<BuiltF
   }
   writer.words(wordList(flags, folders));
   for (const BuiltFolder& folder : folders) {
-    std::vector<std::int32_t> members = folder.id == kMyPhotos ? std::vector<std::int32_t>{} : membersOf(flags, folder.id);
-    writer.folder({folder.id, 0, folder.icon + ".png", folder.icon + ".png", folder.icon + "16.png",
-                   {{kName, fieldWord(folder.id, kName)}}, members});
+    std::vector<std::int32_t> members =
+        folder.id == kMyPhotos ? std::vector<std::int32_t>{} : membersOf(flags, folder.id);
+    writer.folder({folder.id,
+                   0,
+                   folder.icon + ".png",
+                   folder.icon + ".png",
+                   folder.icon + "16.png",
+                   {{kName, fieldWord(folder.id, kName)}},
+                   members});
   }
   for (const BuiltFlag& f : flags)
     for (const StoredFile& file : f.files) writer.file(file.name, file.png);

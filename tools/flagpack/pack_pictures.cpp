@@ -167,13 +167,15 @@ std::string spectrum() {
     stops += buffer;
   }
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"600\" viewBox=\"0 0 900 600\">\n"
-         "<defs><linearGradient id=\"hue\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\">" + stops +
+         "<defs><linearGradient id=\"hue\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\">" +
+         stops +
          "</linearGradient>\n<linearGradient id=\"light\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
          "<stop offset=\"0\" stop-color=\"#ffffff\" stop-opacity=\"0.85\"/>"
          "<stop offset=\"0.5\" stop-color=\"#ffffff\" stop-opacity=\"0\"/>"
          "<stop offset=\"0.5\" stop-color=\"#000000\" stop-opacity=\"0\"/>"
          "<stop offset=\"1\" stop-color=\"#000000\" stop-opacity=\"0.85\"/></linearGradient></defs>\n"
-         "<rect width=\"900\" height=\"600\" fill=\"url(#hue)\"/>\n<rect width=\"900\" height=\"600\" fill=\"url(#light)\"/>\n</svg>\n";
+         "<rect width=\"900\" height=\"600\" fill=\"url(#hue)\"/>\n<rect width=\"900\" height=\"600\" "
+         "fill=\"url(#light)\"/>\n</svg>\n";
 }
 
 }  // namespace
@@ -195,8 +197,9 @@ WorldMap loadWorldMap(const fs::path& root) {
 }
 
 std::vector<FolderPicture> folderPictures(const WorldMap& map) {
-  std::string bonusStar = "<path fill=\"#ffcc1f\" stroke=\"#a86b00\" stroke-width=\"5\" stroke-linejoin=\"round\" d=\"" +
-                          starPath(176, 80, 66, 27) + "\"/>\n";
+  std::string bonusStar =
+      "<path fill=\"#ffcc1f\" stroke=\"#a86b00\" stroke-width=\"5\" stroke-linejoin=\"round\" d=\"" +
+      starPath(176, 80, 66, 27) + "\"/>\n";
   return {
       {"All", globe(map, {15, 25, 1.0}, "")},
       {"Bonus", globe(map, {0, -90, 1.4}, "Antarctic", bonusStar)},

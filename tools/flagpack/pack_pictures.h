@@ -12,7 +12,7 @@ namespace wavenel::pack {
 // The land outlines of world-countries' GeoJSON files, by region.
 struct WorldMap {
   struct Country {
-    std::string region;  // "Europe", "Antarctic", ...
+    std::string region;                                         // "Europe", "Antarctic", ...
     std::vector<std::vector<std::pair<double, double>>> rings;  // (longitude, latitude) in degrees
   };
   std::vector<Country> countries;

@@ -1,5 +1,6 @@
 #include "flagpack/pack_raster.h"
 
+#include <librsvg/rsvg.h>
 #include <png.h>
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-
-#include <librsvg/rsvg.h>
 
 namespace wavenel::pack {
 namespace {
@@ -46,7 +45,8 @@ SvgSize sizeOf(RsvgHandle* h) {
   RsvgLength width{}, height{};
   RsvgRectangle box{};
   rsvg_handle_get_intrinsic_dimensions(h, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &box);
-  if (!hasViewBox || box.width <= 0 || box.height <= 0) throw std::runtime_error("SVG has neither a size nor a viewBox");
+  if (!hasViewBox || box.width <= 0 || box.height <= 0)
+    throw std::runtime_error("SVG has neither a size nor a viewBox");
   return {box.width, box.height};
 }
 

@@ -12,9 +12,9 @@
 
 namespace wavenel::pack {
 
-const char* const kLabelTexts[16] = {"Name",    "Country",      "Capital", "Flag Ratio",  "Motto",      "Bird",
-                                     "Flower",  "Nickname",     "Abbreviation", "Status", "Founded", "Coordinates",
-                                     "Area",    "Local Name",   "Currency", "Language"};
+const char* const kLabelTexts[16] = {"Name",   "Country",    "Capital",      "Flag Ratio", "Motto",   "Bird",
+                                     "Flower", "Nickname",   "Abbreviation", "Status",     "Founded", "Coordinates",
+                                     "Area",   "Local Name", "Currency",     "Language"};
 
 namespace {
 
@@ -133,9 +133,9 @@ std::string factText(std::int32_t label, const std::string& text) {
 }
 
 // Display order of the fields.
-constexpr std::int32_t kOrder[] = {kName,       kCountry,   kStatus,      kNickname, kCapital,  kFlagRatio,
-                                   kMotto,      kFounded,   kLocalName,   kAbbreviation, kCoordinates, kArea,
-                                   kCurrency,   kLanguage,  kBird,        kFlower};
+constexpr std::int32_t kOrder[] = {kName,     kCountry,  kStatus,    kNickname,     kCapital,     kFlagRatio,
+                                   kMotto,    kFounded,  kLocalName, kAbbreviation, kCoordinates, kArea,
+                                   kCurrency, kLanguage, kBird,      kFlower};
 
 void setField(std::vector<Field>& fields, std::int32_t label, std::string text) {
   for (Field& f : fields)
@@ -147,8 +147,11 @@ void setField(std::vector<Field>& fields, std::int32_t label, std::string text) 
 }
 
 void sortFields(std::vector<Field>& fields) {
-  auto rank = [](std::int32_t label) { return std::find(std::begin(kOrder), std::end(kOrder), label) - std::begin(kOrder); };
-  std::stable_sort(fields.begin(), fields.end(), [&](const Field& a, const Field& b) { return rank(a.label) < rank(b.label); });
+  auto rank = [](std::int32_t label) {
+    return std::find(std::begin(kOrder), std::end(kOrder), label) - std::begin(kOrder);
+  };
+  std::stable_sort(fields.begin(), fields.end(),
+                   [&](const Field& a, const Field& b) { return rank(a.label) < rank(b.label); });
 }
 
 fs::path artPath(const SourcePaths& paths, const std::string& art, const std::string& code, const Row& row) {

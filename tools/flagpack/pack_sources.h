@@ -12,8 +12,22 @@ namespace wavenel::pack {
 
 // Field labels (word ids) of the delivered word list.
 enum Label : std::int32_t {
-  kName = 1000, kCountry, kCapital, kFlagRatio, kMotto, kBird, kFlower, kNickname,
-  kAbbreviation, kStatus, kFounded, kCoordinates, kArea, kLocalName, kCurrency, kLanguage,
+  kName = 1000,
+  kCountry,
+  kCapital,
+  kFlagRatio,
+  kMotto,
+  kBird,
+  kFlower,
+  kNickname,
+  kAbbreviation,
+  kStatus,
+  kFounded,
+  kCoordinates,
+  kArea,
+  kLocalName,
+  kCurrency,
+  kLanguage,
 };
 // The label texts, in label order.
 extern const char* const kLabelTexts[16];
@@ -29,9 +43,9 @@ struct Field {
 
 struct FlagSource {
   std::int32_t id = 0;
-  std::string code;       // "CA", "GB-SCT", "BONUS-STREVIN"
-  std::string stem;       // "CAN-National": images STEM.png, STEM64.png, STEM16.png
-  std::string art;        // svg-country-flags, region-flags, hand-made or drawn
+  std::string code;               // "CA", "GB-SCT", "BONUS-STREVIN"
+  std::string stem;               // "CAN-National": images STEM.png, STEM64.png, STEM16.png
+  std::string art;                // svg-country-flags, region-flags, hand-made or drawn
   std::filesystem::path svgPath;  // empty for drawn pictures
   std::int32_t folder = 0;        // the one continent folder or Bonus
   std::vector<Field> fields;      // in display order; Flag Ratio is added from the artwork

@@ -33,8 +33,10 @@ int sheet(const std::string& out, const std::string& archive, int size) {
   if (icons.empty()) throw std::runtime_error("no flags in " + archive);
   const int columns = 16, cell = size + 8;
   int rows = static_cast<int>((icons.size() + columns - 1) / columns);
-  Image page{columns * cell, rows * cell, std::vector<std::uint8_t>(static_cast<std::size_t>(columns) * cell * rows * cell * 4, 0)};
-  for (std::size_t i = 0; i < page.rgba.size(); i += 4) page.rgba[i] = page.rgba[i + 1] = page.rgba[i + 2] = 200, page.rgba[i + 3] = 255;
+  Image page{columns * cell, rows * cell,
+             std::vector<std::uint8_t>(static_cast<std::size_t>(columns) * cell * rows * cell * 4, 0)};
+  for (std::size_t i = 0; i < page.rgba.size(); i += 4)
+    page.rgba[i] = page.rgba[i + 1] = page.rgba[i + 2] = 200, page.rgba[i + 3] = 255;
   for (std::size_t i = 0; i < icons.size(); ++i)
     blit(page, icons[i], static_cast<int>(i % columns) * cell + 4, static_cast<int>(i / columns) * cell + 4);
   writeBytesAtomically(out, encodePng(page));
