@@ -177,9 +177,12 @@ Status FlagSaverApp::createDeviceResources() {
   setLookAt(view, kEye, kEyeTarget, {0, 1, 0});
   for (int i = 0; i < 16; ++i) viewMatrix[std::size_t(i)] = view.m[i / 4][i % 4];
   setIdentity(projection);
-  setPerspective(projection, kFieldOfView, kViewAspect, 1, 10000);
-  // 7. The backdrop fills the view.
-  backdropCloth().placeAsBackdrop(kEye, kEyeTarget, kFieldOfView, kViewAspect, kBackdropDistance);
+  // The scene was laid out for a 4:3 picture; on other shapes the vertical
+  // view stays and the picture widens (or narrows) instead of stretching.
+  const float aspect = sd.width && sd.height ? float(sd.height) / float(sd.width) : kViewAspect;
+  setPerspective(projection, kFieldOfView, aspect, 1, 10000);
+  // 7. The backdrop fills the view, with the margin it has at 4:3.
+  backdropCloth().placeAsBackdrop(kEye, kEyeTarget, kFieldOfView * kViewAspect / aspect, aspect, kBackdropDistance);
   // 8-9. Transforms and states.
   d.setTransform(TransformState::World, RenderMatrix{});
   d.setTransform(TransformState::Projection, toRender(projection));

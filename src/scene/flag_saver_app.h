@@ -21,7 +21,7 @@
 namespace wavenel {
 
 inline constexpr float kFieldOfView = 0.9305f;  // radians
-inline constexpr float kViewAspect = 0.75f;     // height / width
+inline constexpr float kViewAspect = 0.75f;     // height / width the scene was laid out for
 inline constexpr float kBackdropDistance = 9000;
 inline constexpr Vector3 kEye{0, 0.02f, -10}, kEyeTarget{0, 0.02f, 0};
 inline constexpr int kFatalSceneExit = 100;

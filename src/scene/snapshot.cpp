@@ -20,7 +20,6 @@ int runSnapshot(const CommandLine& line) {
   // Sizes a display can hold; the frame rate of the simulated clock.
   const int width = std::clamp(line.snapshotWidth, 64, 4096), height = std::clamp(line.snapshotHeight, 48, 4096);
   const double seconds = std::clamp(line.snapshotSeconds, 0.0, 600.0);
-  if (line.snapshotFlag) catalog().flagSet.ids = {*line.snapshotFlag};
 
   SaverHost host(windowed);
   host.setHidden(true, width, height);
@@ -32,11 +31,19 @@ int runSnapshot(const CommandLine& line) {
     std::fprintf(stderr, "wavenel: could not start the 3D environment for the snapshot\n");
     return 1;
   }
+  // After create, which loads the stored flag set; the rotation starts
+  // over with this one flag (the stored set itself is left alone).
+  if (line.snapshotFlag) {
+    catalog().flagSet.ids = {*line.snapshotFlag};
+    app.rotation().restartRequest = true;
+  }
   runFrames(app, clock, seconds, 30);
   Bitmap picture = captureRenderTarget();
   const bool written = writePngFile(picture, *line.snapshot);
   if (!written) std::fprintf(stderr, "wavenel: could not write %s\n", line.snapshot->c_str());
-  app.handleMessage({MessageKind::Destroy});
+  // Ends like a run, but a snapshot changes no settings.
+  app.cleanUp();
+  host.attach(nullptr);
   return written ? 0 : 1;
 }
 

@@ -67,6 +67,9 @@ class RenderShell {
 
   // One drawing step; called for timer ticks and when the queue is empty.
   Status frame();
+  // Releases the scene's device resources, the environment and the scene
+  // objects (the window's end, and a failed create).
+  void cleanUp();
 
   // Process-wide shell state.
   bool ready() const { return ready_; }
@@ -115,7 +118,6 @@ class RenderShell {
   void handleInputEnd(const WindowMessage& m);
   void handleDestroy();
   void openDialog(int page);
-  void cleanUp();
   void drawOverlayText();
 
   ShellHost& host_;
