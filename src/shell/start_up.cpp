@@ -24,10 +24,11 @@ namespace {
 // The program's folder becomes the working directory, so the archive is
 // opened by the program's bare file name.
 void enterProgramFolder(StartUpState& s) {
+  std::error_code ec;
+  s.startFolder = fs::current_path(ec).string();
   fs::path path = programPath();
   s.programPath = path.string();
   s.programFolder = path.parent_path().string();
-  std::error_code ec;
   if (!s.programFolder.empty()) fs::current_path(s.programFolder, ec);
   s.programFolder = fs::current_path(ec).string();
   s.programFileName = path.filename().string();
@@ -89,6 +90,8 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   loadLibrary(s);
   loadSettings();
   CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  // A file named on the command line is where the user was, not the program's folder.
+  if (line.snapshot) line.snapshot = (fs::path(s.startFolder) / *line.snapshot).string();
   if (line.releaseMutex) lock.release();
   s.announce = line.announce;
   if (line.mode == SaverMode::Test) {

@@ -36,6 +36,7 @@ struct ProgramParts {
 
 // Process-wide start-up state.
 struct StartUpState {
+  std::string startFolder;  // the working directory the program was started in
   std::string programPath;
   std::string programFolder;
   std::string programFileName;  // the archive is opened by this name
