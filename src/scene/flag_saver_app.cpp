@@ -278,14 +278,15 @@ std::string FlagSaverApp::currentFlagTitle() {
 
 std::string FlagSaverApp::tuningStatistics() {
   const SceneState& s = sceneState();
-  const ClothMesh& m = flagCloth().mesh;
+  const ClothSimulation& cloth = clothSimulation();
   const Vector3 w = windState().direction;
   char line[256];
   std::snprintf(line, sizeof line,
-                "mesh: (%d)%dx%d|amb(%1.2f,%1.2f,%1.2f) light(%1.0f,%1.0f) spec %1.2f wind(%1.2f,%1.2f)", m.level,
-                m.meshColumns, m.meshRows, double(s.ambientBrightness.x), double(s.ambientBrightness.y),
-                double(s.ambientBrightness.z), double(s.lightAngleA), double(s.lightAngleB),
-                double(s.specularFactor), double(w.y), double(w.z));
+                "mesh: (%d)%dx%d|amb(%1.2f,%1.2f,%1.2f) light(%1.2f,%1.2f %1.2f,%1.2f,%1.2f) spec %1.2f wind(%1.2f,%1.2f)",
+                trianglePattern(), cloth.columns, kClothRows, double(s.ambientBrightness.x),
+                double(s.ambientBrightness.y), double(s.ambientBrightness.z), double(s.lightAngleA),
+                double(s.lightAngleB), double(s.materialColour.x), double(s.materialColour.y),
+                double(s.materialColour.z), double(s.specularFactor), double(w.y), double(w.z));
   return line;
 }
 

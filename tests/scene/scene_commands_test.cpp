@@ -114,8 +114,10 @@ TEST_F(SceneCommandsTest, WireframeNextAndDrop) {
 
 TEST_F(SceneCommandsTest, TheStatisticsPartOfTheScene) {
   const std::string line = app.tuningStatistics();
-  EXPECT_EQ(line.substr(0, 6), "mesh: ");
-  EXPECT_NE(line.find("|amb(1.00,1.00,1.00) light(-50,-40) spec 0.70 wind("), std::string::npos) << line;
+  // The triangle pattern, the cloth's columns and rows; ambient; the light's
+  // angles and the material colour; the specular factor.
+  EXPECT_EQ(line.substr(0, line.find("wind(")),
+            "mesh: (3)34x15|amb(1.00,1.00,1.00) light(-50.00,-40.00 0.50,0.50,0.50) spec 0.70 ");
 }
 
 }  // namespace

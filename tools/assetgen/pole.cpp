@@ -46,7 +46,7 @@ Rgba gold(float nx, float ny, float nz) {
   float ry = 2 * nz * ny;
   float hx = lx, hy = ly, hz = lz + 1;
   float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 60.0f);
+  float shine = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 60.0f);
   Rgba dark = hex(0xA06E12), mid = hex(0xFFC43C), bright = hex(0xFFF0B0);
   Rgba c = mix(dark, mid, clamp01(diffuse * 1.1f));
   c = mix(c, bright, clamp01((diffuse - 0.7f) * 2.5f));
@@ -54,7 +54,7 @@ Rgba gold(float nx, float ny, float nz) {
   c = mix(c, ry > 0 ? hex(0xFFE28A) : hex(0x7A5418), 0.25f * std::fabs(ry));
   float rim = 1 - nz;
   c = mix(c, hex(0x4A3007), 0.25f * rim * rim);
-  c = mix(c, hex(0xFFFBEA), clamp01(spec * 1.2f));
+  c = mix(c, hex(0xFFFBEA), clamp01(shine * 1.2f));
   return c;
 }
 
@@ -77,12 +77,12 @@ Rgba poleColour(float s) {  // s: −1 left edge … +1 right edge of the cylind
   float nx = s, nz = std::sqrt(std::max(0.0f, 1 - s * s));
   const float lx = -0.55f, lz = 0.83f;
   float diffuse = std::max(0.0f, nx * lx + nz * lz);
-  float spec = std::pow(std::max(0.0f, (nx * lx + nz * (lz + 1)) / std::sqrt(lx * lx + (lz + 1) * (lz + 1))), 40.0f);
+  float shine = std::pow(std::max(0.0f, (nx * lx + nz * (lz + 1)) / std::sqrt(lx * lx + (lz + 1) * (lz + 1))), 40.0f);
   Rgba c = mix(hex(0x4A4F58), hex(0xC9CDD3), diffuse);
   // A second, softer reflection of the sky on the right side.
   float sky = std::exp(-std::pow((s - 0.55f) / 0.18f, 2.0f));
   c = mix(c, hex(0xA9C4E2), 0.35f * sky);
-  c = mix(c, hex(0xFFFFFF), clamp01(spec * 1.1f));
+  c = mix(c, hex(0xFFFFFF), clamp01(shine * 1.1f));
   float rim = 1 - nz;
   return mix(c, hex(0x30343B), 0.5f * rim * rim);
 }

@@ -54,7 +54,7 @@ void main() {
     vec3 n = u.normalMatrix * aNormal;  // not renormalised, as the classic pipeline
     vec3 toEye = normalize(-p.xyz);
     vec3 sum = u.matEmissive.rgb + u.ambient.rgb * u.matAmbient.rgb;
-    vec3 spec = vec3(0.0);
+    vec3 specularSum = vec3(0.0);
     for (int i = 0; i < u.lightCount; ++i) {
       vec3 l = u.lightDirection[i].xyz;
       float nl = dot(n, l);
@@ -62,10 +62,10 @@ void main() {
       sum += u.lightColor[i].rgb * u.matDiffuse.rgb * nl;
       float nh = max(dot(n, normalize(l + toEye)), 0.0);
       float term = u.power > 0.0 ? pow(nh, u.power) : 1.0;
-      spec += u.lightColor[i].rgb * u.matSpecular.rgb * term;
+      specularSum += u.lightColor[i].rgb * u.matSpecular.rgb * term;
     }
     diffuse = vec4(clamp(sum, 0.0, 1.0), clamp(u.matDiffuse.a, 0.0, 1.0));
-    specular = vec4(clamp(spec, 0.0, 1.0), 0.0);
+    specular = vec4(clamp(specularSum, 0.0, 1.0), 0.0);
   }
   vDiffuse = diffuse;
   fDiffuse = diffuse;

@@ -35,14 +35,13 @@ std::string findFontFile(const std::string& family, bool bold) {
   return file;
 }
 
-TextRenderer::TextRenderer(const FontSpec& spec) : file_(findFontFile(spec.family, spec.bold)) {
+TextRenderer::TextRenderer(const FontSpec& wanted) : file_(findFontFile(wanted.family, wanted.bold)) {
   if (file_.empty() || !ttfReady()) return;
   // Points at 96 dots per inch, as the desktop measures them.
-  TTF_Font* font = TTF_OpenFontDPI(file_.c_str(), spec.points, 96, 96);
+  TTF_Font* font = TTF_OpenFontDPI(file_.c_str(), wanted.points, 96, 96);
   if (!font) return;
-  if (spec.bold && !(TTF_GetFontStyle(font) & TTF_STYLE_BOLD) &&
-      file_.find("Bold") == std::string::npos)
-    TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  // A family without a bold face is emboldened.
+  if (wanted.bold && file_.find("Bold") == std::string::npos) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   font_ = font;
 }
 
