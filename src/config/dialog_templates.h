@@ -31,5 +31,15 @@ template <typename T>
 T* control(const QWidget& root, int id) {
   return qobject_cast<T*>(findControl(root, id));
 }
+// The control with the id; one the template lacks gets a hidden stand-in,
+// so a reduced template from a language module cannot break the page.
+template <typename T>
+T* require(QWidget& page, int id) {
+  if (T* found = control<T>(page, id)) return found;
+  auto* standIn = new T(&page);
+  standIn->setProperty("controlId", id);
+  standIn->hide();
+  return standIn;
+}
 
 }  // namespace wavenel

@@ -27,17 +27,6 @@ namespace {
 
 constexpr int kMinDelay = 8, kMaxDelay = 600;  // seconds
 
-// A control the template lacks gets a hidden stand-in, so a reduced
-// template from a language module cannot break the page.
-template <typename T>
-T* require(QWidget& page, int id) {
-  if (T* found = control<T>(page, id)) return found;
-  auto* standIn = new T(&page);
-  standIn->setProperty("controlId", id);
-  standIn->hide();
-  return standIn;
-}
-
 QByteArray encodeId(std::int32_t id) { return QByteArray::number(id); }
 
 }  // namespace

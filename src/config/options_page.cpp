@@ -16,15 +16,6 @@ namespace {
 
 constexpr std::uint32_t kDefaultResolutionText = 396;
 
-template <typename T>
-T* require(QWidget& page, int id) {
-  if (T* found = control<T>(page, id)) return found;
-  auto* standIn = new T(&page);
-  standIn->setProperty("controlId", id);
-  standIn->hide();
-  return standIn;
-}
-
 bool isWind(int id) { return id >= kFirstWind && id < kFirstWind + 4; }
 bool isCamera(int id) { return id >= kFirstCamera && id < kFirstCamera + 4; }
 

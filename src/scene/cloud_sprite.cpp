@@ -17,17 +17,6 @@ RenderMatrix translation(Vector3 p) {
 
 std::uint32_t channel(float c) { return std::uint32_t(std::trunc(255 * std::clamp(c, 0.0f, 1.0f))); }
 
-RenderMatrix multiply(const RenderMatrix& a, const RenderMatrix& b) {
-  RenderMatrix r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = s;
-    }
-  return r;
-}
-
 }  // namespace
 
 Vector3& cloudColour() {

@@ -221,17 +221,6 @@ XFrameNode* findIn(XFrameNode* node, const char* name) {
   return nullptr;
 }
 
-RenderMatrix multiply(const RenderMatrix& a, const RenderMatrix& b) {
-  RenderMatrix r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = s;
-    }
-  return r;
-}
-
 }  // namespace
 
 XFrameNode::~XFrameNode() {

@@ -152,6 +152,18 @@ struct RenderMatrix {
   float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
 
+// a × b in the row-vector convention: a applies first.
+inline RenderMatrix multiply(const RenderMatrix& a, const RenderMatrix& b) {
+  RenderMatrix r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  return r;
+}
+
 struct ColorValue {
   float r = 0, g = 0, b = 0, a = 0;
 };
