@@ -1,5 +1,6 @@
 #include "shell/saver_host.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "library/texts.h"
@@ -13,6 +14,15 @@ namespace wavenel {
 namespace {
 
 constexpr int kWindowX = 50, kWindowY = 50, kWindowWidth = 328, kWindowHeight = 267;
+// How often an embedded run looks at its parent window's size.
+constexpr std::chrono::milliseconds kParentCheck{250};
+
+// Another program's window to draw into: the settings preview's, or the
+// screen saver daemon's window for --root.
+std::uint64_t embeddingParent(const CommandLine& line) {
+  if (line.target == DrawTarget::ForeignWindow || line.target == DrawTarget::Root) return line.targetWindow;
+  return 0;
+}
 
 // Accelerator table 140: the language module's, else the program's.
 std::vector<Accelerator> acceleratorTable() {
@@ -23,8 +33,11 @@ std::vector<Accelerator> acceleratorTable() {
 
 }  // namespace
 
-SaverHost::SaverHost(const CommandLine& line) : video_(initVideo()), line_(line), environment_(*this) {
-  environment_.setFullScreen(line.target != DrawTarget::Window);
+SaverHost::SaverHost(const CommandLine& line)
+    : video_(initVideo()), line_(line), parent_(embeddingParent(line)), environment_(*this) {
+  // Inside another program's window the run is windowed: that window
+  // already covers what it should, and the display mode stays.
+  environment_.setFullScreen(line.target != DrawTarget::Window && !parent_);
   pump_.setAccelerators(acceleratorTable());
 }
 
@@ -39,7 +52,7 @@ bool SaverHost::createWindow(const std::string& title) {
     window_.emplace(title, 0, 0, clientWidth_ + kFrameLeft + kFrameRight, clientHeight_ + kFrameTop + kFrameBottom);
   else
     window_.emplace(title, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
-  if (!window_->valid()) {
+  if (!window_->valid() || (parent_ && !window_->embedInto(parent_))) {
     window_.reset();
     return false;
   }
@@ -82,6 +95,11 @@ void SaverHost::showMessage(const std::string& text, bool error) {
 bool SaverHost::nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) {
   // The window id changes when the window is made anew for another renderer.
   if (window_) pump_.setWindow(window_->windowId());
+  // An embedded run ends with the window it lives in.
+  if (window_ && parent_ && std::chrono::steady_clock::now() >= nextParentCheck_) {
+    nextParentCheck_ = std::chrono::steady_clock::now() + kParentCheck;
+    if (!window_->followParent()) pump_.postQuit(0);
+  }
   return pump_.next(m, wait, quit, quitCode);
 }
 

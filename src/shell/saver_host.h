@@ -3,6 +3,7 @@
 // its message queue, the display environment, and the text layer over
 // the frame.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
 
   bool video_;  // SDL's video is started before anything else is made
   CommandLine line_;
+  std::uint64_t parent_ = 0;  // the X window an embedded run draws into
   std::string title_;
   RenderShell* shell_ = nullptr;
   std::optional<RenderWindow> window_;
@@ -111,6 +113,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   bool started_ = false;
   bool hidden_ = false;
   int clientWidth_ = 0, clientHeight_ = 0;
+  std::chrono::steady_clock::time_point nextParentCheck_{};
   std::unique_ptr<TextRenderer> nameFont_, plainFont_;
   std::vector<QueuedText> texts_;
 };

@@ -62,9 +62,6 @@ int dispatch(const CommandLine& line, const ProgramParts& parts, InstanceLock& l
   if (line.parentWindow && line.mode == SaverMode::Preview) return parts.runPreview ? (parts.runPreview(line.parentWindow), 0) : 0;
   if (line.mode == SaverMode::Config) return parts.runDialog ? (parts.runDialog(line.parentWindow, 1), 0) : 0;
   if (line.snapshot) return parts.runSnapshot ? parts.runSnapshot(line) : 2;
-  // Inside another program's window (a settings preview) the preview
-  // picture is shown; the scene itself draws only into windows of ours.
-  if (line.target == DrawTarget::ForeignWindow) return parts.runPreview ? (parts.runPreview(line.targetWindow), 0) : 0;
   return saverRun(line, parts, lock);
 }
 

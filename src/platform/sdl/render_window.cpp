@@ -4,7 +4,63 @@
 
 #include "platform/sdl/sdl_window_handle.h"
 
+#include <SDL_syswm.h>
+// Xlib last: its macros (None, Status, Bool) clash with other headers.
+#include <X11/Xlib.h>
+
 namespace wavenel {
+namespace {
+
+// The parent of an embedded window belongs to another program and can go
+// at any time, taking our window with it; Xlib's default handler would end
+// the process on the first request that names it.
+int gEmbeddedXErrors = 0;
+int countEmbeddedXError(Display*, XErrorEvent*) {
+  ++gEmbeddedXErrors;
+  return 0;
+}
+
+bool x11Window(SDL_Window* window, Display*& display, ::Window& id) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  id = info.info.x11.window;
+  return true;
+}
+
+// The parent's size, or false when it is gone.
+bool parentSize(Display* display, std::uint64_t parent, int& width, int& height) {
+  const int errors = gEmbeddedXErrors;
+  XWindowAttributes attributes;
+  const bool ok = XGetWindowAttributes(display, static_cast<::Window>(parent), &attributes) != 0;
+  XSync(display, False);
+  if (!ok || gEmbeddedXErrors != errors) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+}  // namespace
+
+void prepareEmbeddedDestroy(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window id = 0;
+  if (!x11Window(window, display, id)) return;
+  const int errors = gEmbeddedXErrors;
+  XWindowAttributes attributes;
+  const bool exists = XGetWindowAttributes(display, id, &attributes) != 0;
+  XSync(display, False);
+  if (exists && gEmbeddedXErrors == errors) return;
+  // SDL hides a window before destroying it and waits for the unmap
+  // notice; a window already gone sends none, so one is queued for it.
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = display;
+  unmapped.xunmap.event = id;
+  unmapped.xunmap.window = id;
+  XPutBackEvent(display, &unmapped);
+}
 
 RenderWindow::RenderWindow(const std::string& title, int x, int y, int width, int height) : title_(title) {
   if (!initVideo()) return;
@@ -23,7 +79,7 @@ void RenderWindow::create(const Rect& outer, bool visible) {
                                           outer.bottom - kFrameBottom};
   Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   flags |= style_.popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
-  if (topmost_) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (topmost_ && !parent_) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   auto handle = std::make_shared<SdlWindowHandle>();
   handle->window = gl_library::createGlWindow(title_.c_str(), client.left, client.top, std::max(1, client.width()),
                                               std::max(1, client.height()), flags);
@@ -31,12 +87,59 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   if (!handle->window) return;
   if (handle_) handle_->current = false;
   handle_ = std::move(handle);
+  if (parent_) reparent();
+}
+
+bool RenderWindow::embedInto(std::uint64_t parent) {
+  if (!valid() || !parent) return false;
+  XSetErrorHandler(countEmbeddedXError);
+  const std::uint64_t previous = parent_;
+  parent_ = parent;
+  style_ = WindowStyle{true};
+  SDL_SetWindowBordered(handle_->window, SDL_FALSE);
+  SDL_SetWindowResizable(handle_->window, SDL_FALSE);
+  if (!reparent()) {
+    parent_ = previous;
+    return false;
+  }
+  return true;
+}
+
+bool RenderWindow::reparent() {
+  Display* display = nullptr;
+  ::Window id = 0;
+  int width = 0, height = 0;
+  if (!x11Window(handle_->window, display, id) || !parentSize(display, parent_, width, height)) return false;
+  handle_->embedded = true;
+  XReparentWindow(display, id, static_cast<::Window>(parent_), 0, 0);
+  XSync(display, False);
+  SDL_SetWindowSize(handle_->window, std::max(1, width), std::max(1, height));
+  return true;
+}
+
+bool RenderWindow::followParent() {
+  if (!parent_) return true;
+  Display* display = nullptr;
+  ::Window id = 0;
+  int width = 0, height = 0;
+  if (!valid() || !x11Window(handle_->window, display, id) || !parentSize(display, parent_, width, height))
+    return false;
+  XWindowAttributes own;
+  if (XGetWindowAttributes(display, id, &own) && (own.x != 0 || own.y != 0)) XMoveWindow(display, id, 0, 0);
+  const Rect client = clientRect();
+  if (client.width() != width || client.height() != height)
+    SDL_SetWindowSize(handle_->window, std::max(1, width), std::max(1, height));
+  XFlush(display);
+  return true;
 }
 
 bool RenderWindow::valid() const { return handle_ && handle_->window; }
 
 void RenderWindow::show() {
-  if (valid()) SDL_ShowWindow(handle_->window);
+  if (!valid()) return;
+  SDL_ShowWindow(handle_->window);
+  // Mapping puts the window back where SDL last placed it.
+  if (parent_) followParent();
 }
 
 void RenderWindow::hide() {
@@ -67,6 +170,10 @@ Rect RenderWindow::windowRect() const { return frameFor(clientScreenRect()); }
 
 void RenderWindow::setWindowRect(const Rect& outer) {
   if (!valid()) return;
+  if (parent_) {
+    followParent();
+    return;
+  }
   const Rect client = style_.popup ? outer
                                    : Rect{outer.left + kFrameLeft, outer.top + kFrameTop, outer.right - kFrameRight,
                                           outer.bottom - kFrameBottom};
@@ -77,7 +184,7 @@ void RenderWindow::setWindowRect(const Rect& outer) {
 WindowStyle RenderWindow::style() const { return style_; }
 
 void RenderWindow::setStyle(WindowStyle style) {
-  if (!valid()) return;
+  if (!valid() || parent_) return;
   const Rect outer = windowRect();
   style_ = style;
   SDL_SetWindowBordered(handle_->window, style.popup ? SDL_FALSE : SDL_TRUE);
@@ -87,7 +194,7 @@ void RenderWindow::setStyle(WindowStyle style) {
 
 void RenderWindow::setTopmost(bool topmost) {
   topmost_ = topmost;
-  if (valid()) SDL_SetWindowAlwaysOnTop(handle_->window, topmost ? SDL_TRUE : SDL_FALSE);
+  if (valid() && !parent_) SDL_SetWindowAlwaysOnTop(handle_->window, topmost ? SDL_TRUE : SDL_FALSE);
 }
 
 std::uint32_t RenderWindow::windowId() const { return valid() ? SDL_GetWindowID(handle_->window) : 0; }

@@ -51,6 +51,15 @@ class RenderWindow {
   // SDL's id of the current window (it changes when the window is re-made).
   std::uint32_t windowId() const;
 
+  // Makes this window a child of another program's X window (a screen
+  // saver daemon's window or its settings preview) that it fills from
+  // then on, also when re-made; placement, style and stacking requests
+  // are ignored. False when that window does not exist.
+  bool embedInto(std::uint64_t parent);
+  bool embedded() const { return parent_ != 0; }
+  // Follows the parent's size; false once the parent is gone.
+  bool followParent();
+
   // Internal to the SDL layer: makes the GL library of kind current,
   // re-creating the SDL window when another renderer was loaded.
   bool useRenderer(RendererKind kind);
@@ -59,11 +68,13 @@ class RenderWindow {
  private:
   void create(const Rect& outer, bool visible);
   Rect frameFor(const Rect& client) const;
+  bool reparent();
 
   std::string title_;
   std::shared_ptr<SdlWindowHandle> handle_;
   WindowStyle style_;
   bool topmost_ = false;
+  std::uint64_t parent_ = 0;
 };
 
 }  // namespace wavenel

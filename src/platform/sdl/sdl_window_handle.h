@@ -8,15 +8,24 @@
 
 namespace wavenel {
 
+// Readies a window that lives in another program's window for SDL's
+// destruction, which would otherwise wait forever for the unmapping of a
+// window that went with its parent.
+void prepareEmbeddedDestroy(SDL_Window* window);
+
 struct SdlWindowHandle {
   SDL_Window* window = nullptr;
   RendererKind renderer = RendererKind::Default;
-  bool current = true;  // false once the render window made a new one
+  bool current = true;    // false once the render window made a new one
+  bool embedded = false;  // a child of another program's window
 
   SdlWindowHandle() = default;
   SdlWindowHandle(const SdlWindowHandle&) = delete;
   SdlWindowHandle& operator=(const SdlWindowHandle&) = delete;
-  ~SdlWindowHandle() { gl_library::destroyGlWindow(window); }
+  ~SdlWindowHandle() {
+    if (embedded) prepareEmbeddedDestroy(window);
+    gl_library::destroyGlWindow(window);
+  }
 };
 
 }  // namespace wavenel
