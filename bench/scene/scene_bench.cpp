@@ -1,5 +1,6 @@
 // The whole scene's frame (advance, draw, present) against a bare
-// clear-and-present frame on the same host, and a flag switch (decode,
+// clear-and-present frame on the same host, the frame that switches flags
+// against an ordinary one, and a flag switch (decode,
 // soft edges, grid, tiles, textures) against libpng's own decode of the
 // same picture. Run under Xvfb; the device is Mesa's software rasterizer.
 
@@ -70,6 +71,33 @@ void BM_SceneFrame(benchmark::State& state) { runFrames<FlagSaverApp>(state); }
 void BM_BareFrame(benchmark::State& state) { runFrames<BareShell>(state); }
 BENCHMARK(BM_SceneFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame in which the next flag comes up, against the ordinary frame
+// above: on top of its own work it decodes the picture, makes grid, tiles
+// and tile textures, and runs the first part of the new cloth's hanging.
+void BM_SwitchFrame(benchmark::State& state) {
+  Folder folder;
+  settings() = SaverSettings{};
+  ManualClock clock(1000000);
+  test::SceneTestHost host(int(state.range(0)), int(state.range(1)));
+  host.present = true;
+  FlagSaverApp app(host, clock);
+  host.attach(&app);
+  if (app.create() < 0) {
+    state.SkipWithError("no device");
+    return;
+  }
+  for (int i = 0; i < 60; ++i) clock.advance(16), app.frame();
+  for (auto _ : state) {
+    // Dark and past its time: this frame switches.
+    app.rotation().fade = 0;
+    app.rotation().flagStartTime = clock.now() - 100000;
+    clock.advance(16);
+    app.frame();
+  }
+  state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+}
+BENCHMARK(BM_SwitchFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A switch to the next flag as the rotation makes it: the picture becomes
 // the flag's image, grid and tiles, the cloth hangs anew, and the next

@@ -129,6 +129,11 @@ void ClothSimulation::setColumns(int n) {
 }
 
 void ClothSimulation::resetCloth() {
+  startHanging();
+  continueHanging(kSettleSteps);
+}
+
+void ClothSimulation::startHanging() {
   // 1. A flat sheet, bent very slightly out of the plane so that the wind
   // has a side to catch.
   position.clear();
@@ -142,7 +147,14 @@ void ClothSimulation::resetCloth() {
   velocity.clear();
   wind = {};
   // 3. Let it settle on its held corners.
-  for (int s = 0; s < kSettleSteps; ++s) stepCloth();
+  hangStepsLeft_ = kSettleSteps;
+}
+
+void ClothSimulation::continueHanging(int maxSteps) {
+  const Vec3d frameWind = wind;
+  wind = {};
+  for (; hangStepsLeft_ > 0 && maxSteps > 0; --hangStepsLeft_, --maxSteps) stepCloth();
+  if (hangStepsLeft_ > 0) wind = frameWind;
 }
 
 // One sweep over the cloth in blocks of columns. Computing a block's terms

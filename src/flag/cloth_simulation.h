@@ -51,6 +51,13 @@ class ClothSimulation {
 
   // A flat sheet at rest, no wind, then 180 steps to let it hang.
   void resetCloth();
+  // The same hanging spread over frames, so that a new flag does not
+  // stall the picture: startHanging lays the sheet flat, and each
+  // continueHanging runs up to maxSteps of the settling steps (without
+  // wind, whatever the wind update set in between).
+  void startHanging();
+  void continueHanging(int maxSteps);
+  bool hanging() const { return hangStepsLeft_ > 0; }
   // Advances the cloth by dt: springs, gravity, wind, held corners,
   // semi-implicit Euler, unit normals.
   void stepCloth();
@@ -70,6 +77,7 @@ class ClothSimulation {
   void gatherForces(int first, int last);
   void integrate(int first, int last);
 
+  int hangStepsLeft_ = 0;
   std::array<TermField, kSpringKinds> springTerm_;
   TermField quadNormal_, quadForce_;
 };

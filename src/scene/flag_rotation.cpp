@@ -14,6 +14,9 @@ constexpr std::int32_t kFadeOutMs = 2000;
 constexpr std::int32_t kDropFrames = 399;
 constexpr std::int32_t kDropWaiting = 99999;
 constexpr std::int32_t kMinSwitchDelaySeconds = 2;
+// A new flag hangs over the first frames after the switch, while the fade
+// is still near 0, instead of in the switching frame.
+constexpr int kHangStepsPerFrame = 60;
 
 void switchFlag(FlagRotation& r, RotationContext& c) {
   r.position += 1;
@@ -23,13 +26,13 @@ void switchFlag(FlagRotation& r, RotationContext& c) {
   }
   if (c.cloth->dropped) {
     c.cloth->dropped = false;
-    c.cloth->resetCloth();
+    c.cloth->startHanging();
     r.dropCountdown = -1;
   }
   const CatalogRecord* record = findRecord(r.list[std::size_t(r.position)]);
   r.imageName = record ? record->imageName : kFallbackImage;
   c.flag->loadImage(r.imageName);
-  c.cloth->resetCloth();
+  c.cloth->startHanging();
   r.flagStartTime = c.now;
   r.elapsed = 0;
 }
@@ -62,7 +65,7 @@ void dropSequence(FlagRotation& r, RotationContext& c) {
   if (r.fade < 0.1f) {
     r.fade = 0;
     c.cloth->dropped = false;
-    c.cloth->resetCloth();
+    c.cloth->startHanging();
     r.flagStartTime = c.now;
     r.dropCountdown = -1;
   }
@@ -156,7 +159,9 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
   // 12. Cloth steps.
   const int steps = clothStepsFor(c.now - r.lastStepTime, c.debugView);
   r.lastStepTime = c.now;
-  for (int i = 0; i < steps; ++i) c.cloth->stepCloth();
+  if (c.cloth->hanging()) c.cloth->continueHanging(kHangStepsPerFrame);
+  else
+    for (int i = 0; i < steps; ++i) c.cloth->stepCloth();
   // 13.
   return c.flag->updateClothVertices();
 }

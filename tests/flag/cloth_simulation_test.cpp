@@ -44,6 +44,28 @@ TEST(ClothSimulation, ResetLeavesTheHeldCornersExactlyInPlace) {
   EXPECT_LT(cloth->position.at(clothNode(33, 14)).y, 14);
 }
 
+// Hanging spread over frames ends exactly where a reset ends, whatever
+// wind the frames in between set.
+TEST(ClothSimulation, HangingInPartsEndsWhereAResetEnds) {
+  auto reset = restingCloth(34);
+  ClothSimulation cloth;
+  cloth.setColumns(34);
+  cloth.wind = {2, 0, 1};
+  cloth.startHanging();
+  int frames = 0;
+  while (cloth.hanging()) {
+    cloth.continueHanging(60);
+    cloth.wind = {1.5, 0.2, 0.4};  // the next frame's wind update
+    ++frames;
+  }
+  EXPECT_EQ(frames, 3);
+  for (int a = 0; a < cloth.nodeCount(); ++a) {
+    ASSERT_EQ(cloth.position.at(a).x, reset->position.at(a).x) << a;
+    ASSERT_EQ(cloth.position.at(a).y, reset->position.at(a).y) << a;
+    ASSERT_EQ(cloth.position.at(a).z, reset->position.at(a).z) << a;
+  }
+}
+
 TEST(ClothSimulation, StepMatchesAStraightTranscription) {
   for (bool dropped : {false, true}) {
     auto cloth = restingCloth(27);

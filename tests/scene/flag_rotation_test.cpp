@@ -93,6 +93,18 @@ TEST(FlagRotationTest, SwitchDelayFadesInHoldsFadesOutAndSwitches) {
   EXPECT_EQ(t.switches, 2);
 }
 
+// The new flag hangs over the frames after the switch, not all in it.
+TEST(FlagRotationTest, TheNewClothHangsOverTheFirstFramesAfterASwitch) {
+  Rotator t({16, 46});
+  t.step(16);
+  EXPECT_EQ(t.switches, 1);
+  EXPECT_TRUE(t.cloth->hanging());
+  t.step(16);
+  t.step(16);
+  EXPECT_FALSE(t.cloth->hanging());
+  EXPECT_LT(t.r.fade, 0.02f);  // still dark meanwhile
+}
+
 TEST(FlagRotationTest, ADelayBelowTwoSecondsCountsAsTwo) {
   Rotator t({16, 46});
   t.c.switchDelaySeconds = 0;
