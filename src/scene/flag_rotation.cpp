@@ -14,7 +14,7 @@ constexpr std::int32_t kFadeOutMs = 2000;
 constexpr std::int32_t kDropFrames = 399;
 constexpr std::int32_t kDropWaiting = 99999;
 constexpr std::int32_t kMinSwitchDelaySeconds = 2;
-// A new flag hangs over the first frames after the switch, while the fade
+// A new flag hangs over the three frames after the switch, while the fade
 // is still near 0, instead of in the switching frame.
 constexpr int kHangStepsPerFrame = 60;
 
@@ -145,7 +145,8 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
     r.flagStartTime = c.now - std::uint32_t(delay - kFadeOutMs);
   }
   // 5. Switch.
-  if (r.fade == 0 && r.elapsed > delay) switchFlag(r, c);
+  const bool switching = r.fade == 0 && r.elapsed > delay;
+  if (switching) switchFlag(r, c);
   // 6-8. Fade.
   updateFade(r, delay);
   // 9. Drop.
@@ -159,8 +160,10 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
   // 12. Cloth steps.
   const int steps = clothStepsFor(c.now - r.lastStepTime, c.debugView);
   r.lastStepTime = c.now;
-  if (c.cloth->hanging()) c.cloth->continueHanging(kHangStepsPerFrame);
-  else
+  if (c.cloth->hanging()) {
+    // The switching frame has decoded the picture: the hanging begins in the next.
+    if (!switching) c.cloth->continueHanging(kHangStepsPerFrame);
+  } else
     for (int i = 0; i < steps; ++i) c.cloth->stepCloth();
   // 13.
   return c.flag->updateClothVertices();

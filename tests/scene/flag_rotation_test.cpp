@@ -99,8 +99,7 @@ TEST(FlagRotationTest, TheNewClothHangsOverTheFirstFramesAfterASwitch) {
   t.step(16);
   EXPECT_EQ(t.switches, 1);
   EXPECT_TRUE(t.cloth->hanging());
-  t.step(16);
-  t.step(16);
+  t.run(48);
   EXPECT_FALSE(t.cloth->hanging());
   EXPECT_LT(t.r.fade, 0.02f);  // still dark meanwhile
 }
