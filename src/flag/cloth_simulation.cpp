@@ -31,12 +31,17 @@ constexpr SpringKind kSprings[] = {
 using Out = double* __restrict;
 using In = const double* __restrict;
 
+// Each loop is also built for AVX2 (four doubles at a time), chosen at
+// load time where the processor has it. AVX2 alone brings no fused
+// multiply-add, so both builds give the same bits.
+#define CLOTH_LOOP __attribute__((target_clones("avx2", "default")))
+
 // Coincident nodes leave a zero difference; the floor keeps the division
 // finite so that the product with it stays 0.
 constexpr double kShortest = 1e-300;
 
 // The force B d on a of every spring (a, a + offset), begin <= a < end.
-void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Out fz, int begin, int end, int offset,
+CLOTH_LOOP void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Out fz, int begin, int end, int offset,
                     double restLength, double stiffness) {
   for (int a = begin; a < end; ++a) {
     const int b = a + offset;
@@ -51,7 +56,7 @@ void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Ou
 }
 
 // The area normal q and the wind force of every quad with corner c, begin <= c < end.
-void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, Out qx, Out qy, Out qz, Out fx, Out fy,
+CLOTH_LOOP void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, Out qx, Out qy, Out qz, Out fx, Out fy,
                   Out fz, int begin, int end) {
   for (int c = begin; c < end; ++c) {
     const int right = c + kClothRows, up = c + 1;
@@ -67,7 +72,7 @@ void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, Out qx, 
 // In the columns first to last - 1, the terms from count on and those of
 // rows at or beyond firstUnused (which join a column's top to the next
 // column's bottom) become 0.
-void clearUnusedTerms(Out x, Out y, Out z, int first, int last, int count, int firstUnused) {
+CLOTH_LOOP void clearUnusedTerms(Out x, Out y, Out z, int first, int last, int count, int firstUnused) {
   for (int column = first; column < last; ++column) {
     // Both are tails of the column's entries; their union starts at the earlier start.
     const int start = column * kClothRows, top = start + kClothRows;
@@ -82,7 +87,7 @@ constexpr int kSpringOffset[] = {15, 1, 16, 30, 2};
 // the order of walking the springs kind by kind and by first node (a node
 // is the b of spring x - offset before it is the a of spring x), then
 // gravity, then the quads x - 16, x - 15, x - 1 and x of which it is a corner.
-void gatherForce(Out f, In s0, In s1, In s2, In s3, In s4, double gravity, In w, int begin, int end) {
+CLOTH_LOOP void gatherForce(Out f, In s0, In s1, In s2, In s3, In s4, double gravity, In w, int begin, int end) {
   constexpr int r = kClothRows;
   for (int x = begin; x < end; ++x) {
     double sum = (0.0 - s0[x - kSpringOffset[0]]) + s0[x];
@@ -96,13 +101,13 @@ void gatherForce(Out f, In s0, In s1, In s2, In s3, In s4, double gravity, In w,
 }
 
 // The sum of the area normals of the quads a node is a corner of.
-void gatherNormal(Out n, In q, int begin, int end) {
+CLOTH_LOOP void gatherNormal(Out n, In q, int begin, int end) {
   constexpr int r = kClothRows;
   for (int x = begin; x < end; ++x) n[x] = ((q[x - r - 1] + q[x - r]) + q[x - 1]) + q[x];
 }
 
 // 6. Semi-implicit Euler: the new velocity moves the node.
-void advance(Out p, Out v, In f, int begin, int end, double dt) {
+CLOTH_LOOP void advance(Out p, Out v, In f, int begin, int end, double dt) {
   for (int a = begin; a < end; ++a) {
     v[a] += dt * f[a];
     p[a] += dt * v[a];
@@ -110,7 +115,7 @@ void advance(Out p, Out v, In f, int begin, int end, double dt) {
 }
 
 // 7. A node whose quads have no area keeps its zero normal.
-void normalise(Out nx, Out ny, Out nz, int begin, int end) {
+CLOTH_LOOP void normalise(Out nx, Out ny, Out nz, int begin, int end) {
   for (int a = begin; a < end; ++a) {
     const double length = std::max(std::sqrt(nx[a] * nx[a] + ny[a] * ny[a] + nz[a] * nz[a]), kShortest);
     nx[a] /= length, ny[a] /= length, nz[a] /= length;
