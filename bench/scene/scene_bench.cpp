@@ -46,8 +46,9 @@ class BareShell final : public RenderShell {
   }
 };
 
-template <class App>
-void runFrames(benchmark::State& state) {
+// Frames of 16 ms; beforeFrame(app, clock) runs ahead of each timed one.
+template <class App, class BeforeFrame>
+void runFrames(benchmark::State& state, BeforeFrame beforeFrame) {
   Folder folder;
   settings() = SaverSettings{};
   ManualClock clock(1000000);
@@ -61,10 +62,16 @@ void runFrames(benchmark::State& state) {
   }
   for (int i = 0; i < 60; ++i) clock.advance(16), app.frame();  // the first flag is up
   for (auto _ : state) {
+    beforeFrame(app, clock);
     clock.advance(16);
     app.frame();
   }
   state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+}
+
+template <class App>
+void runFrames(benchmark::State& state) {
+  runFrames<App>(state, [](App&, ManualClock&) {});
 }
 
 void BM_SceneFrame(benchmark::State& state) { runFrames<FlagSaverApp>(state); }
@@ -76,26 +83,11 @@ BENCHMARK(BM_BareFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::
 // above: on top of its own work it decodes the picture, makes grid, tiles
 // and tile textures, and runs the first part of the new cloth's hanging.
 void BM_SwitchFrame(benchmark::State& state) {
-  Folder folder;
-  settings() = SaverSettings{};
-  ManualClock clock(1000000);
-  test::SceneTestHost host(int(state.range(0)), int(state.range(1)));
-  host.present = true;
-  FlagSaverApp app(host, clock);
-  host.attach(&app);
-  if (app.create() < 0) {
-    state.SkipWithError("no device");
-    return;
-  }
-  for (int i = 0; i < 60; ++i) clock.advance(16), app.frame();
-  for (auto _ : state) {
+  runFrames<FlagSaverApp>(state, [](FlagSaverApp& app, ManualClock& clock) {
     // Dark and past its time: this frame switches.
     app.rotation().fade = 0;
     app.rotation().flagStartTime = clock.now() - 100000;
-    clock.advance(16);
-    app.frame();
-  }
-  state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+  });
 }
 BENCHMARK(BM_SwitchFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -19,54 +20,77 @@ extern char** environ;
 namespace wavenel::test {
 namespace {
 
-TEST(PreviewTest, FillsTheParentWindowBlackAndEndsOnRequest) {
-  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
-  if (!display) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+// A white window of another program, and the program started on it.
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    const int screen = DefaultScreen(display);
+    white = WhitePixel(display, screen) & 0xFFFFFF;
+    parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 320, 240, 0, white, white);
+    XMapWindow(display, parent);
+    XSync(display, False);
+  }
+  void TearDown() override {
+    if (pid > 0) waitForExit(std::chrono::milliseconds(0));
+    if (!display) return;
+    if (parent) XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+  }
+
+  void start(const char* option) {
+    const std::string id = std::to_string(parent);
+    char* argv[] = {const_cast<char*>(WAVENEL_BINARY), const_cast<char*>(option), const_cast<char*>(id.c_str()),
+                    nullptr};
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  }
+  // The exit code, or -1 (and killed) when the program did not end in time.
+  int waitForExit(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    do {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    return -1;
+  }
+  // One row of the parent as it shows on screen, children included.
+  std::vector<unsigned long> row(int y) {
+    std::vector<unsigned long> pixels;
+    if (XImage* image = XGetImage(display, parent, 0, y, 320, 1, AllPlanes, ZPixmap)) {
+      for (int x = 0; x < 320; ++x) pixels.push_back(XGetPixel(image, x, 0) & 0xFFFFFF);
+      XDestroyImage(image);
+    }
+    return pixels;
+  }
+
   TempDir dir;
   ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
   ScopedEnv config{"XDG_CONFIG_HOME", dir.path().string()};
-  const int screen = DefaultScreen(display);
-  Window parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 300, 200, 0,
-                                      WhitePixel(display, screen), WhitePixel(display, screen));
-  XMapWindow(display, parent);
-  XSync(display, False);
-
-  const std::string id = std::to_string(parent);
-  char* argv[] = {const_cast<char*>(WAVENEL_BINARY), const_cast<char*>("/p"), const_cast<char*>(id.c_str()), nullptr};
+  Display* display = nullptr;
+  Window parent = 0;
+  unsigned long white = 0;
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+};
 
-  unsigned long corner = WhitePixel(display, screen);
-  for (int i = 0; i < 100 && corner == WhitePixel(display, screen); ++i) {
+TEST_F(PreviewTest, FillsTheParentWindowBlackAndEndsOnRequest) {
+  start("/p");
+  unsigned long corner = white;
+  for (int i = 0; i < 100 && corner == white; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    XImage* image = XGetImage(display, parent, 280, 180, 1, 1, AllPlanes, ZPixmap);
-    if (image) {
-      corner = XGetPixel(image, 0, 0) & 0xFFFFFF;
-      XDestroyImage(image);
-    }
+    if (auto pixels = row(230); !pixels.empty()) corner = pixels[310];
   }
   EXPECT_EQ(corner, 0u);  // outside the picture: black
 
   kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  XDestroyWindow(display, parent);
-  XCloseDisplay(display);
-}
-
-// The exit code, or -1 when the process did not end in time.
-int waitForExit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+  EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 0);
 }
 
 // The only child window of parent, or 0.
@@ -81,24 +105,8 @@ Window onlyChild(Display* display, Window parent) {
 
 // With --window-id the live scene fills the other program's window,
 // follows its size, and the run ends when that window goes.
-TEST(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
-  Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
-  if (!display) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-  TempDir dir;
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
-  ScopedEnv config{"XDG_CONFIG_HOME", dir.path().string()};
-  const int screen = DefaultScreen(display);
-  const unsigned long white = WhitePixel(display, screen);
-  Window parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 320, 240, 0, white, white);
-  XMapWindow(display, parent);
-  XSync(display, False);
-
-  const std::string id = std::to_string(parent);
-  char* argv[] = {const_cast<char*>(WAVENEL_BINARY), const_cast<char*>("--window-id"), const_cast<char*>(id.c_str()),
-                  nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-
+TEST_F(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
+  start("--window-id");
   Window child = 0;
   for (int i = 0; i < 200 && !child; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -111,15 +119,12 @@ TEST(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
   int bluePixels = 0;
   for (int i = 0; i < 200 && bluePixels < 20; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    XImage* image = XGetImage(display, parent, 0, 4, 320, 1, AllPlanes, ZPixmap);
-    if (!image) continue;
+    const std::vector<unsigned long> pixels = row(4);
     bluePixels = 0;
-    for (int x = 0; x < 320; x += 8) {
-      const unsigned long p = XGetPixel(image, x, 0);
-      const unsigned r = (p >> 16) & 0xFF, b = p & 0xFF;
+    for (std::size_t x = 0; x < pixels.size(); x += 8) {
+      const unsigned long r = (pixels[x] >> 16) & 0xFF, b = pixels[x] & 0xFF;
       if (b > 60 && b > r + 20) ++bluePixels;
     }
-    XDestroyImage(image);
   }
   EXPECT_GE(bluePixels, 20) << "of 40 samples";
 
@@ -135,8 +140,8 @@ TEST(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
 
   XDestroyWindow(display, parent);
   XSync(display, False);
-  EXPECT_EQ(waitForExit(pid, std::chrono::seconds(10)), 1);  // a saver run's ordinary end
-  XCloseDisplay(display);
+  parent = 0;
+  EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 1);  // a saver run's ordinary end
 }
 
 }  // namespace
