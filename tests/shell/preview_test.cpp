@@ -20,12 +20,17 @@ extern char** environ;
 namespace wavenel::test {
 namespace {
 
+// A request naming a window that has gone fails the check that made it,
+// instead of ending the test process as Xlib's default handler would.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 // A white window of another program, and the program started on it.
 class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
     if (!display) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    XSetErrorHandler(ignoreXError);
     const int screen = DefaultScreen(display);
     white = WhitePixel(display, screen) & 0xFFFFFF;
     parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 320, 240, 0, white, white);

@@ -41,25 +41,36 @@ bool parentSize(Display* display, std::uint64_t parent, int& width, int& height)
   return true;
 }
 
-}  // namespace
-
-void prepareEmbeddedDestroy(SDL_Window* window) {
+// SDL waits for the notice after mapping or unmapping a window of its
+// own. The other program may destroy its window (and ours with it) at any
+// moment, even between a check and SDL's request, and then no notice ever
+// comes: for a window inside another program's one, a notice is queued in
+// advance. A real one arriving later only repeats it, and one naming a
+// window SDL no longer knows is dropped.
+void queueEmbeddedNotice(SDL_Window* window, int type) {
   Display* display = nullptr;
   ::Window id = 0;
   if (!x11Window(window, display, id)) return;
-  const int errors = gEmbeddedXErrors;
-  XWindowAttributes attributes;
-  const bool exists = XGetWindowAttributes(display, id, &attributes) != 0;
-  XSync(display, False);
-  if (exists && gEmbeddedXErrors == errors) return;
-  // SDL hides a window before destroying it and waits for the unmap
-  // notice; a window already gone sends none, so one is queued for it.
-  XEvent unmapped{};
-  unmapped.xunmap.type = UnmapNotify;
-  unmapped.xunmap.display = display;
-  unmapped.xunmap.event = id;
-  unmapped.xunmap.window = id;
-  XPutBackEvent(display, &unmapped);
+  XEvent notice{};
+  if (type == MapNotify) {
+    notice.xmap.type = MapNotify;
+    notice.xmap.display = display;
+    notice.xmap.event = id;
+    notice.xmap.window = id;
+  } else {
+    notice.xunmap.type = UnmapNotify;
+    notice.xunmap.display = display;
+    notice.xunmap.event = id;
+    notice.xunmap.window = id;
+  }
+  XPutBackEvent(display, &notice);
+}
+
+}  // namespace
+
+// SDL hides a window before destroying it.
+void prepareEmbeddedDestroy(SDL_Window* window) {
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) queueEmbeddedNotice(window, UnmapNotify);
 }
 
 RenderWindow::RenderWindow(const std::string& title, int x, int y, int width, int height) : title_(title) {
@@ -137,13 +148,16 @@ bool RenderWindow::valid() const { return handle_ && handle_->window; }
 
 void RenderWindow::show() {
   if (!valid()) return;
+  if (parent_ && !visible()) queueEmbeddedNotice(handle_->window, MapNotify);
   SDL_ShowWindow(handle_->window);
   // Mapping puts the window back where SDL last placed it.
   if (parent_) followParent();
 }
 
 void RenderWindow::hide() {
-  if (valid()) SDL_HideWindow(handle_->window);
+  if (!valid()) return;
+  if (parent_ && visible()) queueEmbeddedNotice(handle_->window, UnmapNotify);
+  SDL_HideWindow(handle_->window);
 }
 
 bool RenderWindow::visible() const { return valid() && (SDL_GetWindowFlags(handle_->window) & SDL_WINDOW_SHOWN) != 0; }

@@ -10,7 +10,7 @@ namespace wavenel {
 
 // Readies a window that lives in another program's window for SDL's
 // destruction, which would otherwise wait forever for the unmapping of a
-// window that went with its parent.
+// window that has gone with its parent.
 void prepareEmbeddedDestroy(SDL_Window* window);
 
 struct SdlWindowHandle {
