@@ -46,7 +46,8 @@ class BareShell final : public RenderShell {
   }
 };
 
-// Frames of 16 ms; beforeFrame(app, clock) runs ahead of each timed one.
+// Frames of 16 ms; beforeFrame(app, clock) runs ahead of each timed one
+// (and may pause the timing).
 template <class App, class BeforeFrame>
 void runFrames(benchmark::State& state, BeforeFrame beforeFrame) {
   Folder folder;
@@ -79,17 +80,25 @@ void BM_BareFrame(benchmark::State& state) { runFrames<BareShell>(state); }
 BENCHMARK(BM_SceneFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The frame in which the next flag comes up, against the ordinary frame
-// above: on top of its own work it decodes the picture, makes grid, tiles
-// and tile textures, and runs the first part of the new cloth's hanging.
+// The frames of a flag switch, against the ordinary frame above: 0 the
+// switching frame (it decodes the picture), 1 the next (grid, tiles and
+// tile textures, the cloth laid out), 2 the first of the cloth's hanging.
 void BM_SwitchFrame(benchmark::State& state) {
-  runFrames<FlagSaverApp>(state, [](FlagSaverApp& app, ManualClock& clock) {
-    // Dark and past its time: this frame switches.
+  runFrames<FlagSaverApp>(state, [&state](FlagSaverApp& app, ManualClock& clock) {
+    state.PauseTiming();
+    // Dark and past its time: the next frame switches.
     app.rotation().fade = 0;
     app.rotation().flagStartTime = clock.now() - 100000;
+    for (int i = 0; i < state.range(2); ++i) clock.advance(16), app.frame();
+    state.ResumeTiming();
   });
 }
-BENCHMARK(BM_SwitchFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SwitchFrame)
+    ->ArgsProduct({{1280}, {720}, {0, 1, 2}})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A switch to the next flag as the rotation makes it: the picture becomes
 // the flag's image, grid and tiles, the cloth hangs anew, and the next

@@ -14,8 +14,7 @@ constexpr std::int32_t kFadeOutMs = 2000;
 constexpr std::int32_t kDropFrames = 399;
 constexpr std::int32_t kDropWaiting = 99999;
 constexpr std::int32_t kMinSwitchDelaySeconds = 2;
-// A new flag hangs over the three frames after the switch, while the fade
-// is still near 0, instead of in the switching frame.
+// Settling steps per frame while a new flag's cloth hangs (three frames).
 constexpr int kHangStepsPerFrame = 60;
 
 void switchFlag(FlagRotation& r, RotationContext& c) {
@@ -31,8 +30,8 @@ void switchFlag(FlagRotation& r, RotationContext& c) {
   }
   const CatalogRecord* record = findRecord(r.list[std::size_t(r.position)]);
   r.imageName = record ? record->imageName : kFallbackImage;
-  c.flag->loadImage(r.imageName);
-  c.cloth->startHanging();
+  r.pendingImage = decodeFlagImage(r.imageName);
+  r.showPending = true;
   r.flagStartTime = c.now;
   r.elapsed = 0;
 }
@@ -160,11 +159,20 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
   // 12. Cloth steps.
   const int steps = clothStepsFor(c.now - r.lastStepTime, c.debugView);
   r.lastStepTime = c.now;
-  if (c.cloth->hanging()) {
-    // The switching frame has decoded the picture: the hanging begins in the next.
-    if (!switching) c.cloth->continueHanging(kHangStepsPerFrame);
-  } else
+  if (r.showPending) {
+    // The frame after the switch: the grid may change the cloth's
+    // columns, so the cloth is laid out after it.
+    if (!switching) {
+      if (r.pendingImage) c.flag->showImage(r.imageName, std::move(*r.pendingImage));
+      r.pendingImage.reset();
+      r.showPending = false;
+      c.cloth->startHanging();
+    }
+  } else if (c.cloth->hanging()) {
+    c.cloth->continueHanging(kHangStepsPerFrame);
+  } else {
     for (int i = 0; i < steps; ++i) c.cloth->stepCloth();
+  }
   // 13.
   return c.flag->updateClothVertices();
 }

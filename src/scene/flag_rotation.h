@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "flag/cloth_simulation.h"
@@ -32,6 +33,12 @@ struct FlagRotation {
   std::uint32_t lastStepTime = 0;   // tick, ms
   Vector3 placement{-6.8f, -2.5f, 0};  // the flag's origin, world units
   std::string imageName;            // the last picture asked for
+  // A switch is spread over the frames that follow it, while the picture
+  // is still dark: the picture is decoded in the switching frame, becomes
+  // the flag's grid and tiles in the next, and its cloth hangs in the
+  // three after that.
+  bool showPending = false;
+  std::optional<FlagImage> pendingImage;  // none when the picture could not be read
 
   // The shown flag's id, or 0.
   std::int32_t currentId() const;

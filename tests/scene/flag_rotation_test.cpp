@@ -93,11 +93,17 @@ TEST(FlagRotationTest, SwitchDelayFadesInHoldsFadesOutAndSwitches) {
   EXPECT_EQ(t.switches, 2);
 }
 
-// The new flag hangs over the frames after the switch, not all in it.
-TEST(FlagRotationTest, TheNewClothHangsOverTheFirstFramesAfterASwitch) {
+// A switch is spread over the dark frames after it: the switching frame
+// decodes, the next one shows the picture and lays the cloth out, and the
+// cloth hangs in the three after that.
+TEST(FlagRotationTest, ASwitchIsSpreadOverTheFramesAfterIt) {
   Rotator t({16, 46});
   t.step(16);
   EXPECT_EQ(t.switches, 1);
+  EXPECT_TRUE(t.r.showPending);
+  EXPECT_FALSE(t.cloth->hanging());
+  t.step(16);
+  EXPECT_FALSE(t.r.showPending);
   EXPECT_TRUE(t.cloth->hanging());
   t.run(48);
   EXPECT_FALSE(t.cloth->hanging());
