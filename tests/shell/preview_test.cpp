@@ -133,12 +133,15 @@ TEST_F(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
   }
   EXPECT_GE(bluePixels, 20) << "of 40 samples";
 
+  // The window is made anew when the run settles on another renderer, so
+  // the child is looked up each time.
   XResizeWindow(display, parent, 400, 300);
   XSync(display, False);
   XWindowAttributes attributes{};
   for (int i = 0; i < 100; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (XGetWindowAttributes(display, child, &attributes) && attributes.width == 400) break;
+    child = onlyChild(display, parent);
+    if (child && XGetWindowAttributes(display, child, &attributes) && attributes.width == 400) break;
   }
   EXPECT_EQ(attributes.width, 400);
   EXPECT_EQ(attributes.height, 300);
