@@ -46,26 +46,37 @@ class BareShell final : public RenderShell {
   }
 };
 
+// An application made and started on a test host as a run makes it, in
+// a working folder of its own and with default settings.
+template <class App>
+struct Started {
+  Started(int width, int height, bool present) : host(width, height), app(host, clock) {
+    host.present = present;
+    host.attach(&app);
+    ok = app.create() >= 0;
+  }
+  Folder folder;
+  bool defaults = (settings() = SaverSettings{}, true);
+  ManualClock clock{1000000};
+  test::SceneTestHost host;
+  App app;
+  bool ok = false;
+};
+
 // Frames of 16 ms; beforeFrame(app, clock) runs ahead of each timed one
 // (and may pause the timing).
 template <class App, class BeforeFrame>
 void runFrames(benchmark::State& state, BeforeFrame beforeFrame) {
-  Folder folder;
-  settings() = SaverSettings{};
-  ManualClock clock(1000000);
-  test::SceneTestHost host(int(state.range(0)), int(state.range(1)));
-  host.present = true;
-  App app(host, clock);
-  host.attach(&app);
-  if (app.create() < 0) {
+  Started<App> s(int(state.range(0)), int(state.range(1)), true);
+  if (!s.ok) {
     state.SkipWithError("no device");
     return;
   }
-  for (int i = 0; i < 60; ++i) clock.advance(16), app.frame();  // the first flag is up
+  for (int i = 0; i < 60; ++i) s.clock.advance(16), s.app.frame();  // the first flag is up
   for (auto _ : state) {
-    beforeFrame(app, clock);
-    clock.advance(16);
-    app.frame();
+    beforeFrame(s.app, s.clock);
+    s.clock.advance(16);
+    s.app.frame();
   }
   state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
 }
@@ -104,20 +115,15 @@ BENCHMARK(BM_SwitchFrame)
 // the flag's image, grid and tiles, the cloth hangs anew, and the next
 // draw makes the tile textures.
 void BM_FlagSwitch(benchmark::State& state) {
-  Folder folder;
-  settings() = SaverSettings{};
-  ManualClock clock(1000000);
-  test::SceneTestHost host(1280, 720);
-  FlagSaverApp app(host, clock);
-  host.attach(&app);
-  if (app.create() < 0) {
+  Started<FlagSaverApp> s(1280, 720, false);
+  if (!s.ok) {
     state.SkipWithError("no device");
     return;
   }
   for (auto _ : state) {
     flagCloth().loadImage("Bonus-Strevin.png");
     clothSimulation().resetCloth();
-    app.flagDevice().restoreTileTextures(false);
+    s.app.flagDevice().restoreTileTextures(false);
   }
 }
 BENCHMARK(BM_FlagSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -125,13 +131,8 @@ BENCHMARK(BM_FlagSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The switch's parts: 0 decode, 1 image to grid and tiles, 2 the cloth
 // hung anew, 3 the tile textures made and filled.
 void BM_FlagSwitchPart(benchmark::State& state) {
-  Folder folder;
-  settings() = SaverSettings{};
-  ManualClock clock(1000000);
-  test::SceneTestHost host(1280, 720);
-  FlagSaverApp app(host, clock);
-  host.attach(&app);
-  if (app.create() < 0) {
+  Started<FlagSaverApp> s(1280, 720, false);
+  if (!s.ok) {
     state.SkipWithError("no device");
     return;
   }
@@ -142,8 +143,8 @@ void BM_FlagSwitchPart(benchmark::State& state) {
       case 1: flagCloth().showImage("Bonus-Strevin.png", *decoded); break;
       case 2: clothSimulation().resetCloth(); break;
       default:
-        app.flagDevice().releaseTileTextures();
-        app.flagDevice().restoreTileTextures(false);
+        s.app.flagDevice().releaseTileTextures();
+        s.app.flagDevice().restoreTileTextures(false);
     }
   }
 }

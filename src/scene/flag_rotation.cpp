@@ -23,9 +23,9 @@ void switchFlag(FlagRotation& r, RotationContext& c) {
     r.position = 0;
     rebuildList(r, c.randomize, *c.random);
   }
+  // A dropped cloth is laid out anew with the new picture, in the next frame.
   if (c.cloth->dropped) {
     c.cloth->dropped = false;
-    c.cloth->startHanging();
     r.dropCountdown = -1;
   }
   const CatalogRecord* record = findRecord(r.list[std::size_t(r.position)]);

@@ -34,10 +34,10 @@ std::vector<Accelerator> acceleratorTable() {
 }  // namespace
 
 SaverHost::SaverHost(const CommandLine& line)
-    : video_(initVideo()), line_(line), parent_(embeddingParent(line)), environment_(*this) {
+    : video_(initVideo()), line_(line), environment_(*this) {
   // Inside another program's window the run is windowed: that window
   // already covers what it should, and the display mode stays.
-  environment_.setFullScreen(line.target != DrawTarget::Window && !parent_);
+  environment_.setFullScreen(line.target != DrawTarget::Window && !embeddingParent(line));
   pump_.setAccelerators(acceleratorTable());
 }
 
@@ -52,7 +52,8 @@ bool SaverHost::createWindow(const std::string& title) {
     window_.emplace(title, 0, 0, clientWidth_ + kFrameLeft + kFrameRight, clientHeight_ + kFrameTop + kFrameBottom);
   else
     window_.emplace(title, kWindowX, kWindowY, kWindowWidth, kWindowHeight);
-  if (!window_->valid() || (parent_ && !window_->embedInto(parent_))) {
+  const std::uint64_t parent = embeddingParent(line_);
+  if (!window_->valid() || (parent && !window_->embedInto(parent))) {
     window_.reset();
     return false;
   }
@@ -96,7 +97,7 @@ bool SaverHost::nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCo
   // The window id changes when the window is made anew for another renderer.
   if (window_) pump_.setWindow(window_->windowId());
   // An embedded run ends with the window it lives in.
-  if (window_ && parent_ && std::chrono::steady_clock::now() >= nextParentCheck_) {
+  if (window_ && window_->embedded() && std::chrono::steady_clock::now() >= nextParentCheck_) {
     nextParentCheck_ = std::chrono::steady_clock::now() + kParentCheck;
     if (!window_->followParent()) pump_.postQuit(0);
   }

@@ -104,7 +104,6 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
 
   bool video_;  // SDL's video is started before anything else is made
   CommandLine line_;
-  std::uint64_t parent_ = 0;  // the X window an embedded run draws into
   std::string title_;
   RenderShell* shell_ = nullptr;
   std::optional<RenderWindow> window_;

@@ -24,16 +24,12 @@ void expectNear(const Rgba& got, const Rgba& want, int tolerance) {
 int toByte(float v) { return int(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
 
 TEST_F(RenderDeviceTest, LitTriangleMatchesTheFixedFunctionFormula) {
-  RenderMaterial material;
-  ASSERT_EQ(system.createMaterial(material), S_OK);
   Material m;
   m.diffuse = {0.5f, 0.25f, 1.0f, 1.0f};
   m.ambient = {1.0f, 0.5f, 0.0f, 1.0f};
   m.emissive = {0.0f, 0.1f, 0.0f, 0.0f};
-  ASSERT_EQ(material.setMaterial(m), S_OK);
-  std::uint32_t handle = 0;
-  ASSERT_EQ(material.getHandle(device, handle), S_OK);
-  ASSERT_EQ(device.setLightState(LightState::Material, handle), S_OK);
+  RenderMaterial material;
+  ASSERT_NO_FATAL_FAILURE(useMaterial(m, material));
   ASSERT_EQ(device.setLightState(LightState::Ambient, 0xFF404040u), S_OK);
   RenderLight light;
   ASSERT_EQ(system.createLight(light), S_OK);
@@ -296,15 +292,11 @@ struct ClothVertex {
 };
 
 TEST_F(RenderDeviceTest, SecondStageReadsItsOwnTextureCoordinates) {
-  RenderMaterial material;
-  ASSERT_EQ(system.createMaterial(material), S_OK);
   Material m;
   m.diffuse.a = 1;
   m.emissive = {1, 1, 1, 1};  // lit colour white whatever the light
-  material.setMaterial(m);
-  std::uint32_t handle = 0;
-  material.getHandle(device, handle);
-  device.setLightState(LightState::Material, handle);
+  RenderMaterial material;
+  ASSERT_NO_FATAL_FAILURE(useMaterial(m, material));
   RenderSurface first = makeTexture(2, 1, formatOf(FormatKind::A8R8G8B8));
   RenderSurface second = makeTexture(2, 1, formatOf(FormatKind::A8R8G8B8));
   const std::uint32_t firstTexels[2] = {0xFFFFFFFFu, 0xFF000000u}, secondTexels[2] = {0xFF000000u, 0xFF808080u};

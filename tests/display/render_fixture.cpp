@@ -83,6 +83,14 @@ RenderSurface RenderFixture::makeTexture(std::uint32_t width, std::uint32_t heig
   return texture;
 }
 
+void RenderFixture::useMaterial(const Material& m, RenderMaterial& material) {
+  ASSERT_EQ(system.createMaterial(material), S_OK);
+  ASSERT_EQ(material.setMaterial(m), S_OK);
+  std::uint32_t handle = 0;
+  ASSERT_EQ(material.getHandle(device, handle), S_OK);
+  ASSERT_EQ(device.setLightState(LightState::Material, handle), S_OK);
+}
+
 void RenderFixture::fill(RenderSurface& texture, std::uint32_t argb) {
   SurfaceDesc desc;
   ASSERT_EQ(texture.lock(desc, DDLOCK_WAIT | DDLOCK_WRITEONLY), S_OK);

@@ -47,6 +47,8 @@ class RenderFixture : public ::testing::Test {
   RenderSurface makeTexture(std::uint32_t width, std::uint32_t height, const PixelFormat& format);
   // Fills a whole 32-bit texture with one 0xAARRGGBB value.
   void fill(RenderSurface& texture, std::uint32_t argb);
+  // Makes material with the values m and makes it the device's current one.
+  void useMaterial(const Material& m, RenderMaterial& material);
 
   std::unique_ptr<RenderWindow> window;
   RenderSystem system;

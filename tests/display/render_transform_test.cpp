@@ -51,15 +51,11 @@ TEST_F(RenderTransformTest, ScenePerspectiveCentresTheOrigin) {
 }
 
 TEST_F(RenderTransformTest, ParallelPointLightAndSpecular) {
-  RenderMaterial material;
-  ASSERT_EQ(system.createMaterial(material), S_OK);
   Material m;
   m.diffuse = {1, 1, 1, 1};
   m.specular = {0.2f, 0.2f, 0.2f, 1};
-  ASSERT_EQ(material.setMaterial(m), S_OK);
-  std::uint32_t handle = 0;
-  ASSERT_EQ(material.getHandle(device, handle), S_OK);
-  device.setLightState(LightState::Material, handle);
+  RenderMaterial material;
+  ASSERT_NO_FATAL_FAILURE(useMaterial(m, material));
   device.setLightState(LightState::Ambient, 0xFF000000u);
   RenderLight light;
   ASSERT_EQ(system.createLight(light), S_OK);

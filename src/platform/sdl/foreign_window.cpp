@@ -1,32 +1,19 @@
 #include "platform/sdl/foreign_window.h"
 
 #include <SDL.h>
-// Xlib last: its macros (None, Status, Bool) clash with other headers.
-#include <X11/Xlib.h>
 
 #include <algorithm>
+
+#include "platform/sdl/x11_windows.h"
 
 namespace wavenel {
 namespace {
 
-int gXErrors = 0;
-int countXError(Display*, XErrorEvent*) {
-  ++gXErrors;
-  return 0;
-}
-
-// Whether the id names a window on the display. Xlib's default handler
-// would end the process on a bad id, so a counting one stands in.
 bool windowExists(std::uint64_t id) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  auto previous = XSetErrorHandler(countXError);
-  gXErrors = 0;
-  XWindowAttributes attributes;
-  bool exists = XGetWindowAttributes(display, static_cast<Window>(id), &attributes) != 0;
-  XSync(display, False);
-  exists = exists && gXErrors == 0;
-  XSetErrorHandler(previous);
+  int width = 0, height = 0;
+  const bool exists = xWindowSize(display, id, width, height);
   XCloseDisplay(display);
   return exists;
 }

@@ -136,6 +136,21 @@ void applySampler(GLuint sampler, StageState& s) {
   s.samplerDirty = false;
 }
 
+// How each uncompressed format's texels go to GL as they lie in memory.
+struct GlUpload {
+  FormatKind format;
+  GLint internal;
+  GLenum layout, type;
+};
+constexpr GlUpload kUploads[] = {
+    {FormatKind::A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {FormatKind::X8R8G8B8, GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {FormatKind::A4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
+    {FormatKind::A1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
+    {FormatKind::X1R5G5B5, GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
+    {FormatKind::R5G6B5, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+};
+
 void uploadLevel(RenderCore& core, SurfaceImpl& level) {
   const auto w = GLsizei(level.desc.width), h = GLsizei(level.desc.height);
   const auto l = GLint(level.level);
@@ -158,25 +173,13 @@ void uploadLevel(RenderCore& core, SurfaceImpl& level) {
       glCompressedTexImage2D(GL_TEXTURE_2D, l, internal, w, h, 0, GLsizei(level.pixels.size()), data);
       return;
     }
-    case FormatKind::A8R8G8B8:
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data);
-      return;
-    case FormatKind::X8R8G8B8:
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data);
-      return;
-    case FormatKind::A4R4G4B4:
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA4, w, h, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, data);
-      return;
-    case FormatKind::A1R5G5B5:
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGB5_A1, w, h, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, data);
-      return;
-    case FormatKind::X1R5G5B5:
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGB5, w, h, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, data);
-      return;
-    case FormatKind::R5G6B5:
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);
-      return;
     default:
+      for (const GlUpload& u : kUploads) {
+        if (u.format == level.format) {
+          glTexImage2D(GL_TEXTURE_2D, l, u.internal, w, h, 0, u.layout, u.type, data);
+          return;
+        }
+      }
       return;
   }
 }

@@ -5,20 +5,11 @@
 #include "platform/sdl/sdl_window_handle.h"
 
 #include <SDL_syswm.h>
-// Xlib last: its macros (None, Status, Bool) clash with other headers.
-#include <X11/Xlib.h>
+
+#include "platform/sdl/x11_windows.h"
 
 namespace wavenel {
 namespace {
-
-// The parent of an embedded window belongs to another program and can go
-// at any time, taking our window with it; Xlib's default handler would end
-// the process on the first request that names it.
-int gEmbeddedXErrors = 0;
-int countEmbeddedXError(Display*, XErrorEvent*) {
-  ++gEmbeddedXErrors;
-  return 0;
-}
 
 bool x11Window(SDL_Window* window, Display*& display, ::Window& id) {
   SDL_SysWMinfo info;
@@ -26,18 +17,6 @@ bool x11Window(SDL_Window* window, Display*& display, ::Window& id) {
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   display = info.info.x11.display;
   id = info.info.x11.window;
-  return true;
-}
-
-// The parent's size, or false when it is gone.
-bool parentSize(Display* display, std::uint64_t parent, int& width, int& height) {
-  const int errors = gEmbeddedXErrors;
-  XWindowAttributes attributes;
-  const bool ok = XGetWindowAttributes(display, static_cast<::Window>(parent), &attributes) != 0;
-  XSync(display, False);
-  if (!ok || gEmbeddedXErrors != errors) return false;
-  width = attributes.width;
-  height = attributes.height;
   return true;
 }
 
@@ -103,7 +82,8 @@ void RenderWindow::create(const Rect& outer, bool visible) {
 
 bool RenderWindow::embedInto(std::uint64_t parent) {
   if (!valid() || !parent) return false;
-  XSetErrorHandler(countEmbeddedXError);
+  // The parent can go at any time, taking our window with it.
+  keepXErrorsNonFatal();
   const std::uint64_t previous = parent_;
   parent_ = parent;
   style_ = WindowStyle{true};
@@ -120,7 +100,7 @@ bool RenderWindow::reparent() {
   Display* display = nullptr;
   ::Window id = 0;
   int width = 0, height = 0;
-  if (!x11Window(handle_->window, display, id) || !parentSize(display, parent_, width, height)) return false;
+  if (!x11Window(handle_->window, display, id) || !xWindowSize(display, parent_, width, height)) return false;
   handle_->embedded = true;
   XReparentWindow(display, id, static_cast<::Window>(parent_), 0, 0);
   XSync(display, False);
@@ -133,7 +113,7 @@ bool RenderWindow::followParent() {
   Display* display = nullptr;
   ::Window id = 0;
   int width = 0, height = 0;
-  if (!valid() || !x11Window(handle_->window, display, id) || !parentSize(display, parent_, width, height))
+  if (!valid() || !x11Window(handle_->window, display, id) || !xWindowSize(display, parent_, width, height))
     return false;
   XWindowAttributes own;
   if (XGetWindowAttributes(display, id, &own) && (own.x != 0 || own.y != 0)) XMoveWindow(display, id, 0, 0);
