@@ -36,7 +36,7 @@ constexpr auto kFadeIn = 5s;
 constexpr auto kLightLimit = 10s;
 constexpr auto kEndLimit = 5s;
 constexpr double kLitShare = 0.6;     // of the picture's pixels
-constexpr double kWavedShare = 0.02;  // of the flag's pixels, changed within a second
+constexpr double kWavedShare = 0.05;  // of the flag's pixels, changed within a second
 constexpr const char* kBuildLine = "3D environment started";
 
 // The test flag, flown as the user's one photo: a green top-hoist quarter on
@@ -224,41 +224,64 @@ enum class Ending {
   HostGone,   // the test's window is destroyed
 };
 
+// One run mode and what it must show; a row names only what differs from
+// a full-screen saver run of its own.
 struct Mode {
   const char* name;
   std::vector<std::string> args;
-  bool twm;      // under a window manager
-  int screens;   // one run on each X screen
-  Host host;
-  Place place;
-  int toggles;   // F presses, each switching between window and full screen
-  bool scene;    // the waving 3D scene (the preview shows a still picture)
-  Ending ending;
-  const char* endKey;
-  int exitCode;
-  int builds;    // lines of kBuildLine in each run's log
-  bool saves;    // the settings file is written at the end
+  bool twm = false;  // under a window manager
+  int screens = 1;   // one run on each X screen
+  Host host = Host::None;
+  Place place = Place::Screen;
+  int toggles = 0;     // F presses, each switching between window and full screen
+  bool scene = true;   // the waving 3D scene (the preview shows a still picture)
+  Ending ending = Ending::Key;
+  const char* endKey = "Return";  // not a command key: any key ends a full-screen run
+  int exitCode = 1;               // a saver run's ordinary end
+  int builds = 1;                 // lines of kBuildLine in each run's log
+  bool saves = true;              // the settings file is written at the end
 };
 
 void PrintTo(const Mode& m, std::ostream* out) { *out << m.name; }
 
 const Mode kModes[] = {
-    {"FullScreen", {"/s"}, false, 1, Host::None, Place::Screen, 0, true, Ending::Key, "Return", 1, 1, true},
-    {"FullScreenUnderTwm", {"/s"}, true, 1, Host::None, Place::Screen, 0, true, Ending::Key, "Return", 1, 1, true},
-    {"TestRun", {"/t"}, false, 1, Host::None, Place::Screen, 0, true, Ending::Key, "Return", 1, 1, true},
-    {"RootOnTheWholeScreen", {"--root"}, false, 1, Host::None, Place::Screen, 0, true, Ending::Terminate, "", 1, 1,
-     true},
-    {"Window", {"--window"}, false, 1, Host::None, Place::OwnWindow, 0, true, Ending::Key, "Escape", 1, 1, true},
-    {"WindowToFullScreenAndBack", {"--window"}, false, 1, Host::None, Place::OwnWindow, 2, true, Ending::Key, "Escape",
-     1, 3, true},
-    {"RootInTheDaemonsWindow", {"--root"}, false, 1, Host::ScreenSaverWindow, Place::HostWindow, 0, true,
-     Ending::Terminate, "", 1, 1, true},
-    {"RootOnTwoScreens", {"--root"}, false, 2, Host::ScreenSaverWindow, Place::HostWindow, 0, true, Ending::Terminate,
-     "", 1, 1, true},
-    {"InsideAForeignWindow", {"--window-id", "{host}"}, false, 1, Host::Argument, Place::HostWindow, 0, true,
-     Ending::HostGone, "", 1, 1, true},
-    {"Preview", {"/p", "{host}"}, false, 1, Host::Argument, Place::HostWindow, 0, false, Ending::HostGone, "", 0, 0,
-     false},
+    {.name = "FullScreen", .args = {"/s"}},
+    {.name = "FullScreenUnderTwm", .args = {"/s"}, .twm = true},
+    {.name = "TestRun", .args = {"/t"}},
+    {.name = "RootOnTheWholeScreen", .args = {"--root"}, .ending = Ending::Terminate},
+    {.name = "Window", .args = {"--window"}, .place = Place::OwnWindow, .endKey = "Escape"},
+    {.name = "WindowToFullScreenAndBack",
+     .args = {"--window"},
+     .place = Place::OwnWindow,
+     .toggles = 2,
+     .endKey = "Escape",
+     .builds = 3},
+    {.name = "RootInTheDaemonsWindow",
+     .args = {"--root"},
+     .host = Host::ScreenSaverWindow,
+     .place = Place::HostWindow,
+     .ending = Ending::Terminate},
+    {.name = "RootOnTwoScreens",
+     .args = {"--root"},
+     .screens = 2,
+     .host = Host::ScreenSaverWindow,
+     .place = Place::HostWindow,
+     .ending = Ending::Terminate},
+    {.name = "InsideAForeignWindow",
+     .args = {"--window-id", "{host}"},
+     .host = Host::Argument,
+     .place = Place::HostWindow,
+     .ending = Ending::HostGone},
+    // Not a saver run: no 3D environment, and the settings stay as they were.
+    {.name = "Preview",
+     .args = {"/p", "{host}"},
+     .host = Host::Argument,
+     .place = Place::HostWindow,
+     .scene = false,
+     .ending = Ending::HostGone,
+     .exitCode = 0,
+     .builds = 0,
+     .saves = false},
 };
 
 constexpr const char* kTwmConfig = "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n";
