@@ -4,11 +4,9 @@
 // run ends on its signal with its exit code and leaves its settings behind.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +49,6 @@ struct Rgb {
 Rgb rgbOf(std::uint32_t p) { return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}; }
 bool hoistGreen(Rgb c) { return c.g >= 60 && c.g > c.r + 50 && c.g > c.b + 50; }
 bool fieldMagenta(Rgb c) { return c.r >= 60 && c.b >= 60 && c.r > c.g + 50 && c.b > c.g + 50; }
-bool onFlag(Rgb c) { return hoistGreen(c) || fieldMagenta(c); }
 bool lit(Rgb c) { return std::max({c.r, c.g, c.b}) >= 96; }
 bool poleGrey(Rgb c) { return std::abs(c.r - c.g) < 30 && std::abs(c.g - c.b) < 40 && c.r > 80; }
 
@@ -127,17 +124,22 @@ bool poleAtHoist(const Bitmap& b, const FlagView& f) {
   return false;
 }
 
-// The share of the flag's pixels (in either picture) that changed.
+// Which part of the test flag a pixel shows: 0 none, 1 the hoist's
+// quarter, 2 the field.
+int flagPart(Rgb c) { return hoistGreen(c) ? 1 : fieldMagenta(c) ? 2 : 0; }
+
+// The share of the flag's pixels (in either picture) that show another part
+// in the other: the cloth's outline and its folds move, while the sky seen
+// through a cloth that stands still would change only its colours.
 double wavedShare(const Bitmap& a, const Bitmap& b) {
   if (a.empty() || a.width() != b.width() || a.height() != b.height()) return 0;
-  std::size_t flag = 0, changed = 0;
+  std::size_t flag = 0, moved = 0;
   for (std::size_t i = 0; i < a.pixels().size(); ++i) {
-    const Rgb p = rgbOf(a.pixels()[i]), q = rgbOf(b.pixels()[i]);
-    if (!onFlag(p) && !onFlag(q)) continue;
-    ++flag;
-    changed += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 24;
+    const int p = flagPart(rgbOf(a.pixels()[i])), q = flagPart(rgbOf(b.pixels()[i]));
+    flag += p || q;
+    moved += p != q;
   }
-  return flag ? double(changed) / double(flag) : 0;
+  return flag ? double(moved) / double(flag) : 0;
 }
 
 // Two pictures a second apart of a place, once it is lit.
@@ -193,7 +195,11 @@ class ProgramHome {
                                     "XDG_DATA_HOME=" + (home() / ".local/share").string(),
                                     "XDG_RUNTIME_DIR=" + (dir / "run").string(), "WAVENEL_DEBUG=1"};
     if (!display.empty()) env.push_back("DISPLAY=" + display);
-    if (screensaverWindow) env.push_back("XSCREENSAVER_WINDOW=" + std::to_string(screensaverWindow));
+    if (screensaverWindow) {
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx", screensaverWindow);  // as the daemon writes it
+      env.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
+    }
     // The sanitizer pass's settings reach the program too.
     for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
