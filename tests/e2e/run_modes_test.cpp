@@ -151,7 +151,7 @@ struct Look {
 
 // The first picture is taken from notBefore on, once it is lit, and no
 // later than deadline; a slow frame may show the same picture twice, so
-// waving gets a few tries.
+// waving gets a few tries, each a second after the one before.
 Look watch(const std::function<Bitmap()>& take, bool scene, Clock::time_point notBefore, Clock::time_point deadline) {
   Look look;
   std::this_thread::sleep_until(notBefore);
@@ -162,10 +162,14 @@ Look watch(const std::function<Bitmap()>& take, bool scene, Clock::time_point no
   pollUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), 250ms);
   look.lit = share(look.first, lit);
   look.flag = findFlag(look.first);
+  // Each try compares with the picture before it, so a window that was
+  // still changing size spoils one try only.
+  Bitmap earlier = look.first;
   for (int attempt = 0; scene && attempt < 3 && look.waved < kWavedShare; ++attempt) {
     std::this_thread::sleep_for(1s);
     look.second = take();
-    look.waved = std::max(look.waved, wavedShare(look.first, look.second));
+    look.waved = std::max(look.waved, wavedShare(earlier, look.second));
+    earlier = look.second;
   }
   return look;
 }
