@@ -329,7 +329,8 @@ class RunModeTest : public ::testing::TestWithParam<Mode> {
 
   void start(XServer& x, Run& run) {
     const Mode& m = GetParam();
-    if (m.host == Host::ScreenSaverWindow) run.host = makeWindow(x.display(), run.screen, kScreenWidth, kScreenHeight, 0);
+    if (m.host == Host::ScreenSaverWindow)
+      run.host = makeWindow(x.display(), run.screen, kScreenWidth, kScreenHeight, 0);
     if (m.host == Host::Argument) run.host = makeWindow(x.display(), run.screen, kHostWidth, kHostHeight, 0xFFFFFF);
     std::vector<std::string> argv = {WAVENEL_BINARY};
     for (const std::string& a : m.args) argv.push_back(a == "{host}" ? std::to_string(run.host) : a);
@@ -432,7 +433,8 @@ TEST(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
   ASSERT_EQ(program.wait(60s), 0) << firstPart(home.path("snapshot.log"));
   const Bitmap picture = readPng(shot);
   ASSERT_FALSE(picture.empty());
-  if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR")) writePng(picture, fs::path(folder) / "e2e_orientation.png");
+  if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"))
+    writePng(picture, fs::path(folder) / "e2e_orientation.png");
   const FlagView flag = findFlag(picture);
   ASSERT_TRUE(flag.shown(picture)) << flag.green << " green, " << flag.magenta << " magenta pixels";
   EXPECT_TRUE(flag.upright()) << "green centre (" << flag.greenX << ", " << flag.greenY << "), magenta centre ("

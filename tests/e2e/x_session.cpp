@@ -147,8 +147,9 @@ Bitmap capture(Display* display, XWindow window, int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
-      out.setPixel(x, y,
-                   argb(0xFF, channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask)));
+      const std::uint8_t r = channel(p, image->red_mask), g = channel(p, image->green_mask),
+                         b = channel(p, image->blue_mask);
+      out.setPixel(x, y, argb(0xFF, r, g, b));
     }
   XDestroyImage(image);
   return out;
