@@ -1,0 +1,446 @@
+// The real program on an X server of its own, in each of its run modes,
+// judged as a user sees it: the picture lights up after the fade-in, the
+// flag waves the right way up, the 3D environment is built once, and the
+// run ends on its signal with its exit code and leaves its settings behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/x_session.h"
+#include "support/temp_dir.h"
+
+namespace wavenel::test {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+constexpr int kHostWidth = 320, kHostHeight = 240;        // another program's window
+constexpr int kPreviewWidth = 152, kPreviewHeight = 112;  // the preview's picture
+// The fade-in takes 4 s from the first frame; pictures are judged from
+// kFadeIn after the start, for up to kLightLimit more on a slow machine.
+constexpr auto kFadeIn = 5s;
+constexpr auto kLightLimit = 10s;
+constexpr auto kEndLimit = 5s;
+constexpr double kLitShare = 0.6;     // of the picture's pixels
+constexpr double kWavedShare = 0.05;  // of the flag's pixels, changed within a second
+constexpr const char* kBuildLine = "3D environment started";
+
+// The test flag, flown as the user's one photo: a green top-hoist quarter on
+// magenta, colours found nowhere else in the scene, so that where the flag is
+// and which way up it flies can be read off a picture.
+constexpr std::int32_t kTestFlagId = 1000;  // the first photo
+constexpr int kFlagWidth = 600, kFlagHeight = 400;
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb rgbOf(std::uint32_t p) { return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}; }
+bool hoistGreen(Rgb c) { return c.g >= 60 && c.g > c.r + 50 && c.g > c.b + 50; }
+bool fieldMagenta(Rgb c) { return c.r >= 60 && c.b >= 60 && c.r > c.g + 50 && c.b > c.g + 50; }
+bool lit(Rgb c) { return std::max({c.r, c.g, c.b}) >= 96; }
+bool poleGrey(Rgb c) { return std::abs(c.r - c.g) < 30 && std::abs(c.g - c.b) < 40 && c.r > 80; }
+
+Bitmap testFlag() {
+  Bitmap flag(kFlagWidth, kFlagHeight);
+  for (int y = 0; y < kFlagHeight; ++y)
+    for (int x = 0; x < kFlagWidth; ++x)
+      flag.setPixel(x, y, x < kFlagWidth / 2 && y < kFlagHeight / 2 ? argb(0xFF, 0, 200, 0) : argb(0xFF, 200, 0, 200));
+  return flag;
+}
+
+double share(const Bitmap& b, const std::function<bool(Rgb)>& test) {
+  if (b.empty()) return 0;
+  std::size_t n = 0;
+  for (std::uint32_t p : b.pixels()) n += test(rgbOf(p));
+  return double(n) / double(b.pixels().size());
+}
+
+// Where the test flag shows in a picture.
+struct FlagView {
+  int green = 0, magenta = 0;                                 // pixels of each part
+  double greenX = 0, greenY = 0, magentaX = 0, magentaY = 0;  // their centres
+  int hoistLeft = -1, hoistTop = -1, hoistBottom = -1;        // around the green quarter
+
+  // Each part covers a visible piece of the picture.
+  bool shown(const Bitmap& b) const {
+    const double all = double(b.width()) * b.height();
+    return green > all * 0.005 && magenta > all * 0.01;
+  }
+  // The hoist's top quarter lies left of and above the rest of the field.
+  bool upright() const { return greenX < magentaX && greenY < magentaY; }
+};
+
+// The first index whose count reaches a few pixels (stray pixels at edges
+// do not count), or -1.
+int firstFilled(const std::vector<int>& counts) {
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    if (counts[i] >= 4) return int(i);
+  return -1;
+}
+
+FlagView findFlag(const Bitmap& b) {
+  FlagView f;
+  std::vector<int> greenColumns(std::size_t(b.width())), greenRows(std::size_t(b.height()));
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) {
+      const Rgb c = rgbOf(b.pixel(x, y));
+      if (hoistGreen(c)) {
+        ++f.green, f.greenX += x, f.greenY += y;
+        ++greenColumns[std::size_t(x)], ++greenRows[std::size_t(y)];
+      } else if (fieldMagenta(c)) {
+        ++f.magenta, f.magentaX += x, f.magentaY += y;
+      }
+    }
+  if (f.green) f.greenX /= f.green, f.greenY /= f.green;
+  if (f.magenta) f.magentaX /= f.magenta, f.magentaY /= f.magenta;
+  f.hoistLeft = firstFilled(greenColumns);
+  f.hoistTop = firstFilled(greenRows);
+  std::reverse(greenRows.begin(), greenRows.end());
+  if (const int fromBottom = firstFilled(greenRows); fromBottom >= 0) f.hoistBottom = b.height() - 1 - fromBottom;
+  return f;
+}
+
+// The pole stands at the hoist: just left of the green quarter, a column
+// that is neutral grey along most of the quarter's height.
+bool poleAtHoist(const Bitmap& b, const FlagView& f) {
+  if (f.hoistLeft < 0 || f.hoistBottom < f.hoistTop) return false;
+  for (int x = std::max(0, f.hoistLeft - 20); x <= std::min(b.width() - 1, f.hoistLeft + 2); ++x) {
+    int grey = 0;
+    for (int y = f.hoistTop; y <= f.hoistBottom; ++y) grey += poleGrey(rgbOf(b.pixel(x, y)));
+    if (grey * 10 > (f.hoistBottom - f.hoistTop + 1) * 7) return true;
+  }
+  return false;
+}
+
+// Which part of the test flag a pixel shows: 0 none, 1 the hoist's
+// quarter, 2 the field.
+int flagPart(Rgb c) { return hoistGreen(c) ? 1 : fieldMagenta(c) ? 2 : 0; }
+
+// The share of the flag's pixels (in either picture) that show another part
+// in the other: the cloth's outline and its folds move, while the sky seen
+// through a cloth that stands still would change only its colours.
+double wavedShare(const Bitmap& a, const Bitmap& b) {
+  if (a.empty() || a.width() != b.width() || a.height() != b.height()) return 0;
+  std::size_t flag = 0, moved = 0;
+  for (std::size_t i = 0; i < a.pixels().size(); ++i) {
+    const int p = flagPart(rgbOf(a.pixels()[i])), q = flagPart(rgbOf(b.pixels()[i]));
+    flag += p || q;
+    moved += p != q;
+  }
+  return flag ? double(moved) / double(flag) : 0;
+}
+
+// Two pictures a second apart of a place, once it is lit.
+struct Look {
+  Bitmap first, second;
+  double lit = 0, waved = 0;
+  FlagView flag;
+};
+
+// The first picture is taken from notBefore on, once it is lit, and no
+// later than deadline; a slow frame may show the same picture twice, so
+// waving gets a few tries, each a second after the one before.
+Look watch(const std::function<Bitmap()>& take, bool scene, Clock::time_point notBefore, Clock::time_point deadline) {
+  Look look;
+  std::this_thread::sleep_until(notBefore);
+  auto ready = [&] {
+    look.first = take();
+    return share(look.first, lit) >= kLitShare && (!scene || findFlag(look.first).shown(look.first));
+  };
+  pollUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), 250ms);
+  look.lit = share(look.first, lit);
+  look.flag = findFlag(look.first);
+  // Each try compares with the picture before it, so a window that was
+  // still changing size spoils one try only.
+  Bitmap earlier = look.first;
+  for (int attempt = 0; scene && attempt < 3 && look.waved < kWavedShare; ++attempt) {
+    std::this_thread::sleep_for(1s);
+    look.second = take();
+    look.waved = std::max(look.waved, wavedShare(earlier, look.second));
+    earlier = look.second;
+  }
+  return look;
+}
+
+// The user's files: the test flag as the one photo and the flag set that
+// holds only it.
+class ProgramHome {
+ public:
+  ProgramHome() {
+    fs::create_directories(dir / "home/.config/wavenel");
+    fs::create_directories(dir / "home/.local/share/Wavenel/MyPhotos");
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    writePng(testFlag(), dir / "home/.local/share/Wavenel/MyPhotos/flag.png");
+    writeFile(settingsFile(),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n"
+              "\"FlagSet\"=hex:01,00,00,00,e8,03,00,00\n");
+  }
+
+  fs::path settingsFile() const { return dir / "home/.config/wavenel/settings.reg"; }
+  fs::path home() const { return dir / "home"; }
+  fs::path path(const std::string& name) const { return dir / name; }
+
+  // The program's whole environment: nothing of the test's own display.
+  std::vector<std::string> environment(const std::string& display, XWindow screensaverWindow) const {
+    std::vector<std::string> env = {"HOME=" + home().string(), "XDG_CONFIG_HOME=" + (home() / ".config").string(),
+                                    "XDG_DATA_HOME=" + (home() / ".local/share").string(),
+                                    "XDG_RUNTIME_DIR=" + (dir / "run").string(), "WAVENEL_DEBUG=1"};
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    if (screensaverWindow) {
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%lx", screensaverWindow);  // as the daemon writes it
+      env.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
+    }
+    // The sanitizer pass's settings reach the program too.
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
+  }
+
+ private:
+  TempDir dir;
+};
+
+// Where a mode's picture is judged.
+enum class Place {
+  Screen,      // the whole screen
+  OwnWindow,   // the program's window
+  HostWindow,  // the window the test made for it
+};
+
+// The window the test makes for the program before it starts.
+enum class Host {
+  None,
+  ScreenSaverWindow,  // covering the screen, named by $XSCREENSAVER_WINDOW, as the daemon does
+  Argument,           // a small one, named on the command line as "{host}"
+};
+
+enum class Ending {
+  Key,        // the key endKey, pressed in the program's window
+  Terminate,  // SIGTERM, as the daemon ends a blanking
+  HostGone,   // the test's window is destroyed
+};
+
+// One run mode and what it must show; a row names only what differs from
+// a full-screen saver run of its own.
+struct Mode {
+  const char* name;
+  std::vector<std::string> args;
+  bool twm = false;  // under a window manager
+  int screens = 1;   // one run on each X screen
+  Host host = Host::None;
+  Place place = Place::Screen;
+  int toggles = 0;     // F presses, each switching between window and full screen
+  bool scene = true;   // the waving 3D scene (the preview shows a still picture)
+  Ending ending = Ending::Key;
+  const char* endKey = "Return";  // not a command key: any key ends a full-screen run
+  int exitCode = 1;               // a saver run's ordinary end
+  int builds = 1;                 // lines of kBuildLine in each run's log
+  bool saves = true;              // the settings file is written at the end
+};
+
+void PrintTo(const Mode& m, std::ostream* out) { *out << m.name; }
+
+const Mode kModes[] = {
+    {.name = "FullScreen", .args = {"/s"}},
+    {.name = "FullScreenUnderTwm", .args = {"/s"}, .twm = true},
+    {.name = "TestRun", .args = {"/t"}},
+    {.name = "RootOnTheWholeScreen", .args = {"--root"}, .ending = Ending::Terminate},
+    {.name = "Window", .args = {"--window"}, .place = Place::OwnWindow, .endKey = "Escape"},
+    {.name = "WindowToFullScreenAndBack",
+     .args = {"--window"},
+     .place = Place::OwnWindow,
+     .toggles = 2,
+     .endKey = "Escape",
+     .builds = 3},
+    {.name = "RootInTheDaemonsWindow",
+     .args = {"--root"},
+     .host = Host::ScreenSaverWindow,
+     .place = Place::HostWindow,
+     .ending = Ending::Terminate},
+    {.name = "RootOnTwoScreens",
+     .args = {"--root"},
+     .screens = 2,
+     .host = Host::ScreenSaverWindow,
+     .place = Place::HostWindow,
+     .ending = Ending::Terminate},
+    {.name = "InsideAForeignWindow",
+     .args = {"--window-id", "{host}"},
+     .host = Host::Argument,
+     .place = Place::HostWindow,
+     .ending = Ending::HostGone},
+    // Not a saver run: no 3D environment, and the settings stay as they were.
+    {.name = "Preview",
+     .args = {"/p", "{host}"},
+     .host = Host::Argument,
+     .place = Place::HostWindow,
+     .scene = false,
+     .ending = Ending::HostGone,
+     .exitCode = 0,
+     .builds = 0,
+     .saves = false},
+};
+
+constexpr const char* kTwmConfig = "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n";
+
+int linesWith(const fs::path& log, const std::string& text) {
+  const std::vector<unsigned char> bytes = readFile(log);
+  const std::string all(bytes.begin(), bytes.end());
+  int n = 0;
+  for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
+
+std::string firstPart(const fs::path& log, std::size_t limit = 3000) {
+  const std::vector<unsigned char> bytes = readFile(log);
+  return std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(limit, bytes.size())));
+}
+
+// Writes the pictures for a look by eye when WAVENEL_SNAPSHOT_DIR is set.
+void keepPictures(const std::string& name, const Look& look) {
+  const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR");
+  if (!folder) return;
+  if (!look.first.empty()) writePng(look.first, fs::path(folder) / (name + "_a.png"));
+  if (!look.second.empty()) writePng(look.second, fs::path(folder) / (name + "_b.png"));
+}
+
+class RunModeTest : public ::testing::TestWithParam<Mode> {
+ protected:
+  // One program on one screen.
+  struct Run {
+    int screen = 0;
+    XWindow host = 0;
+    fs::path log;
+    std::unique_ptr<ChildProcess> program;
+  };
+
+  void start(XServer& x, Run& run) {
+    const Mode& m = GetParam();
+    if (m.host == Host::ScreenSaverWindow)
+      run.host = makeWindow(x.display(), run.screen, kScreenWidth, kScreenHeight, 0);
+    if (m.host == Host::Argument) run.host = makeWindow(x.display(), run.screen, kHostWidth, kHostHeight, 0xFFFFFF);
+    std::vector<std::string> argv = {WAVENEL_BINARY};
+    for (const std::string& a : m.args) argv.push_back(a == "{host}" ? std::to_string(run.host) : a);
+    run.log = home.path("program" + std::to_string(run.screen) + ".log");
+    run.program = std::make_unique<ChildProcess>(
+        argv, home.environment(x.displayName(run.screen), m.host == Host::ScreenSaverWindow ? run.host : 0), run.log);
+    ASSERT_TRUE(run.program->started());
+  }
+
+  // What the place shows now.
+  Bitmap take(XServer& x, const Run& run, Place place) const {
+    switch (place) {
+      case Place::Screen: return capture(x.display(), x.root(run.screen));
+      case Place::OwnWindow: return capture(x.display(), findWindow(x.display(), x.root(run.screen), "Wavenel"));
+      case Place::HostWindow:
+        return GetParam().scene ? capture(x.display(), run.host)
+                                : capture(x.display(), run.host, kPreviewWidth, kPreviewHeight);
+    }
+    return {};
+  }
+
+  void judge(XServer& x, const Run& run, Clock::time_point started) {
+    const Mode& m = GetParam();
+    Place place = m.place;
+    for (int phase = 0; phase <= m.toggles; ++phase) {
+      SCOPED_TRACE("screen " + std::to_string(run.screen) + ", after " + std::to_string(phase) + " F presses");
+      if (phase > 0) {
+        pressKey(x.display(), findWindow(x.display(), x.root(run.screen), "Wavenel"), "f");
+        place = place == Place::Screen ? Place::OwnWindow : Place::Screen;
+      }
+      // A start fades in first; a switch keeps the fade where it was.
+      const Clock::time_point from = phase == 0 ? started + kFadeIn : Clock::now();
+      const Look look = watch([&] { return take(x, run, place); }, m.scene, from, from + kLightLimit);
+      keepPictures(std::string("e2e_") + m.name + "_" + std::to_string(run.screen) + "_" + std::to_string(phase), look);
+      EXPECT_GE(look.lit, kLitShare) << "the picture stays dark";
+      if (!m.scene) continue;
+      EXPECT_TRUE(look.flag.shown(look.first)) << "no flag: " << look.flag.green << " green, " << look.flag.magenta
+                                               << " magenta pixels";
+      EXPECT_TRUE(look.flag.upright()) << "the hoist's top quarter is not top left";
+      EXPECT_GE(look.waved, kWavedShare) << "the flag does not move";
+    }
+  }
+
+  void end(XServer& x, Run& run) {
+    const Mode& m = GetParam();
+    switch (m.ending) {
+      case Ending::Key: pressKey(x.display(), findWindow(x.display(), x.root(run.screen), "Wavenel"), m.endKey); break;
+      case Ending::Terminate: run.program->signal(SIGTERM); break;
+      case Ending::HostGone: destroyWindow(x.display(), run.host); break;
+    }
+  }
+
+  ProgramHome home;
+};
+
+TEST_P(RunModeTest, ShowsTheWavingFlagAndEndsOnItsSignal) {
+  const Mode& m = GetParam();
+  XServer x(m.screens, kScreenWidth, kScreenHeight, home.path("xvfb.log"));
+  ASSERT_TRUE(x.ready()) << firstPart(home.path("xvfb.log"));
+  std::unique_ptr<ChildProcess> twm;
+  if (m.twm) {
+    writeFile(home.home() / ".twmrc", kTwmConfig);
+    twm = std::make_unique<ChildProcess>(std::vector<std::string>{"twm"}, home.environment(x.displayName(0), 0),
+                                         home.path("twm.log"));
+    ASSERT_TRUE(pollUntil([&] { return windowManagerRuns(x.display(), x.root(0)); }, 10s)) << "twm did not start";
+  }
+
+  std::vector<Run> runs(std::size_t(m.screens));
+  for (int s = 0; s < m.screens; ++s) {
+    runs[std::size_t(s)].screen = s;
+    start(x, runs[std::size_t(s)]);
+  }
+  const Clock::time_point started = Clock::now();
+  for (Run& run : runs) judge(x, run, started);
+  for (Run& run : runs) end(x, run);
+  for (Run& run : runs) {
+    SCOPED_TRACE("screen " + std::to_string(run.screen));
+    EXPECT_EQ(run.program->wait(kEndLimit), m.exitCode);
+    EXPECT_EQ(linesWith(run.log, kBuildLine), m.builds) << "times the 3D environment was built";
+    if (HasFailure()) std::printf("--- program log, screen %d\n%s\n", run.screen, firstPart(run.log).c_str());
+  }
+  if (m.saves) {
+    const std::vector<unsigned char> saved = readFile(home.settingsFile());
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find("\"Windmode\""), std::string::npos)
+        << "the settings were not written";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunModeTest, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+// The snapshot draws the scene without a display: the test flag flies with
+// its top-hoist quarter top left, next to the pole.
+TEST(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
+  ProgramHome home;
+  const fs::path shot = home.path("shot.png");
+  ChildProcess program({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "640x480", "--seconds", "6", "--flag",
+                        std::to_string(kTestFlagId)},
+                       home.environment("", 0), home.path("snapshot.log"));
+  ASSERT_EQ(program.wait(60s), 0) << firstPart(home.path("snapshot.log"));
+  const Bitmap picture = readPng(shot);
+  ASSERT_FALSE(picture.empty());
+  if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"))
+    writePng(picture, fs::path(folder) / "e2e_orientation.png");
+  const FlagView flag = findFlag(picture);
+  ASSERT_TRUE(flag.shown(picture)) << flag.green << " green, " << flag.magenta << " magenta pixels";
+  EXPECT_TRUE(flag.upright()) << "green centre (" << flag.greenX << ", " << flag.greenY << "), magenta centre ("
+                              << flag.magentaX << ", " << flag.magentaY << ")";
+  EXPECT_TRUE(poleAtHoist(picture, flag)) << "no pole left of x = " << flag.hoistLeft;
+}
+
+}  // namespace
+}  // namespace wavenel::test
