@@ -64,14 +64,14 @@ void installDialogRunner() {
   });
 }
 
-int runConfigurationDialog(std::uint64_t, int page) {
+int runConfigurationDialog(std::uint64_t owner, int page) {
   // The Options page lists the display modes: enumerate them first.
   if (initVideo()) {
     readDesktopMode();
     if (succeeded(enumerateDisplayDevices(acceptAllDevices, settings().screen))) getSelection(nullptr, nullptr);
   }
   DisplayModeTable modes = modeTable();
-  int result = runSettingsDialog(nullptr, page, &modes);
+  int result = runSettingsDialog(nullptr, page, &modes, static_cast<std::uintptr_t>(owner));
   freeDisplayDevices();
   return result;
 }
