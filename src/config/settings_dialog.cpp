@@ -156,6 +156,7 @@ SettingsDialog::SettingsDialog(const ResourceModule& module, Options options)
 
 SettingsDialog::~SettingsDialog() {
   qApp->removeEventFilter(this);
+  delete terminationNotifier_;  // before the watch closes the pipe it reads
   second_.stop();
   pages_.clear();
 }

@@ -35,8 +35,9 @@ TerminationWatch::TerminationWatch() : previousWriteFd_(gWriteFd), previousReque
     readFd_ = fds[0];
     writeFd_ = fds[1];
   }
-  gRequested = 0;
+  // A request that an outer watch already holds counts for this one too.
   gWriteFd = writeFd_;
+  if (previousRequested_) onTerminate(SIGTERM);
   struct sigaction action {};
   action.sa_handler = onTerminate;
   sigemptyset(&action.sa_mask);

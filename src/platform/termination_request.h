@@ -10,7 +10,8 @@ namespace wavenel {
 // While a watch lives, SIGTERM sets its flag and makes its pipe readable.
 // When it ends, the handler that was there before is put back and, if a
 // request came, handed the signal too (so a running saver behind the
-// dialog ends as well). Watches nest; one lives on the main thread at a time.
+// dialog ends as well). Watches nest: an inner one starts with the request
+// its outer one already holds. Made and ended on the main thread.
 class TerminationWatch {
  public:
   TerminationWatch();

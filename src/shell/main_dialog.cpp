@@ -2,6 +2,7 @@
 
 #include "config/settings_dialog.h"
 #include "display/display_devices.h"
+#include "platform/termination_request.h"
 #include "platform/sdl/sdl_video.h"
 #include "shell/render_shell.h"
 #include "shell/settings.h"
@@ -65,6 +66,9 @@ void installDialogRunner() {
 }
 
 int runConfigurationDialog(std::uint64_t owner, int page) {
+  // Before SDL starts (it then leaves SIGTERM alone): a SIGTERM during the
+  // enumeration below cancels the dialog as one while it is open does.
+  TerminationWatch termination;
   // The Options page lists the display modes: enumerate them first.
   if (initVideo()) {
     readDesktopMode();

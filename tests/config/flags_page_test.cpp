@@ -50,10 +50,10 @@ class FlagsPageTest : public DialogTest {
     auto rows = list(ListKind::Set).selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
   }
-  std::vector<QString> setTitles() {
-    std::vector<QString> titles;
+  std::vector<std::string> setTitles() {
+    std::vector<std::string> titles;
     for (int r = 0; r < list(ListKind::Set).model()->rowCount(); ++r)
-      titles.push_back(index(ListKind::Set, r).data().toString());
+      titles.push_back(index(ListKind::Set, r).data().toString().toStdString());
     return titles;
   }
   std::vector<QString> folderTitles() {
@@ -280,26 +280,26 @@ TEST_F(FlagsPageTest, RemovingAPhotoTakesItOutOfTheSetListAtOnce) {
   chosen = {source.string(), "beach.png", "hill.png", "lake.png"};
   click(kAddPhotos);
   ASSERT_EQ(list(ListKind::Photo).model()->rowCount(), 3);
-  auto photoTitle = [&](int row) { return index(ListKind::Photo, row).data().toString(); };
-  const QString beach = photoTitle(0), hill = photoTitle(1), lake = photoTitle(2);
+  auto photoTitle = [&](int row) { return index(ListKind::Photo, row).data().toString().toStdString(); };
+  const std::string beach = photoTitle(0), hill = photoTitle(1), lake = photoTitle(2);
   list(ListKind::Set).selectionModel()->clearSelection();
   for (int row : {0, 1, 2}) {
     select(ListKind::Photo, row);
     list(ListKind::Set).selectionModel()->clearSelection();
     click(kInsertButton);
   }
-  const QString a = fixtureTitle(A).c_str(), b = fixtureTitle(B).c_str(), c = fixtureTitle(C).c_str();
-  ASSERT_EQ(setTitles(), (std::vector<QString>{a, b, c, beach, hill, lake}));
+  const std::string a = fixtureTitle(A), b = fixtureTitle(B), c = fixtureTitle(C);
+  ASSERT_EQ(setTitles(), (std::vector<std::string>{a, b, c, beach, hill, lake}));
 
   for (int row = 0; row < 3; ++row)
     if (photoTitle(row) == hill) select(ListKind::Photo, row);
   click(kRemovePhoto);
-  EXPECT_EQ(setTitles(), (std::vector<QString>{a, b, c, beach, lake}));
+  EXPECT_EQ(setTitles(), (std::vector<std::string>{a, b, c, beach, lake}));
   EXPECT_EQ(flagSet().size(), 5u);
   for (int row = 0; row < 2; ++row)
     if (photoTitle(row) == beach) select(ListKind::Photo, row);
   click(kRemovePhoto);
-  EXPECT_EQ(setTitles(), (std::vector<QString>{a, b, c, lake}));
+  EXPECT_EQ(setTitles(), (std::vector<std::string>{a, b, c, lake}));
   EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{A, B, C, kFirstPhotoId}));
 }
 

@@ -68,9 +68,15 @@ TEST_F(TerminationWatchTest, AnInnerWatchHandsTheRequestToTheOuterOne) {
     }
     EXPECT_TRUE(outer.requested());
     EXPECT_TRUE(readable(outer.readFd()));
+    // A watch begun after the request still hears of it.
+    TerminationWatch later;
+    EXPECT_TRUE(later.requested());
+    EXPECT_TRUE(readable(later.readFd()));
     EXPECT_EQ(gPassedOn, 0);
   }
   EXPECT_EQ(gPassedOn, 1);
+  TerminationWatch fresh;  // the request was met
+  EXPECT_FALSE(fresh.requested());
 }
 
 // With nobody before it, the watched loop's own end is the clean ending:

@@ -1,7 +1,7 @@
-// The configuration dialog and the other runs without a saver window, as
-// the program itself runs them under the test's X display: the dialog
-// belongs to the window it was started for, and SIGTERM ends each of them
-// at once, the dialog as if cancelled.
+// The configuration dialog, and the runs whose loops are not the saver's,
+// as the program itself runs them under the test's X display: the dialog
+// belongs to the window it was started for, and SIGTERM ends each run at
+// once, the dialog as if cancelled.
 #include <gtest/gtest.h>
 // After gtest: Xlib's None and Status macros clash with its names.
 #include <X11/Xatom.h>
@@ -31,7 +31,7 @@ int ignoreXError(Display*, XErrorEvent*) { return 0; }
 constexpr milliseconds kPromptly{2000};
 
 const std::string kStoredSettings =
-    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n\"Windmode\"=hex:02,00,00,00\n";
+    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n\"Windmode\"=hex:02\n";
 
 // A window of another program (the one the dialog is for), and the user's
 // folders in a temporary folder with a settings file already in them.
@@ -78,8 +78,9 @@ class ProgramRunTest : public ::testing::Test {
     return name;
   }
 
-  // The dialog's mapped top-level window, once it is on the screen.
-  Window waitForDialog(milliseconds limit = milliseconds(20000)) {
+  // A mapped top-level window titled "Wavenel": the dialog (which is
+  // transient for some window) or the saver's (which is not).
+  Window waitForWindow(bool dialog, milliseconds limit = milliseconds(20000)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     do {
       Window rootReturn = 0, parentReturn = 0, *children = nullptr;
@@ -89,7 +90,7 @@ class ProgramRunTest : public ::testing::Test {
         for (unsigned int i = 0; i < count && !found; ++i) {
           XWindowAttributes a;
           if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-              windowName(children[i]) == "Wavenel")
+              windowName(children[i]) == "Wavenel" && (transientFor(children[i]) != 0) == dialog)
             found = children[i];
         }
         if (children) XFree(children);
@@ -99,6 +100,7 @@ class ProgramRunTest : public ::testing::Test {
     } while (std::chrono::steady_clock::now() < end);
     return 0;
   }
+  Window waitForDialog() { return waitForWindow(true); }
 
   Window transientFor(Window w) {
     Window to = 0;
@@ -129,47 +131,60 @@ TEST_F(ProgramRunTest, TheDialogIsTransientForTheWindowItWasStartedFor) {
     if (c.ownerActive) makeOwnerActive();
     std::vector<std::string> argv{WAVENEL_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    ChildProcess dialog(argv);
+    ChildProcess dialog(argv);  // killed as it goes out of scope
     const Window frame = waitForDialog();
     ASSERT_NE(frame, 0u) << shown;
     EXPECT_EQ(transientFor(frame) == owner, c.ownedByIt) << shown << " active " << c.ownerActive;
-    dialog.signal(SIGTERM);
-    EXPECT_EQ(dialog.wait(kPromptly), 0) << shown;
   }
 }
 
-// The runs without a saver window; a saver run's own ending is tested
-// with the saver.
 TEST_F(ProgramRunTest, SigtermEndsEachRunAtOnceAndTheDialogSavesNothing) {
+  enum class Ready { Dialog, SaverDialog, Drawing };
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    bool dialog;
+    Ready ready;
     int exitCode;
+    bool saves;  // a saver run saves its settings as it ends
   };
   const std::string id = std::to_string(owner);
   const fs::path picture = dir / "long.png";
-  for (const Case& c : {Case{"dialog", {"/c"}, true, 0}, Case{"owned dialog", {"/c:" + id}, true, 0},
-                        Case{"preview", {"/p", id}, false, 0},
-                        Case{"snapshot", {"--snapshot", picture.string(), "--seconds", "600"}, false, 1}}) {
+  for (const Case& c : {Case{"dialog", {"/c"}, Ready::Dialog, 0, false},
+                        Case{"owned dialog", {"/c:" + id}, Ready::Dialog, 0, false},
+                        Case{"saver behind its dialog", {"--window"}, Ready::SaverDialog, 1, true},
+                        Case{"preview", {"/p", id}, Ready::Drawing, 0, false},
+                        Case{"snapshot", {"--snapshot", picture.string(), "--seconds", "600"}, Ready::Drawing, 1,
+                             false}}) {
+    writeFile(settingsFile, kStoredSettings);
     std::vector<std::string> argv{WAVENEL_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ChildProcess run(argv);
     ASSERT_TRUE(run.started()) << c.name;
-    if (c.dialog) {
-      // OK would store every setting anew; Cancel leaves the file as it was.
-      ASSERT_NE(waitForDialog(), 0u) << c.name;
-    } else {
+    if (c.ready == Ready::SaverDialog) {
+      const Window saver = waitForWindow(false);
+      ASSERT_NE(saver, 0u) << c.name;
+      // The About key, as the user presses it in the saver's window.
+      const std::string key = "xdotool windowfocus --sync " + std::to_string(saver) + " key --window " +
+                              std::to_string(saver) + " a >/dev/null 2>&1";
+      ASSERT_EQ(std::system(key.c_str()), 0);
+    }
+    if (c.ready == Ready::Drawing) {
       // Long enough to be drawing its frames; the run itself takes minutes.
       EXPECT_EQ(run.wait(milliseconds(2500)), -1) << c.name;
+    } else {
+      // OK would store every setting anew; Cancel leaves the file as it was.
+      ASSERT_NE(waitForDialog(), 0u) << c.name;
     }
-    const auto sent = std::chrono::steady_clock::now();
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait(kPromptly), c.exitCode) << c.name;
-    const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - sent);
-    EXPECT_LT(took, kPromptly) << c.name;
-    EXPECT_EQ(readFile(settingsFile), std::vector<unsigned char>(kStoredSettings.begin(), kStoredSettings.end()))
-        << c.name;
+    const std::vector<unsigned char> saved = readFile(settingsFile);
+    const std::string text(saved.begin(), saved.end());
+    if (c.saves) {
+      EXPECT_NE(text, kStoredSettings) << c.name;
+      EXPECT_NE(text.find("\"Windmode\"=hex:02\n"), std::string::npos) << c.name << "\n" << text;
+    } else {
+      EXPECT_EQ(text, kStoredSettings) << c.name;
+    }
   }
   EXPECT_FALSE(fs::exists(picture));
 }
