@@ -41,6 +41,27 @@ QString uiText(std::uint32_t id, const char* defaultText) {
   return QString::fromStdString(cp1252ToUtf8(text(id, defaultText)));
 }
 
+// What the user does: keys, mouse, wheel, touch and pen, whichever window
+// of the application (the dialog or a chooser it opened) they go to.
+bool isUserInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void registerDialogClass() {
@@ -286,25 +307,6 @@ bool SettingsDialog::event(QEvent* event) {
   }
   if (event->type() == QEvent::WindowDeactivate && !closing_ && setup_.owner) setup_.owner->requestRebuild();
   return QDialog::event(event);
-}
-
-bool SettingsDialog::isUserInput(const QEvent& event) {
-  switch (event.type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -78,8 +78,6 @@ class SettingsDialog : public QDialog {
   void openSite();
   // One second has passed.
   void tick();
-  // User input (mouse, keys, wheel) anywhere in the dialog or a chooser it opened.
-  static bool isUserInput(const QEvent& event);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

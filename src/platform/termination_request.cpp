@@ -9,7 +9,7 @@ namespace wavenel {
 namespace {
 
 volatile std::sig_atomic_t gRequested = 0;
-volatile int gWriteFd = -1;
+volatile std::sig_atomic_t gWriteFd = -1;
 
 void onTerminate(int) {
   const int saved = errno;
