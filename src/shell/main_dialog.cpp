@@ -58,10 +58,13 @@ DisplayModeTable modeTable() {
 
 void installDialogRunner() {
   RenderShell::setDialogRunner([](RenderShell& shell, int page) {
+    // SIGTERM while the dialog is open cancels it and then ends the saver,
+    // at once rather than behind the frames queued meanwhile.
+    TerminationWatch termination;
     ShellDialogOwner owner(shell);
     DisplayModeTable modes = modeTable();
     runSettingsDialog(&owner, page, &modes);
-    return owner.webSite() ? kDialogOpenedWebSite : 0;
+    return owner.webSite() || termination.requested() ? kDialogOpenedWebSite : 0;
   });
 }
 
