@@ -79,6 +79,13 @@ void FlagSetModel::removeAt(int row) {
   endRemoveRows();
 }
 
+void FlagSetModel::replaceAt(int row, std::int32_t id) {
+  SetCursor entry = entryAt(row);
+  if (!entry || **entry == id) return;
+  **entry = id;
+  emit dataChanged(index(row, 0), index(row, 0));
+}
+
 int FlagSetModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(catalog().flagSet.ids.size());
 }

@@ -41,6 +41,8 @@ class FlagSetModel : public QAbstractListModel {
   // Inserts before row (the end when row is -1 or past it); returns the new row.
   int insertBefore(int row, std::int32_t id);
   void removeAt(int row);
+  // The entry at row stands for another record from now on.
+  void replaceAt(int row, std::int32_t id);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 

@@ -29,6 +29,19 @@ constexpr int kMinDelay = 8, kMaxDelay = 600;  // seconds
 
 QByteArray encodeId(std::int32_t id) { return QByteArray::number(id); }
 
+// The file of a photo id; empty for flags and folders.
+std::string photoFile(std::int32_t id) {
+  for (const Photo& photo : photos().table)
+    if (photo.id == id) return photo.path;
+  return {};
+}
+
+std::optional<std::int32_t> photoIdOf(const std::string& file) {
+  for (const Photo& photo : photos().table)
+    if (photo.path == file) return photo.id;
+  return std::nullopt;
+}
+
 }  // namespace
 
 QString delayText(int seconds) {
@@ -221,13 +234,29 @@ void FlagsPage::command(int id) {
     case kInsertButton: insertSelected(photoMode_ ? ListKind::Photo : ListKind::Flag); break;
     case kRemoveButton: removeSetEntry(selectedRow(ListKind::Set)); break;
     case kRandomOrder: settings().randomizeFlags = random_->isChecked() ? 1 : 0; break;
-    case kAddPhotos: addPhotos(photoFolderPath(), chooser_); break;
+    case kAddPhotos: changePhotos([this] { addPhotos(photoFolderPath(), chooser_); }); break;
     case kRemovePhoto:
-      if (int row = selectedRow(ListKind::Photo); row >= 0) removePhoto(photos_->idAt(row), photoFolderPath());
+      if (int row = selectedRow(ListKind::Photo); row >= 0)
+        changePhotos([this, id = photos_->idAt(row)] { removePhoto(id, photoFolderPath()); });
       break;
     default: break;
   }
   settings().switchDelay = delay_->value();
+}
+
+// Every scan of the photo folder numbers the photos anew. The set keeps
+// each photo it holds by its file and loses those that are gone, and its
+// list shows that at once.
+void FlagsPage::changePhotos(const std::function<void()>& change) {
+  std::vector<std::string> files;  // per set row; empty for flags and folders
+  for (int row = 0; row < set_->rowCount(); ++row) files.push_back(photoFile(set_->idAt(row)));
+  change();
+  for (int row = static_cast<int>(files.size()) - 1; row >= 0; --row) {
+    const std::string& file = files[static_cast<std::size_t>(row)];
+    if (file.empty()) continue;
+    if (std::optional<std::int32_t> id = photoIdOf(file)) set_->replaceAt(row, *id);
+    else set_->removeAt(row);
+  }
 }
 
 void FlagsPage::showDelay(int position) { delayLabel_->setText(delayText(position)); }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "config/dialog_look.h"
@@ -62,6 +63,7 @@ class FlagsPage : public QObject {
   void doubleClicked(ListKind kind, int row);
   void setPhotoMode(bool on);
   void command(int id);
+  void changePhotos(const std::function<void()>& change);
   void showDelay(int position);
   void showInformation(std::int32_t id);
   void selectRow(ListKind kind, int row);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,6 +39,27 @@ constexpr TabRow kTabs[] = {{390, "Settings", kOptionsPage, kOptionsTemplate},
 
 QString uiText(std::uint32_t id, const char* defaultText) {
   return QString::fromStdString(cp1252ToUtf8(text(id, defaultText)));
+}
+
+// What the user does: keys, mouse, wheel, touch and pen, whichever window
+// of the application (the dialog or a chooser it opened) they go to.
+bool isUserInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -97,7 +119,7 @@ bool openMakerSite() {
   return QProcess::startDetached("xdg-open", {address});
 }
 
-int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes) {
+int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow) {
   if (owner) owner->pause(true);                            // 1
   if (owner && settings().limit60) owner->stopFrameTimer();  // 2
   ensureDialogApplication();                                 // 3, 6: Qt and its fonts
@@ -106,7 +128,7 @@ int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes) {
   int result = 0;
   const ResourceModule& module = languageModule();
   if (hasTemplate(module, kFrameTemplate)) {  // 7
-    SettingsDialog dialog(module, {owner, page, modes, {}});
+    SettingsDialog dialog(module, {owner, page, modes, {}, ownerWindow});
     result = dialog.exec() == 1 ? 1 : 0;
   }
   if (result == 0) restoreSnapshot(snapshot);  // 9
@@ -141,9 +163,21 @@ SettingsDialog::SettingsDialog(const ResourceModule& module, Options options)
   adjustSize();
   centreOnScreen();
   stayAboveOwner();
+  // The wait for input counts from the last input, wherever in the dialog.
+  qApp->installEventFilter(this);
+  // SIGTERM: the dialog ends as if cancelled.
+  if (termination_.readFd() >= 0) {
+    terminationNotifier_ = new QSocketNotifier(termination_.readFd(), QSocketNotifier::Read, this);
+    connect(terminationNotifier_, &QSocketNotifier::activated, this, [this] {
+      terminationNotifier_->setEnabled(false);
+      if (!closing_) cancel();
+    });
+  }
 }
 
 SettingsDialog::~SettingsDialog() {
+  qApp->removeEventFilter(this);
+  delete terminationNotifier_;  // before the watch closes the pipe it reads
   second_.stop();
   pages_.clear();
 }
@@ -151,7 +185,7 @@ SettingsDialog::~SettingsDialog() {
 void SettingsDialog::setUpFrame() {
   webSiteOpened_ = false;
   closing_ = false;
-  ticks_ = 0;
+  idleTicks_ = 0;
   second_.setInterval(1000);
   connect(&second_, &QTimer::timeout, this, &SettingsDialog::tick);
   second_.start();
@@ -216,7 +250,7 @@ void SettingsDialog::centreOnScreen() {
 }
 
 void SettingsDialog::stayAboveOwner() {
-  const std::uintptr_t id = setup_.owner ? setup_.owner->nativeWindow() : 0;
+  const std::uintptr_t id = setup_.owner ? setup_.owner->nativeWindow() : setup_.ownerWindow;
   if (id == 0 || QGuiApplication::platformName() != "xcb") return;
   ownerWindow_.reset(QWindow::fromWinId(static_cast<WId>(id)));
   winId();  // makes the native window
@@ -236,7 +270,16 @@ void SettingsDialog::ok() {
 
 void SettingsDialog::cancel() {
   closing_ = true;
+  closeNestedDialogs();
   done(0);
+}
+
+// A file chooser opened from a page runs a modal loop of its own inside the
+// dialog's: it closes first, so that it is not left on the screen and the
+// dialog's loop can end.
+void SettingsDialog::closeNestedDialogs() {
+  for (QDialog* nested : findChildren<QDialog*>())
+    if (nested->isVisible()) nested->reject();
 }
 
 void SettingsDialog::openSite() {
@@ -249,7 +292,7 @@ void SettingsDialog::openSite() {
 
 void SettingsDialog::tick() {
   if (closing_) return;
-  if (++ticks_ >= kAutoCancelTicks || (setup_.owner && setup_.owner->isMinimised())) cancel();
+  if (++idleTicks_ >= kAutoCancelTicks || (setup_.owner && setup_.owner->isMinimised())) cancel();
 }
 
 void SettingsDialog::paintEvent(QPaintEvent*) {
@@ -267,6 +310,7 @@ bool SettingsDialog::event(QEvent* event) {
 }
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (isUserInput(*event)) idleTicks_ = 0;
   return QDialog::eventFilter(watched, event);
 }
 

@@ -14,7 +14,9 @@
 #include "config/dialog_owner.h"
 #include "library/photo_folder.h"
 #include "platform/resource_module.h"
+#include "platform/termination_request.h"
 
+class QSocketNotifier;
 class QTabWidget;
 class QWindow;
 
@@ -25,7 +27,7 @@ class FlagsPage;
 class OptionsPage;
 
 inline constexpr int kOptionsPage = 1, kFlagsPage = 2, kHelpPage = 4, kAboutPage = 5;
-inline constexpr int kAutoCancelTicks = 121;  // one-second ticks until the dialog cancels itself
+inline constexpr int kAutoCancelTicks = 121;  // one-second ticks without input until the dialog cancels itself
 inline constexpr std::int32_t kMinSnapshotDelay = 8;  // seconds
 
 // Once at start-up, before any dialog: the dialog keeps its own look
@@ -36,8 +38,9 @@ void ensureDialogApplication();
 
 // 1 when the user pressed OK, 0 when cancelled or when the language module
 // has no frame template. owner is null for configuration without a saver;
-// page is 1, 2, 4 or 5 (anything else opens 1).
-int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr);
+// page is 1, 2, 4 or 5 (anything else opens 1). ownerWindow is the X window
+// the dialog belongs to when there is no saver owner (0 for none).
+int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr, std::uintptr_t ownerWindow = 0);
 
 // The settings a cancelled dialog puts back.
 struct SettingsSnapshot {
@@ -58,6 +61,7 @@ class SettingsDialog : public QDialog {
     int page = kOptionsPage;
     DisplayModeTable* modes = nullptr;
     PhotoChooser chooser;  // the open-file dialog when empty
+    std::uintptr_t ownerWindow = 0;  // without an owner: the X window the dialog is transient for
   };
   SettingsDialog(const ResourceModule& module, Options options);
   ~SettingsDialog() override;
@@ -91,6 +95,7 @@ class SettingsDialog : public QDialog {
   void setUpFrame();
   void stayAboveOwner();
   void reject() override { cancel(); }
+  void closeNestedDialogs();
 
   Options setup_;
   DialogFonts fonts_;
@@ -105,7 +110,9 @@ class SettingsDialog : public QDialog {
   AboutPage* about_ = nullptr;
   std::unique_ptr<QWindow> ownerWindow_;
   QTimer second_;
-  int ticks_ = 0;
+  int idleTicks_ = 0;  // seconds since the last input
+  TerminationWatch termination_;
+  QSocketNotifier* terminationNotifier_ = nullptr;
   bool closing_ = false;
   bool webSiteOpened_ = false;
 };

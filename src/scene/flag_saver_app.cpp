@@ -305,11 +305,11 @@ Bitmap captureRenderTarget() {
   return out;
 }
 
-Status runFrames(RenderShell& app, ManualClock& clock, double seconds, int fps) {
+Status runFrames(RenderShell& app, ManualClock& clock, double seconds, int fps, const std::function<bool()>& stop) {
   const int frames = std::max(1, int(std::lround(seconds * std::max(1, fps))));
   Status status = S_OK;
   double t = 0;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && !(stop && stop()); ++i) {
     const double next = t + 1000.0 / std::max(1, fps);
     clock.advance(std::uint32_t(std::lround(next) - std::lround(t)));
     t = next;

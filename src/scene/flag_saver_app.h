@@ -95,7 +95,9 @@ Bitmap captureRenderTarget();
 
 // Runs frames of the shell for seconds of simulated time at fps frames
 // per second, stepping clock before each; returns the last frame's status.
-Status runFrames(RenderShell& app, ManualClock& clock, double seconds, int fps);
+// stop, when given, is asked before each frame; true ends the run there.
+Status runFrames(RenderShell& app, ManualClock& clock, double seconds, int fps,
+                 const std::function<bool()>& stop = {});
 
 // A headless picture: frames for seconds of simulated time (the clock
 // stepped), then the last frame read back; empty when no frame was drawn.

@@ -6,6 +6,7 @@
 
 #include "library/flag_catalog.h"
 #include "platform/codepage.h"
+#include "platform/termination_request.h"
 #include "scene/flag_saver_app.h"
 #include "scene/image_png_writer.h"
 #include "shell/saver_host.h"
@@ -14,6 +15,9 @@
 namespace wavenel {
 
 int runSnapshot(const CommandLine& line) {
+  // SDL takes SIGTERM only while nobody handles it, and this frame loop
+  // reads no SDL events: the signal is asked for between frames instead.
+  TerminationWatch termination;
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   CommandLine windowed = line;
   windowed.target = DrawTarget::Window;
@@ -37,7 +41,14 @@ int runSnapshot(const CommandLine& line) {
     catalog().flagSet.ids = {*line.snapshotFlag};
     app.rotation().restartRequest = true;
   }
-  runFrames(app, clock, seconds, 30);
+  runFrames(app, clock, seconds, 30, [&] { return termination.requested(); });
+  if (termination.requested()) {
+    // Not the moment asked for: no picture, and nothing left behind.
+    std::fprintf(stderr, "wavenel: snapshot ended by SIGTERM, %s not written\n", line.snapshot->c_str());
+    app.cleanUp();
+    host.attach(nullptr);
+    return 1;
+  }
   Bitmap picture = captureRenderTarget();
   const bool written = writePngFile(picture, *line.snapshot);
   if (!written) std::fprintf(stderr, "wavenel: could not write %s\n", line.snapshot->c_str());

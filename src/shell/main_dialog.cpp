@@ -2,6 +2,7 @@
 
 #include "config/settings_dialog.h"
 #include "display/display_devices.h"
+#include "platform/termination_request.h"
 #include "platform/sdl/sdl_video.h"
 #include "shell/render_shell.h"
 #include "shell/settings.h"
@@ -57,21 +58,27 @@ DisplayModeTable modeTable() {
 
 void installDialogRunner() {
   RenderShell::setDialogRunner([](RenderShell& shell, int page) {
+    // SIGTERM while the dialog is open cancels it and then ends the saver,
+    // at once rather than behind the frames queued meanwhile.
+    TerminationWatch termination;
     ShellDialogOwner owner(shell);
     DisplayModeTable modes = modeTable();
     runSettingsDialog(&owner, page, &modes);
-    return owner.webSite() ? kDialogOpenedWebSite : 0;
+    return owner.webSite() || termination.requested() ? kDialogOpenedWebSite : 0;
   });
 }
 
-int runConfigurationDialog(std::uint64_t, int page) {
+int runConfigurationDialog(std::uint64_t owner, int page) {
+  // Before SDL starts (it then leaves SIGTERM alone): a SIGTERM during the
+  // enumeration below cancels the dialog as one while it is open does.
+  TerminationWatch termination;
   // The Options page lists the display modes: enumerate them first.
   if (initVideo()) {
     readDesktopMode();
     if (succeeded(enumerateDisplayDevices(acceptAllDevices, settings().screen))) getSelection(nullptr, nullptr);
   }
   DisplayModeTable modes = modeTable();
-  int result = runSettingsDialog(nullptr, page, &modes);
+  int result = runSettingsDialog(nullptr, page, &modes, static_cast<std::uintptr_t>(owner));
   freeDisplayDevices();
   return result;
 }

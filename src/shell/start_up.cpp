@@ -11,6 +11,7 @@
 #include "library/texts.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
+#include "platform/sdl/foreground_window.h"
 #include "shell/password.h"
 #include "shell/render_shell.h"
 #include "shell/saver_window_state.h"
@@ -87,6 +88,8 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   loadLibrary(s);
   loadSettings();
   CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  // "/c" alone: the dialog belongs to the window that was in front.
+  if (line.foregroundOwner) line.parentWindow = foregroundWindow();
   // A file named on the command line is where the user was, not the program's folder.
   if (line.snapshot) line.snapshot = (fs::path(s.startFolder) / *line.snapshot).string();
   if (line.releaseMutex) lock.release();

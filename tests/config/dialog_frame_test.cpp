@@ -1,9 +1,19 @@
+#include <signal.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWheelEvent>
+#include <filesystem>
+#include <functional>
 
 #include "config/dialog_look.h"
 #include "config/dialog_templates.h"
@@ -140,6 +150,110 @@ TEST_F(DialogFrameTest, CancelsItselfAfter121SecondsOrWhenTheOwnerIsMinimised) {
   second->tick();
   EXPECT_FALSE(second->isVisible());
   EXPECT_EQ(second->result(), 0);
+}
+
+// Each kind of input sent to a widget of the dialog.
+struct InputCase {
+  const char* name;
+  std::function<void(QWidget&)> send;
+};
+const InputCase kInputs[] = {
+    {"key", [](QWidget& w) {
+       QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+       QApplication::sendEvent(&w, &press);
+     }},
+    {"click", [](QWidget& w) {
+       QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), w.mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+       QApplication::sendEvent(&w, &press);
+     }},
+    {"mouse move", [](QWidget& w) {
+       QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), w.mapToGlobal(QPointF(4, 4)), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+       QApplication::sendEvent(&w, &move);
+     }},
+    {"wheel", [](QWidget& w) {
+       QWheelEvent wheel(QPointF(3, 3), w.mapToGlobal(QPointF(3, 3)), {}, QPoint(0, 120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+       QApplication::sendEvent(&w, &wheel);
+     }},
+};
+
+TEST_F(DialogFrameTest, TheTwoMinutesCountFromTheLastInput) {
+  for (const InputCase& input : kInputs) {
+    auto dialog = openDialog(kFlagsPage);
+    dialog->show();
+    for (int second = 1; second < kAutoCancelTicks; ++second) dialog->tick();
+    input.send(*control<QSlider>(*dialog->pageWindow(kFlagsPage), kDelaySlider));
+    for (int second = 1; second < kAutoCancelTicks; ++second) dialog->tick();
+    EXPECT_TRUE(dialog->isVisible()) << input.name;
+    dialog->tick();
+    EXPECT_FALSE(dialog->isVisible()) << input.name;
+    EXPECT_EQ(dialog->result(), 0) << input.name;
+  }
+}
+
+// Clicks Add on the Flags page, which opens the open-file dialog; inChooser
+// runs inside its modal loop. Returns whether the chooser was left open
+// (then closed here, so that the test goes on).
+bool addPhotosWith(SettingsDialog& dialog, const std::function<void(QFileDialog&)>& inChooser) {
+  bool leftOpen = false;
+  QTimer opened, watchdog;  // both go with this call, fired or not
+  opened.setSingleShot(true);
+  QObject::connect(&opened, &QTimer::timeout, [&] {
+    auto* chooser = dialog.findChild<QFileDialog*>();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(chooser->isVisible());
+    inChooser(*chooser);
+  });
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    for (QFileDialog* chooser : dialog.findChildren<QFileDialog*>())
+      if (chooser->isVisible()) {
+        leftOpen = true;
+        chooser->reject();
+      }
+  });
+  opened.start(0);
+  watchdog.start(3000);
+  dialog.flagsPage()->selectFolder(1);  // My Photos, which shows Add
+  click(*dialog.pageWindow(kFlagsPage), kAddPhotos);
+  return leftOpen;
+}
+
+TEST_F(DialogFrameTest, AFileChooserClosesWithTheDialog) {
+  auto dialog = openDialog(kFlagsPage);
+  dialog->show();
+  bool stillOpenAfterInput = false;
+  EXPECT_FALSE(addPhotosWith(*dialog, [&](QFileDialog& chooser) {
+    for (int second = 1; second < kAutoCancelTicks; ++second) dialog->tick();
+    kInputs[0].send(chooser);  // typing in the chooser is input too
+    for (int second = 1; second < kAutoCancelTicks; ++second) dialog->tick();
+    stillOpenAfterInput = chooser.isVisible() && dialog->isVisible();
+    dialog->tick();
+  }));
+  EXPECT_TRUE(stillOpenAfterInput);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), 0);
+}
+
+// SIGTERM while the dialog runs: it ends as Cancel does, a chooser with it.
+TEST_F(DialogFrameTest, SigtermCancelsTheDialog) {
+  settings().windMode = 0;
+  EXPECT_EQ(runWith(nullptr, 1, [](SettingsDialog& d) {
+              click(*d.pageWindow(kOptionsPage), 1130);  // Windy
+              raise(SIGTERM);
+            }),
+            0);
+  EXPECT_EQ(settings().windMode, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "config/wavenel/settings.reg"));
+
+  bool leftOpen = true;
+  EXPECT_EQ(runWith(nullptr, 2, [&](SettingsDialog& d) {
+              leftOpen = addPhotosWith(d, [](QFileDialog&) { raise(SIGTERM); });
+            }),
+            0);
+  EXPECT_FALSE(leftOpen);
 }
 
 TEST_F(DialogFrameTest, LosingActivationAsksForARebuildUnlessClosing) {

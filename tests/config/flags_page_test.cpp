@@ -50,6 +50,12 @@ class FlagsPageTest : public DialogTest {
     auto rows = list(ListKind::Set).selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
   }
+  std::vector<std::string> setTitles() {
+    std::vector<std::string> titles;
+    for (int r = 0; r < list(ListKind::Set).model()->rowCount(); ++r)
+      titles.push_back(index(ListKind::Set, r).data().toString().toStdString());
+    return titles;
+  }
   std::vector<QString> folderTitles() {
     std::vector<QString> titles;
     for (int r = 0; r < list(ListKind::Folder).model()->rowCount(); ++r)
@@ -259,6 +265,42 @@ TEST_F(FlagsPageTest, MyPhotosSwitchesToThePhotoListWithAddAndRemove) {
 
   select(ListKind::Folder, 0);
   EXPECT_FALSE(findControl(flagsPage, kAddPhotos)->isVisible());
+}
+
+// Photo ids follow the photo folder and are given anew by each change to
+// it; the set list shows the change at once: the removed photo leaves it,
+// the others stay.
+TEST_F(FlagsPageTest, RemovingAPhotoTakesItOutOfTheSetListAtOnce) {
+  const fs::path source = dir / "pictures";
+  fs::create_directories(source);
+  writeFile(source / "beach.png", pngBytes(paintedFlag(1, 40, 30)));
+  writeFile(source / "hill.png", pngBytes(paintedFlag(2, 20, 10)));
+  writeFile(source / "lake.png", pngBytes(paintedFlag(3, 30, 20)));
+  select(ListKind::Folder, 1);
+  chosen = {source.string(), "beach.png", "hill.png", "lake.png"};
+  click(kAddPhotos);
+  ASSERT_EQ(list(ListKind::Photo).model()->rowCount(), 3);
+  auto photoTitle = [&](int row) { return index(ListKind::Photo, row).data().toString().toStdString(); };
+  const std::string beach = photoTitle(0), hill = photoTitle(1), lake = photoTitle(2);
+  list(ListKind::Set).selectionModel()->clearSelection();
+  for (int row : {0, 1, 2}) {
+    select(ListKind::Photo, row);
+    list(ListKind::Set).selectionModel()->clearSelection();
+    click(kInsertButton);
+  }
+  const std::string a = fixtureTitle(A), b = fixtureTitle(B), c = fixtureTitle(C);
+  ASSERT_EQ(setTitles(), (std::vector<std::string>{a, b, c, beach, hill, lake}));
+
+  for (int row = 0; row < 3; ++row)
+    if (photoTitle(row) == hill) select(ListKind::Photo, row);
+  click(kRemovePhoto);
+  EXPECT_EQ(setTitles(), (std::vector<std::string>{a, b, c, beach, lake}));
+  EXPECT_EQ(flagSet().size(), 5u);
+  for (int row = 0; row < 2; ++row)
+    if (photoTitle(row) == beach) select(ListKind::Photo, row);
+  click(kRemovePhoto);
+  EXPECT_EQ(setTitles(), (std::vector<std::string>{a, b, c, lake}));
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{A, B, C, kFirstPhotoId}));
 }
 
 }  // namespace
