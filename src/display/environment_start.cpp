@@ -3,6 +3,7 @@
 
 #include "display/display_environment.h"
 #include "library/texts.h"
+#include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "shell/settings.h"
@@ -54,6 +55,9 @@ Status DisplayEnvironment::startEnvironment() {
     if (status >= 0) {
       // A start outside a rebuild (the shell's own) sets the placement's state.
       if (!inRebuild_) lastWindowed_ = !fullScreen_;
+      // Counted by the tests of the real program: every build shows here.
+      debugOutput(std::string("3D environment started: ") + std::to_string(renderWidth_) + "x" +
+                  std::to_string(renderHeight_) + (fullScreen_ ? " full screen\n" : " windowed\n"));
       return S_OK;
     }
     shell_.releaseDeviceResources();
