@@ -195,7 +195,7 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
         if (kind == SizeKind::Minimized) host_.reshowMinimized();
       } else {
         setActive(true, false);
-        rebuildRequest_ = true;
+        if (!sizeIsRenderSize(m)) rebuildRequest_ = true;
       }
       return 0;
     }
@@ -218,9 +218,11 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
     case MessageKind::ActivateApp:
       if (m.param) {
         setActive(true, true);
-        if (host_.fullScreen()) rebuildRequest_ = true;
+        if (host_.fullScreen() && screenLeft_) rebuildRequest_ = true;
+        screenLeft_ = false;
       } else if (host_.fullScreen() && ready_) {
         setActive(false, false);
+        screenLeft_ = true;
       }
       return 0;
     case MessageKind::SetCursor:
@@ -257,6 +259,17 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
       return 0;
   }
   return 0;
+}
+
+// The window system repeats a size notice whenever the window is placed
+// again (every switch into full screen does it, also to the same size); a
+// size the environment already draws at needs no rebuild. A notice without
+// a size (restored from a minimise) always rebuilds.
+bool RenderShell::sizeIsRenderSize(const WindowMessage& m) const {
+  if (!host_.environmentExists() || m.x <= 0 || m.y <= 0) return false;
+  std::int32_t w = 0, h = 0, bpp = 0;
+  host_.renderSize(w, h, bpp);
+  return m.x == w && m.y == h;
 }
 
 void RenderShell::handleInputEnd(const WindowMessage& m) {

@@ -116,6 +116,7 @@ class RenderShell {
   std::intptr_t handleSysCommand(SysCommandKind kind);
   void handleMouseMove(const WindowMessage& m);
   void handleInputEnd(const WindowMessage& m);
+  bool sizeIsRenderSize(const WindowMessage& m) const;
   void handleDestroy();
   void openDialog(int page);
   void drawOverlayText();
@@ -129,6 +130,8 @@ class RenderShell {
   int pauseCount_ = 0;
   int inactiveCount_ = 0;
   bool rebuildRequest_ = false;
+  // A full-screen run lost the screen to another window: coming back rebuilds.
+  bool screenLeft_ = false;
   bool statistics_ = false;
   int wireframe_ = 0;
   bool tuning_ = false;

@@ -119,6 +119,22 @@ TEST_F(RenderShellTest, ActivationInFullScreen) {
   EXPECT_TRUE(shell.rebuildRequested());
 }
 
+// Entering full screen repeats the size notice and activates the window;
+// neither may rebuild what create has just built, or every rebuild's own
+// notice asks for the next one.
+TEST_F(RenderShellTest, RepeatedSizeNoticesAndTheFirstActivationRebuildNothing) {
+  auto size = [&](std::int32_t w, std::int32_t h) {
+    shell.handleMessage({MessageKind::Size, static_cast<std::uint32_t>(SizeKind::Restored), w, h});
+  };
+  shell.handleMessage({MessageKind::ActivateApp, 1});
+  shell.handleMessage({MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::Active)});
+  size(host.width, host.height);
+  EXPECT_TRUE(shell.active());
+  EXPECT_FALSE(shell.rebuildRequested());
+  size(host.width + 8, host.height);
+  EXPECT_TRUE(shell.rebuildRequested());
+}
+
 TEST_F(RenderShellTest, TimerFramesOnlyWhileReadyAndNeverCloserThan15Ms) {
   settings().mSecPerFrame = 10;
   for (int i = 0; i < 10; ++i) {  // ticks every 10 ms for 100 ms

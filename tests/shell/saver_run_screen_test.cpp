@@ -1,0 +1,85 @@
+// The program itself on an X server of the test's own, judged by what a
+// user sees: the full-screen runs draw a lit, waving scene and build their
+// 3D environment once, with and without a window manager.
+#include <gtest/gtest.h>
+
+#include "screen_run.h"
+#include "support/temp_dir.h"
+
+namespace wavenel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SaverScreenTest : public ::testing::Test {
+ protected:
+  std::map<std::string, std::string> runEnvironment(const TestXServer& x) const {
+    return {{"DISPLAY", x.name()},
+            {"HOME", dir.path().string()},
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"XDG_DATA_HOME", (dir / "data").string()},
+            {"XDG_RUNTIME_DIR", dir.path().string()},
+            {"XSCREENSAVER_WINDOW", ""},
+            {"WAVENEL_DEBUG", "1"}};
+  }
+  // Sends one key to the saver window through the X server's test input.
+  void pressKey(const TestXServer& x, const std::string& key) const {
+    ChildProcess xdotool({"xdotool", "search", "--name", "^Wavenel$", "windowfocus", "--sync", "key", key},
+                         {{"DISPLAY", x.name()}});
+    EXPECT_EQ(xdotool.wait(), 0) << key;
+  }
+
+  TempDir dir;
+};
+
+struct ScreenCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool windowManager;
+  bool pressF;         // start in a window, then F into full screen
+  int expectedBuilds;  // environment builds over the whole run
+};
+
+const ScreenCase kFullScreenCases[] = {
+    {"SaverNoWindowManager", {"/s"}, false, false, 1},
+    {"SaverUnderTwm", {"/s"}, true, false, 1},
+    {"TestRun", {"/t"}, false, false, 1},
+    {"RootWithoutDaemonWindow", {"--root"}, false, false, 1},
+    {"WindowThenFUnderTwm", {"--window"}, true, true, 2},
+};
+
+// A full-screen run fades its flag in within 4 s: 6 s after the window
+// (or the switch) the picture is lit, a second later the flag has moved,
+// and the environment was built once (the switch builds it once more).
+TEST_F(SaverScreenTest, FullScreenIsLitWavesAndBuildsItsEnvironmentOnce) {
+  for (const ScreenCase& c : kFullScreenCases) {
+    SCOPED_TRACE(c.name);
+    TempDir serverDir;
+    TestXServer x(c.windowManager, serverDir.path());
+    ASSERT_TRUE(x.ready()) << "Xvfb" << (c.windowManager ? " with twm" : "") << " did not start";
+    const auto log = dir / (std::string(c.name) + ".log");
+    std::vector<std::string> args{WAVENEL_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildProcess saver(args, runEnvironment(x), log);
+    ASSERT_NE(x.findWindow("Wavenel"), 0u) << fileText(log);
+    if (c.pressF) {
+      std::this_thread::sleep_for(1500ms);
+      pressKey(x, "f");
+    }
+    std::this_thread::sleep_for(6s);
+    const ScreenPicture first = x.capture();
+    std::this_thread::sleep_for(1s);
+    const ScreenPicture second = x.capture();
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.wait(), 1);
+
+    const std::string output = fileText(log);
+    EXPECT_EQ(countOccurrences(output, "3D environment started"), c.expectedBuilds) << output;
+    EXPECT_EQ(countOccurrences(output, "full screen\n"), 1) << output;
+    EXPECT_GT(first.meanBrightness(), 60.0) << "a dark picture";
+    EXPECT_GT(first.changedShare(second), 0.01) << "the flag does not move";
+  }
+}
+
+}  // namespace
+}  // namespace wavenel::test
