@@ -171,13 +171,18 @@ void SaverHost::measureText(const std::string& text, bool nameFont, std::int32_t
   h = height;
 }
 
-// The frame's texts go into the back buffer in one lock, just before it is
-// presented.
+// The frame's texts are blended into the back buffer just before it is
+// presented, on the device; a target the device cannot draw on takes them
+// through one lock.
 void SaverHost::flushText() {
   if (texts_.empty()) return;
   RenderSurface& target = environment_.renderTarget();
+  std::vector<CoverageSprite> sprites;
+  sprites.reserve(texts_.size());
+  for (const QueuedText& t : texts_)
+    sprites.push_back({t.x, t.y, t.mask.width, t.mask.height, t.mask.coverage.data(), t.colour});
   SurfaceDesc desc;
-  if (target && succeeded(target.lock(desc, DDLOCK_WAIT))) {
+  if (target && failed(target.blendCoverage(sprites)) && succeeded(target.lock(desc, DDLOCK_WAIT))) {
     for (const QueuedText& t : texts_)
       blendMask(t.mask, t.x, t.y, t.colour, static_cast<std::uint32_t*>(desc.surface), static_cast<int>(desc.width),
                 static_cast<int>(desc.height), desc.pitch / 4);
