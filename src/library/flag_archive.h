@@ -19,8 +19,10 @@ struct ArchiveChunk {
   std::int32_t length = 0;    // payload bytes
 };
 
-// A read-only file read at absolute offsets through a small window, so
-// that the walk's many small forward reads cost few system calls.
+// A read-only file read at absolute offsets. It is mapped, so that the
+// walk touches only the pages of the headers and records it reads and never
+// copies the stored files it steps over; a file that cannot be mapped is
+// read through a small window instead.
 class WindowedFile {
  public:
   static constexpr std::size_t kWindow = 8192;
@@ -40,6 +42,7 @@ class WindowedFile {
  private:
   int fd_ = -1;
   std::int64_t size_ = 0;
+  const char* mapped_ = nullptr;  // the whole file, or none
   std::int64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
   std::unique_ptr<std::array<char, kWindow>> window_ = std::make_unique<std::array<char, kWindow>>();
