@@ -85,8 +85,20 @@ const std::vector<RendererInfo>& probeRenderers() {
   static bool probed = false;
   if (probed || !initVideo()) return renderers;
   probed = true;
-  for (RendererKind kind : {RendererKind::Default, RendererKind::Rgb, RendererKind::Reference})
-    renderers.push_back(probeOne(kind));
+  // Without a hardware driver Mesa's default is already the RGB software
+  // rasterizer: that device is the default load again, with no second load
+  // and context (and its set of raster threads).
+  const RendererInfo defaults = probeOne(RendererKind::Default);
+  renderers.push_back(defaults);
+  if (defaults.available && !defaults.hardware && defaults.renderer.find(expectedName(RendererKind::Rgb)) != std::string::npos) {
+    RendererInfo rgb = defaults;
+    rgb.kind = RendererKind::Rgb;
+    gl_library::defaultLoadServes(RendererKind::Rgb);
+    renderers.push_back(rgb);
+  } else {
+    renderers.push_back(probeOne(RendererKind::Rgb));
+  }
+  renderers.push_back(probeOne(RendererKind::Reference));
   gl_library::ensureRenderer(RendererKind::Default);
   return renderers;
 }
