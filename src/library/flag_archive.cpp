@@ -62,11 +62,12 @@ std::size_t readRecord(FlagArchive& archive, const ArchiveChunk& chunk, char*& b
 
 }  // namespace
 
-WindowedFile::WindowedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+WindowedFile::WindowedFile(const std::string& path, bool mapped)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
   size_ = st.st_size;
-  if (size_ <= 0) return;
+  if (!mapped || size_ <= 0 || !S_ISREG(st.st_mode)) return;
   void* map = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
   if (map != MAP_FAILED) mapped_ = static_cast<const char*>(map);
 }
@@ -126,7 +127,7 @@ std::size_t WindowedFile::read(std::int64_t offset, void* buffer, std::size_t co
 }
 
 std::optional<FlagArchive> openArchive(const std::string& path) {
-  FlagArchive archive{path, 0, 0, 0, 0, -1, WindowedFile(path)};
+  FlagArchive archive{path, 0, 0, 0, 0, -1, WindowedFile(path, true)};
   WindowedFile& f = archive.file;
   if (!f.isOpen()) return std::nullopt;
   if (!signatureAt(f, 0)) {

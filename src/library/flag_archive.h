@@ -19,15 +19,17 @@ struct ArchiveChunk {
   std::int32_t length = 0;    // payload bytes
 };
 
-// A read-only file read at absolute offsets. It is mapped, so that the
-// walk touches only the pages of the headers and records it reads and never
-// copies the stored files it steps over; a file that cannot be mapped is
-// read through a small window instead.
+// A read-only file read at absolute offsets through a small window, or
+// from a mapping of the whole file: the archive's walk maps it, so that it
+// touches only the pages of the headers and records it reads and never
+// copies the stored files it steps over. (A mapping faults if the file is
+// cut short while mapped, so only the short walk at start-up maps; a file
+// that cannot be mapped is read through the window.)
 class WindowedFile {
  public:
   static constexpr std::size_t kWindow = 8192;
 
-  explicit WindowedFile(const std::string& path);
+  explicit WindowedFile(const std::string& path, bool mapped = false);
   ~WindowedFile();
   WindowedFile(WindowedFile&& other) noexcept;
   WindowedFile& operator=(WindowedFile&& other) noexcept;
