@@ -52,9 +52,7 @@ RendererInfo probeOne(RendererKind kind) {
     readContext(info);
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
-    const char* expected = expectedName(kind);
-    // A forced driver that Mesa did not honour is not that device.
-    info.available = !expected || info.renderer.find(expected) != std::string::npos;
+    info.available = rendererHonoured(kind, info.renderer);
   }
   gl_library::destroyGlWindow(window);
   return info;
@@ -73,6 +71,11 @@ bool initVideo() {
 
 bool videoAvailable() { return videoState().available; }
 
+bool rendererHonoured(RendererKind kind, const std::string& renderer) {
+  const char* expected = expectedName(kind);
+  return !expected || renderer.find(expected) != std::string::npos;
+}
+
 bool isSoftwareRendererName(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"}) {
     if (renderer.find(name) != std::string::npos) return true;
@@ -90,7 +93,9 @@ const std::vector<RendererInfo>& probeRenderers() {
   // and context (and its set of raster threads).
   const RendererInfo defaults = probeOne(RendererKind::Default);
   renderers.push_back(defaults);
-  if (defaults.available && !defaults.hardware && defaults.renderer.find(expectedName(RendererKind::Rgb)) != std::string::npos) {
+  const bool mesaSoftware =
+      defaults.available && !defaults.hardware && rendererHonoured(RendererKind::Rgb, defaults.renderer);
+  if (mesaSoftware) {
     RendererInfo rgb = defaults;
     rgb.kind = RendererKind::Rgb;
     gl_library::defaultLoadServes(RendererKind::Rgb);
@@ -98,7 +103,18 @@ const std::vector<RendererInfo>& probeRenderers() {
   } else {
     renderers.push_back(probeOne(RendererKind::Rgb));
   }
-  renderers.push_back(probeOne(RendererKind::Reference));
+  // Mesa's two software rasterizers come in one driver: beside llvmpipe the
+  // reference rasterizer is taken as there without a load and a context of
+  // its own (a quarter of a second at start); a run that picks it checks
+  // the renderer when it makes its context.
+  if (mesaSoftware) {
+    RendererInfo reference = defaults;
+    reference.kind = RendererKind::Reference;
+    reference.renderer.clear();
+    renderers.push_back(reference);
+  } else {
+    renderers.push_back(probeOne(RendererKind::Reference));
+  }
   gl_library::ensureRenderer(RendererKind::Default);
   return renderers;
 }
