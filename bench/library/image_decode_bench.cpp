@@ -1,10 +1,14 @@
 // A 1024 x 683 flag decoded into 32-bit pixels by the program's whole path
 // (stored archive file, decode, conversion), against libpng alone decoding
 // the same bytes into a plain buffer; and a scan of 500 photos, which reads
-// headers only, against decoding those photos in full.
+// headers only, against libpng and libjpeg reading those headers alone (and
+// against decoding the photos in full).
 #include <benchmark/benchmark.h>
 
+#include <jpeglib.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -49,13 +53,18 @@ struct FlagArchive {
   test::ImageBytes rgb = flagPng(PNG_COLOR_TYPE_RGB);
   test::ImageBytes rgba = flagPng(PNG_COLOR_TYPE_RGBA);
 
+  std::string path = (dir / "flags.archive").string();
+
   FlagArchive() {
     pack::ArchiveWriter w;
     w.head("Flags");
     w.file("Flag.png", rgb);
     w.file("FlagAlpha.png", rgba);
-    std::string path = (dir / "flags.archive").string();
     test::writeFile(path, w.archive());
+  }
+  // The file table is the process's: another benchmark may have emptied it
+  // or filled it with its own archive.
+  void load() const {
     archiveFiles().clear();
     loadArchive(path);
   }
@@ -67,7 +76,7 @@ FlagArchive& flags() {
 }
 
 void ourPath(benchmark::State& state, const char* name) {
-  flags();
+  flags().load();
   const ResourceModule module = ResourceModule::program();
   for (auto _ : state) {
     PixelBuffer pixels;
@@ -173,7 +182,40 @@ void BM_DecodeFiveHundredPhotos(benchmark::State& state) {
   }
 }
 
+// The anchor of the scan: each photo's header read by libpng or libjpeg
+// alone from its file, nothing else.
+void BM_ReadFiveHundredHeaders(benchmark::State& state) {
+  PhotoFolder& files = photoFiles();
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < files.names.size(); ++i) {
+      std::FILE* f = std::fopen(files.names[i].c_str(), "rb");
+      if (!f) continue;
+      if (i % 2) {
+        jpeg_decompress_struct cinfo{};
+        jpeg_error_mgr jerr{};
+        cinfo.err = jpeg_std_error(&jerr);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, f);
+        jpeg_read_header(&cinfo, TRUE);
+        sum += cinfo.image_width + cinfo.image_height;
+        jpeg_destroy_decompress(&cinfo);
+      } else {
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_read_info(png, info);
+        sum += png_get_image_width(png, info) + png_get_image_height(png, info);
+        png_destroy_read_struct(&png, &info, nullptr);
+      }
+      std::fclose(f);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 BENCHMARK(BM_ScanFiveHundredPhotos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFiveHundredHeaders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFiveHundredPhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

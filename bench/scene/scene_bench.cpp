@@ -1,5 +1,6 @@
-// The whole scene's frame (advance, draw, present) against a bare
-// clear-and-present frame on the same host, the frame that switches flags
+// The whole scene's frame (advance, draw, the flag's name over it, present)
+// against a bare SDL and GL clear-and-swap program on a window of the same
+// size, the frame that switches flags
 // against an ordinary one, and a flag switch (decode,
 // soft edges, grid, tiles, textures) against libpng's own decode of the
 // same picture. Run under Xvfb; the device is Mesa's software rasterizer.
@@ -7,9 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
+#include "platform/sdl/gl_baseline.h"
+#include "platform/sdl/render_window.h"
 #include "scene/flag_saver_app.h"
 #include "scene/scene_device.h"
 #include "scene/scene_fixture.h"
@@ -36,22 +41,13 @@ struct Folder {
   std::vector<unsigned char> flag;
 };
 
-class BareShell final : public RenderShell {
- public:
-  using RenderShell::RenderShell;
-  Status drawScene() override {
-    DisplayEnvironment* env = host().displayEnvironment();
-    const Rect all{0, 0, std::int32_t(env->renderWidth()), std::int32_t(env->renderHeight())};
-    return env->viewport().clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x444444, 1.0f, 0);
-  }
-};
-
 // An application made and started on a test host as a run makes it, in
 // a working folder of its own and with default settings.
 template <class App>
 struct Started {
   Started(int width, int height, bool present) : host(width, height), app(host, clock) {
     host.present = present;
+    host.drawTexts = true;
     host.attach(&app);
     ok = app.create() >= 0;
   }
@@ -73,11 +69,15 @@ void runFrames(benchmark::State& state, BeforeFrame beforeFrame) {
     return;
   }
   for (int i = 0; i < 60; ++i) s.clock.advance(16), s.app.frame();  // the first flag is up
+  double worst = 0;  // seconds
   for (auto _ : state) {
     beforeFrame(s.app, s.clock);
+    const auto start = std::chrono::steady_clock::now();
     s.clock.advance(16);
     s.app.frame();
+    worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  state.counters["max_ms"] = worst * 1000;
   state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
 }
 
@@ -87,9 +87,38 @@ void runFrames(benchmark::State& state) {
 }
 
 void BM_SceneFrame(benchmark::State& state) { runFrames<FlagSaverApp>(state); }
-void BM_BareFrame(benchmark::State& state) { runFrames<BareShell>(state); }
-BENCHMARK(BM_SceneFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrame)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The anchor: nothing but SDL and GL clearing a window of the same size and
+// swapping it to the screen.
+void BM_BareFrame(benchmark::State& state) {
+  if (!initVideo()) return state.SkipWithError("no display");
+  const auto w = int(state.range(0)), h = int(state.range(1));
+  RenderWindow window("bench", 0, 0, w + kFrameLeft + kFrameRight, h + kFrameTop + kFrameBottom);
+  if (!window.valid()) return state.SkipWithError("no window");
+  window.show();
+  GlBaseline baseline(window);
+  if (!baseline.valid()) return state.SkipWithError("no GL context");
+  double worst = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    baseline.clearAndSwap();
+    worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["max_ms"] = worst * 1000;
+  state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+BENCHMARK(BM_BareFrame)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The frames of a flag switch, against the ordinary frame above: 0 the
 // switching frame (it decodes the picture), 1 the next (grid, tiles and
@@ -109,6 +138,7 @@ BENCHMARK(BM_SwitchFrame)
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // A switch to the next flag as the rotation makes it: the picture becomes
@@ -126,7 +156,7 @@ void BM_FlagSwitch(benchmark::State& state) {
     s.app.flagDevice().restoreTileTextures(false);
   }
 }
-BENCHMARK(BM_FlagSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlagSwitch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The switch's parts: 0 decode, 1 image to grid and tiles, 2 the cloth
 // hung anew, 3 the tile textures made and filled.
@@ -148,7 +178,7 @@ void BM_FlagSwitchPart(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FlagSwitchPart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlagSwitchPart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_LibpngDecode(benchmark::State& state) {
   Folder folder;
@@ -162,7 +192,7 @@ void BM_LibpngDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
 }
-BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace wavenel

@@ -46,16 +46,20 @@ void BM_EncodeAllFiltersTried(benchmark::State& state) {
   const Image& image = fullFlag();
   std::vector<unsigned char> rgb;
   for (std::size_t i = 0; i < image.rgba.size(); i += 4) rgb.insert(rgb.end(), &image.rgba[i], &image.rgba[i + 3]);
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  info.width = static_cast<png_uint_32>(image.width);
+  info.height = static_cast<png_uint_32>(image.height);
+  info.format = PNG_FORMAT_RGB;
+  // One encode per iteration into a buffer big enough for any result.
+  std::vector<unsigned char> out(PNG_IMAGE_PNG_SIZE_MAX(info));
   png_alloc_size_t size = 0;
   for (auto _ : state) {
-    png_image info{};
-    info.version = PNG_IMAGE_VERSION;
-    info.width = static_cast<png_uint_32>(image.width);
-    info.height = static_cast<png_uint_32>(image.height);
-    info.format = PNG_FORMAT_RGB;
-    png_image_write_to_memory(&info, nullptr, &size, 0, rgb.data(), 0, nullptr);
-    std::vector<unsigned char> out(size);
-    png_image_write_to_memory(&info, out.data(), &size, 0, rgb.data(), 0, nullptr);
+    png_image encoder = info;
+    size = out.size();
+    if (!png_image_write_to_memory(&encoder, out.data(), &size, 0, rgb.data(), 0, nullptr))
+      state.SkipWithError("encode failed");
+    png_image_free(&encoder);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(size);

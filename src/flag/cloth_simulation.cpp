@@ -36,19 +36,40 @@ using In = const double* __restrict;
 // multiply-add, so both builds give the same bits.
 #define CLOTH_LOOP __attribute__((target_clones("avx2", "default")))
 
-// Coincident nodes leave a zero difference; the floor keeps the division
-// finite so that the product with it stays 0.
-constexpr double kShortest = 1e-300;
+// Coincident nodes leave a zero difference; the ceiling keeps its
+// reciprocal finite so that the product with it stays 0. (Bounding the
+// reciprocal rather than flooring the length keeps the loops free of
+// branches, so they stay vector loops.)
+constexpr double kLargestInverse = 1e300;
+
+// keep[a] is 1 for the nodes of a column whose spring or quad of row span
+// rowSpan stays within the column, 0 for the last rowSpan rows, whose pair
+// would join the column's top to the next column's bottom. Multiplying by
+// it gives those terms 0 in the same vector loop, and the others their
+// exact bits.
+struct RowKeep {
+  std::array<double, kClothNodes> keep{};
+  explicit RowKeep(int rowSpan) {
+    for (int a = 0; a < kClothNodes; ++a) keep[std::size_t(a)] = a % kClothRows < kClothRows - rowSpan ? 1.0 : 0.0;
+  }
+};
+const double* rowKeep(int rowSpan) {
+  static const RowKeep keeps[] = {RowKeep(0), RowKeep(1), RowKeep(2)};
+  return keeps[rowSpan].keep.data();
+}
 
 // The force B d on a of every spring (a, a + offset), begin <= a < end.
-CLOTH_LOOP void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx, Out fy, Out fz, int begin, int end, int offset,
-                    double restLength, double stiffness) {
+CLOTH_LOOP void computeSprings(In px, In py, In pz, In vx, In vy, In vz, In keep, Out fx, Out fy, Out fz, int begin,
+                               int end, int offset, double restLength, double stiffness) {
   for (int a = begin; a < end; ++a) {
     const int b = a + offset;
     const double dx = px[b] - px[a], dy = py[b] - py[a], dz = pz[b] - pz[a];
     const double dvx = vx[b] - vx[a], dvy = vy[b] - vy[a], dvz = vz[b] - vz[a];
-    const double length = std::max(std::sqrt(dx * dx + dy * dy + dz * dz), kShortest);
-    const double strength = ((dx * dvx + dy * dvy + dz * dvz) / length + stiffness * (length - restLength)) / length;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // One division: both quotients by the length share its reciprocal.
+    const double inverse = std::min(1.0 / length, kLargestInverse);
+    const double strength =
+        ((dx * dvx + dy * dvy + dz * dvz) * inverse + stiffness * (length - restLength)) * inverse * keep[a];
     fx[a] = strength * dx;
     fy[a] = strength * dy;
     fz[a] = strength * dz;
@@ -56,27 +77,16 @@ CLOTH_LOOP void computeSprings(In px, In py, In pz, In vx, In vy, In vz, Out fx,
 }
 
 // The area normal q and the wind force of every quad with corner c, begin <= c < end.
-CLOTH_LOOP void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, Out qx, Out qy, Out qz, Out fx, Out fy,
-                  Out fz, int begin, int end) {
+CLOTH_LOOP void computeQuads(In px, In py, In pz, In vx, In vy, In vz, Vec3d wind, In keep, Out qx, Out qy, Out qz,
+                             Out fx, Out fy, Out fz, int begin, int end) {
   for (int c = begin; c < end; ++c) {
     const int right = c + kClothRows, up = c + 1;
     const double ax = px[right] - px[c], ay = py[right] - py[c], az = pz[right] - pz[c];
     const double bx = px[up] - px[c], by = py[up] - py[c], bz = pz[up] - pz[c];
-    const double x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
+    const double x = (ay * bz - az * by) * keep[c], y = (az * bx - ax * bz) * keep[c], z = (ax * by - ay * bx) * keep[c];
     const double push = kWindFactor * ((wind.x - vx[c]) * x + (wind.y - vy[c]) * y + (wind.z - vz[c]) * z);
     qx[c] = x, qy[c] = y, qz[c] = z;
     fx[c] = push * x, fy[c] = push * y, fz[c] = push * z;
-  }
-}
-
-// In the columns first to last - 1, the terms from count on and those of
-// rows at or beyond firstUnused (which join a column's top to the next
-// column's bottom) become 0.
-CLOTH_LOOP void clearUnusedTerms(Out x, Out y, Out z, int first, int last, int count, int firstUnused) {
-  for (int column = first; column < last; ++column) {
-    // Both are tails of the column's entries; their union starts at the earlier start.
-    const int start = column * kClothRows, top = start + kClothRows;
-    for (int a = std::min(start + firstUnused, std::max(count, start)); a < top; ++a) x[a] = y[a] = z[a] = 0;
   }
 }
 
@@ -117,8 +127,8 @@ CLOTH_LOOP void advance(Out p, Out v, In f, int begin, int end, double dt) {
 // 7. A node whose quads have no area keeps its zero normal.
 CLOTH_LOOP void normalise(Out nx, Out ny, Out nz, int begin, int end) {
   for (int a = begin; a < end; ++a) {
-    const double length = std::max(std::sqrt(nx[a] * nx[a] + ny[a] * ny[a] + nz[a] * nz[a]), kShortest);
-    nx[a] /= length, ny[a] /= length, nz[a] /= length;
+    const double inverse = std::min(1.0 / std::sqrt(nx[a] * nx[a] + ny[a] * ny[a] + nz[a] * nz[a]), kLargestInverse);
+    nx[a] *= inverse, ny[a] *= inverse, nz[a] *= inverse;
   }
 }
 
@@ -168,6 +178,14 @@ void ClothSimulation::continueHanging(int maxSteps) {
 // so each block is finished (integrated) before the next is begun, and
 // every node still gets its terms in the order of the steps below.
 void ClothSimulation::stepCloth() {
+  // Terms past the last spring or quad of each kind are never written: they
+  // stay 0 once cleared for this many columns.
+  if (termColumns_ != columns) {
+    for (TermField* t : {&springTerm_[0], &springTerm_[1], &springTerm_[2], &springTerm_[3], &springTerm_[4],
+                         &quadNormal_, &quadForce_})
+      *t = TermField{};
+    termColumns_ = columns;
+  }
   for (int first = 0; first < columns; first += kBlockColumns) {
     const int last = std::min(first + kBlockColumns, columns);
     // 1-4. The block's spring and quad terms, then its nodes' forces
@@ -196,9 +214,8 @@ void ClothSimulation::computeSpringTerms(int first, int last) {
     // Every a whose b exists, also those across a column's end (cleared below).
     const int count = (columns - kind.columnSpan) * kClothRows - kind.rowSpan;
     computeSprings(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
-                   velocity.z.data(), t.x.data() + m, t.y.data() + m, t.z.data() + m, begin, std::min(end, count),
-                   kSpringOffset[k], kind.restLength, kind.stiffness);
-    clearUnusedTerms(t.x.data() + m, t.y.data() + m, t.z.data() + m, first, last, count, kClothRows - kind.rowSpan);
+                   velocity.z.data(), rowKeep(kind.rowSpan), t.x.data() + m, t.y.data() + m, t.z.data() + m, begin,
+                   std::min(end, count), kSpringOffset[k], kind.restLength, kind.stiffness);
   }
 }
 
@@ -213,10 +230,8 @@ void ClothSimulation::computeQuadTerms(int first, int last) {
   TermField& q = quadNormal_;
   TermField& f = quadForce_;
   computeQuads(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
-               velocity.z.data(), wind, q.x.data() + m, q.y.data() + m, q.z.data() + m, f.x.data() + m,
+               velocity.z.data(), wind, rowKeep(1), q.x.data() + m, q.y.data() + m, q.z.data() + m, f.x.data() + m,
                f.y.data() + m, f.z.data() + m, begin, std::min(end, count));
-  clearUnusedTerms(q.x.data() + m, q.y.data() + m, q.z.data() + m, first, last, count, kClothRows - 1);
-  clearUnusedTerms(f.x.data() + m, f.y.data() + m, f.z.data() + m, first, last, count, kClothRows - 1);
 }
 
 void ClothSimulation::gatherForces(int first, int last) {

@@ -78,6 +78,7 @@ class ClothSimulation {
   void integrate(int first, int last);
 
   int hangStepsLeft_ = 0;
+  int termColumns_ = 0;  // the columns the terms' unused tails were cleared for
   std::array<TermField, kSpringKinds> springTerm_;
   TermField quadNormal_, quadForce_;
 };

@@ -19,13 +19,17 @@ struct ArchiveChunk {
   std::int32_t length = 0;    // payload bytes
 };
 
-// A read-only file read at absolute offsets through a small window, so
-// that the walk's many small forward reads cost few system calls.
+// A read-only file read at absolute offsets through a small window, or
+// from a mapping of the whole file: the archive's walk maps it, so that it
+// touches only the pages of the headers and records it reads and never
+// copies the stored files it steps over. (A mapping faults if the file is
+// cut short while mapped, so only the short walk at start-up maps; a file
+// that cannot be mapped is read through the window.)
 class WindowedFile {
  public:
   static constexpr std::size_t kWindow = 8192;
 
-  explicit WindowedFile(const std::string& path);
+  explicit WindowedFile(const std::string& path, bool mapped = false);
   ~WindowedFile();
   WindowedFile(WindowedFile&& other) noexcept;
   WindowedFile& operator=(WindowedFile&& other) noexcept;
@@ -40,6 +44,7 @@ class WindowedFile {
  private:
   int fd_ = -1;
   std::int64_t size_ = 0;
+  const char* mapped_ = nullptr;  // the whole file, or none
   std::int64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
   std::unique_ptr<std::array<char, kWindow>> window_ = std::make_unique<std::array<char, kWindow>>();

@@ -11,7 +11,8 @@ namespace wavenel {
 namespace {
 
 // Opened without blocking so that a FIFO or device cannot stall a decode;
-// only regular files are read.
+// only regular files are read, and on those the flag changes nothing, so it
+// stays set.
 std::unique_ptr<std::FILE, ImageSource::FileCloser> openRegularFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -20,7 +21,6 @@ std::unique_ptr<std::FILE, ImageSource::FileCloser> openRegularFile(const std::s
     ::close(fd);
     return nullptr;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");
   if (!f) ::close(fd);
   return std::unique_ptr<std::FILE, ImageSource::FileCloser>(f);

@@ -136,7 +136,7 @@ Status SaverHost::testCooperativeLevel() {
 }
 
 Status SaverHost::presentFrame() {
-  flushText();
+  texts_.flush(environment_.renderTarget());
   return environment_.presentFrame();
 }
 
@@ -147,43 +147,13 @@ void SaverHost::setViewTransform() {
   environment_.device().setTransform(TransformState::View, view);
 }
 
-const TextRenderer& SaverHost::font(bool nameFont) {
-  // The name font: bold 13-point "Times New Roman"; the ordinary text uses
-  // the desktop's plain sans face.
-  if (nameFont) {
-    if (!nameFont_) nameFont_ = std::make_unique<TextRenderer>(FontSpec{"Times New Roman", 13, true});
-    return *nameFont_;
-  }
-  if (!plainFont_) plainFont_ = std::make_unique<TextRenderer>(FontSpec{"Arial", 9, false});
-  return *plainFont_;
-}
-
 void SaverHost::drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
                          bool nameFont) {
-  TextMask mask = font(nameFont).render(text);
-  if (mask.width > 0) texts_.push_back({x, y, std::move(mask), colour});
+  texts_.draw(x, y, text, colour, nameFont);
 }
 
 void SaverHost::measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) {
-  int width = 0, height = 0;
-  font(nameFont).measure(text, width, height);
-  w = width;
-  h = height;
-}
-
-// The frame's texts go into the back buffer in one lock, just before it is
-// presented.
-void SaverHost::flushText() {
-  if (texts_.empty()) return;
-  RenderSurface& target = environment_.renderTarget();
-  SurfaceDesc desc;
-  if (target && succeeded(target.lock(desc, DDLOCK_WAIT))) {
-    for (const QueuedText& t : texts_)
-      blendMask(t.mask, t.x, t.y, t.colour, static_cast<std::uint32_t*>(desc.surface), static_cast<int>(desc.width),
-                static_cast<int>(desc.height), desc.pitch / 4);
-    target.unlock();
-  }
-  texts_.clear();
+  texts_.measure(text, nameFont, w, h);
 }
 
 void SaverHost::renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const {

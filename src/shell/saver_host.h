@@ -13,8 +13,8 @@
 #include "display/environment_hooks.h"
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/render_window.h"
-#include "platform/sdl/text_renderer.h"
 #include "shell/command_line.h"
+#include "shell/frame_texts.h"
 #include "shell/shell_host.h"
 
 namespace wavenel {
@@ -94,14 +94,6 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   void invalidateScreen() override { pump_.post({MessageKind::Paint}); }
 
  private:
-  struct QueuedText {
-    std::int32_t x, y;
-    TextMask mask;
-    std::uint32_t colour;
-  };
-  const TextRenderer& font(bool nameFont);
-  void flushText();
-
   bool video_;  // SDL's video is started before anything else is made
   CommandLine line_;
   std::string title_;
@@ -113,8 +105,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   bool hidden_ = false;
   int clientWidth_ = 0, clientHeight_ = 0;
   std::chrono::steady_clock::time_point nextParentCheck_{};
-  std::unique_ptr<TextRenderer> nameFont_, plainFont_;
-  std::vector<QueuedText> texts_;
+  FrameTexts texts_;
 };
 
 }  // namespace wavenel

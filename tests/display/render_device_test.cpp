@@ -4,11 +4,14 @@
 
 #include <squish.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/render_fixture.h"
 #include "platform/sdl/pixel_formats.h"
+#include "platform/sdl/text_renderer.h"
 
 namespace wavenel::test {
 namespace {
@@ -350,6 +353,51 @@ TEST_F(RenderDeviceTest, MipLevelsAreUploadedAndSampled) {
   drawQuad(0, -1.0f / 32, 1.0f / 32, 0, 0.5f, 0xFFFFFFFFu);  // one pixel: the 1 × 1 level
   expectNear(pixel(32, 32), Rgba{0, 0, 255}, 0);
   device.setTexture(0, RenderSurface{});
+}
+
+// Texts are blended into the back buffer on the device; the picture must be
+// the one the CPU blend gives from the same pixels, within rounding, with
+// sprites cut at the target's edges and each pixel's alpha left alone.
+TEST_F(RenderDeviceTest, CoverageBlendMatchesTheCpuBlendOfTheSamePixels) {
+  SurfaceDesc desc;
+  ASSERT_EQ(target.lock(desc, DDLOCK_WAIT | DDLOCK_WRITEONLY), S_OK);
+  std::vector<std::uint32_t> expected(kTargetSide * kTargetSide);
+  for (std::uint32_t y = 0; y < kTargetSide; ++y)
+    for (std::uint32_t x = 0; x < kTargetSide; ++x)
+      expected[y * kTargetSide + x] = 0x80000000u | (x * 4) << 16 | (y * 4) << 8 | ((x + y) * 2);
+  for (std::uint32_t y = 0; y < kTargetSide; ++y)
+    std::memcpy(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch, &expected[y * kTargetSide], kTargetSide * 4);
+  ASSERT_EQ(target.unlock(), S_OK);
+
+  TextMask mask;
+  mask.width = 20, mask.height = 9;
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) mask.coverage.push_back(std::uint8_t((x * 13 + y * 29) % 256));
+  struct Placed {
+    int x, y;
+    std::uint32_t colour;  // 0x00BBGGRR
+  };
+  const Placed placed[] = {{3, 4, 0x0A0A0A}, {2, 3, 0xFFFFFF}, {-5, 58, 0x505000}, {50, -3, 0x2040C0}};
+  std::vector<CoverageSprite> sprites;
+  for (const Placed& p : placed) {
+    sprites.push_back({p.x, p.y, mask.width, mask.height, mask.coverage.data(), p.colour});
+    blendMask(mask, p.x, p.y, p.colour, expected.data(), int(kTargetSide), int(kTargetSide), int(kTargetSide));
+  }
+  ASSERT_EQ(target.blendCoverage(sprites), S_OK);
+
+  ASSERT_EQ(target.lock(desc, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
+  int worst = 0;
+  for (std::uint32_t y = 0; y < kTargetSide; ++y)
+    for (std::uint32_t x = 0; x < kTargetSide; ++x) {
+      const std::uint32_t got = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(desc.surface) +
+                                                                      y * desc.pitch)[x];
+      const std::uint32_t want = expected[y * kTargetSide + x];
+      EXPECT_EQ(got >> 24, want >> 24) << x << "," << y;
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)));
+    }
+  target.unlock();
+  EXPECT_LE(worst, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -66,20 +67,28 @@ TEST(ClothSimulation, HangingInPartsEndsWhereAResetEnds) {
   }
 }
 
-TEST(ClothSimulation, StepMatchesAStraightTranscription) {
+// The step divides once per spring and per normal where the transcription
+// divides twice or three times, so the bits may differ; over a long windy
+// run the two stay within a tight tolerance of each other.
+TEST(ClothSimulation, StepFollowsAStraightTranscription) {
+  constexpr int kSteps = 3000;
+  constexpr double kTolerance = 1e-7;  // grid units, and for the unit normals
   for (bool dropped : {false, true}) {
     auto cloth = restingCloth(27);
     cloth->wind = {1.2, 0.1, 0.35};
     cloth->dropped = dropped;
     test::ReferenceCloth reference(*cloth);
-    run(*cloth, 300);
-    for (int s = 0; s < 300; ++s) reference.step();
+    run(*cloth, kSteps);
+    for (int s = 0; s < kSteps; ++s) reference.step();
+    double worst = 0;
     for (int a = 0; a < cloth->nodeCount(); ++a) {
-      ASSERT_EQ(cloth->position.at(a).x, reference.nodes[a].position.x) << a;
-      ASSERT_EQ(cloth->position.at(a).y, reference.nodes[a].position.y) << a;
-      ASSERT_EQ(cloth->position.at(a).z, reference.nodes[a].position.z) << a;
-      ASSERT_EQ(cloth->normal.at(a).z, reference.nodes[a].normal.z) << a;
+      const auto& want = reference.nodes[a];
+      for (double d : {cloth->position.at(a).x - want.position.x, cloth->position.at(a).y - want.position.y,
+                       cloth->position.at(a).z - want.position.z, cloth->normal.at(a).x - want.normal.x,
+                       cloth->normal.at(a).y - want.normal.y, cloth->normal.at(a).z - want.normal.z})
+        worst = std::max(worst, std::abs(d));
     }
+    EXPECT_LE(worst, kTolerance) << (dropped ? "dropped" : "held");
   }
 }
 

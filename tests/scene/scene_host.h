@@ -10,6 +10,7 @@
 #include "display/environment_hooks.h"
 #include "platform/sdl/render_window.h"
 #include "platform/sdl/sdl_video.h"
+#include "shell/frame_texts.h"
 #include "shell/render_shell.h"
 #include "shell/shell_host.h"
 
@@ -70,7 +71,10 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
   void paintFromBackBuffer() override {}
   void flipToDesktop() override {}
   // The picture stays in the back buffer unless presenting is asked for.
-  Status presentFrame() override { return present ? environment_.presentFrame() : S_OK; }
+  Status presentFrame() override {
+    if (drawTexts) texts_.flush(environment_.renderTarget());
+    return present ? environment_.presentFrame() : S_OK;
+  }
   void toggleFullScreen() override {}
   void setViewTransform() override {
     RenderMatrix view;
@@ -78,8 +82,13 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     environment_.device().setTransform(TransformState::View, view);
   }
   void restoreDisplayMode() override {}
-  void drawText(std::int32_t, std::int32_t, const std::string&, std::uint32_t, bool) override {}
-  void measureText(const std::string&, bool, std::int32_t& w, std::int32_t& h) override { w = h = 0; }
+  void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour, bool nameFont) override {
+    if (drawTexts) texts_.draw(x, y, text, colour, nameFont);
+  }
+  void measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) override {
+    w = h = 0;
+    if (drawTexts) texts_.measure(text, nameFont, w, h);
+  }
   void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override {
     w = width_, h = height_, bpp = 32;
   }
@@ -108,6 +117,9 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
   void invalidateScreen() override {}
 
   bool present = false;
+  // The texts over the frame, as a run draws them; the picture tests look
+  // at the scene alone.
+  bool drawTexts = false;
 
  private:
   int width_, height_;
@@ -117,6 +129,7 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
   DeviceRecord record_;
   RenderShell* app_ = nullptr;
   bool started_ = false;
+  FrameTexts texts_;
 };
 
 }  // namespace wavenel::test

@@ -15,6 +15,7 @@ struct LibraryState {
   bool loaded = false;
   RendererKind kind = RendererKind::Default;
   int liveWindows = 0;
+  RendererKind defaultServes = RendererKind::Default;
 };
 
 LibraryState& state() {
@@ -74,9 +75,16 @@ bool load(RendererKind kind) {
 
 }  // namespace
 
+void defaultLoadServes(RendererKind kind) { state().defaultServes = kind; }
+
+bool sameLoad(RendererKind a, RendererKind b) {
+  auto load = [](RendererKind k) { return k == state().defaultServes ? RendererKind::Default : k; };
+  return load(a) == load(b);
+}
+
 bool ensureRenderer(RendererKind kind) {
   LibraryState& s = state();
-  if (s.loaded && s.kind == kind) return true;
+  if (s.loaded && sameLoad(s.kind, kind)) return true;
   if (s.loaded) {
     if (s.liveWindows > 0) return false;
     SDL_GL_UnloadLibrary();

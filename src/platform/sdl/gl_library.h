@@ -13,6 +13,12 @@ namespace wavenel::gl_library {
 bool ensureRenderer(RendererKind kind);
 RendererKind loadedRenderer();
 bool isLoaded();
+// Notes that the default load already runs the renderer kind forces (no
+// hardware driver, and Mesa's choice is that rasterizer): a request for
+// kind is then served by the default load, without loading again.
+void defaultLoadServes(RendererKind kind);
+// Whether renderers a and b run on the same load.
+bool sameLoad(RendererKind a, RendererKind b);
 
 // Creates and destroys SDL windows with the GL flag, keeping the count.
 SDL_Window* createGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags);

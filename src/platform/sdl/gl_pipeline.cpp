@@ -497,6 +497,7 @@ void destroy(GlPipeline& p) {
   glDeleteTextures(1, &p.whiteTexture);
   glDeleteBuffers(1, &p.uniformBuffer);
   for (auto& [key, program] : p.programs) glDeleteProgram(program);
+  destroyOverlay(p.overlay);
   p = GlPipeline{};
 }
 

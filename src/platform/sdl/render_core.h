@@ -76,6 +76,16 @@ struct GlStateCache {
   GLuint vao = ~0u;
 };
 
+// The overlay that blends coverage sprites (the frame's texts) into a
+// target: its program, one quad buffer, and an atlas of the sprites kept as
+// last uploaded, so that unchanged texts cost no upload.
+struct OverlayPipeline {
+  GLuint program = 0, vao = 0, vbo = 0, texture = 0;
+  GLint targetSizeLocation = -1;
+  int atlasWidth = 0, atlasHeight = 0;
+  std::vector<std::uint8_t> atlas;
+};
+
 struct GlPipeline {
   std::map<std::string, GLuint> programs;  // by stage configuration bytes
   GLuint program = 0;                      // in use
@@ -86,6 +96,7 @@ struct GlPipeline {
   ShaderBlock uploaded{};
   bool uploadedValid = false;
   GlStateCache cache;
+  OverlayPipeline overlay;  // made at its first use
 };
 
 struct RenderCore {
@@ -257,6 +268,7 @@ GLuint buildProgram(const StageConfig& config);
 bool create(GlPipeline& pipeline);
 void destroy(GlPipeline& pipeline);
 void bindFramebuffer(RenderCore& core, GLuint framebuffer);
+void destroyOverlay(OverlayPipeline& overlay);
 // Uploads the dirty levels of a texture chain and binds it to a unit.
 void bindTexture(RenderCore& core, unsigned unit, SurfaceImpl* texture);
 Status draw(DeviceImpl& device, PrimitiveType type, std::uint32_t vertexFormat, const void* vertices,

@@ -97,6 +97,14 @@ Status RenderCore::ensureContext() {
   renderer.kind = wantedRenderer;
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   renderer.renderer = name ? name : "";
+  // A renderer listed without a probe of its own is checked here.
+  if (!rendererHonoured(wantedRenderer, renderer.renderer)) {
+    SDL_GL_MakeCurrent(windowHandle->window, nullptr);
+    SDL_GL_DeleteContext(context);
+    context = nullptr;
+    if (currentCore() == this) currentCore() = nullptr;
+    return DDERR_GENERIC;
+  }
   renderer.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   if (!gl_pipeline::create(pipeline)) return DDERR_GENERIC;
   return S_OK;

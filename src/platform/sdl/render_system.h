@@ -53,6 +53,15 @@ struct RenderStepInfo {
 using RenderFaultHook = std::function<Status(const RenderStepInfo&)>;
 void setRenderFaultHook(RenderFaultHook hook);
 
+// An 8-bit coverage mask (top row first) to blend into a render target in
+// one colour, 0x00BBGGRR, at (x, y) pixels from the target's top-left corner.
+struct CoverageSprite {
+  std::int32_t x = 0, y = 0;
+  std::int32_t width = 0, height = 0;
+  const std::uint8_t* coverage = nullptr;  // width × height bytes
+  std::uint32_t colour = 0;
+};
+
 class RenderSurface {
  public:
   RenderSurface() = default;
@@ -64,6 +73,10 @@ class RenderSurface {
   // and the pixel address. Flags DDLOCK_*.
   Status lock(SurfaceDesc& desc, std::uint32_t flags);
   Status unlock();
+  // Blends the sprites, in order, into a render target where it lies,
+  // without reading it back: colour × coverage + pixel × (1 − coverage),
+  // the pixel's alpha kept. Other surfaces: DDERR_UNSUPPORTED.
+  Status blendCoverage(const std::vector<CoverageSprite>& sprites);
   // The next surface in the chain with all of caps.caps (mip level, back buffer).
   Status getAttachedSurface(const SurfaceCaps& caps, RenderSurface& out) const;
   // Attaches a z-buffer of the same size to a render target.

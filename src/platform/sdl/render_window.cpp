@@ -195,7 +195,10 @@ std::uint32_t RenderWindow::windowId() const { return valid() ? SDL_GetWindowID(
 
 bool RenderWindow::useRenderer(RendererKind kind) {
   if (!valid()) return false;
-  if (handle_->renderer == kind) return true;
+  if (gl_library::sameLoad(handle_->renderer, kind)) {
+    handle_->renderer = kind;
+    return true;
+  }
   // Every GL context still made on the old window keeps it alive, and with
   // it the old library: the switch is refused then.
   if (handle_.use_count() > 1) return false;

@@ -52,9 +52,7 @@ RendererInfo probeOne(RendererKind kind) {
     readContext(info);
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
-    const char* expected = expectedName(kind);
-    // A forced driver that Mesa did not honour is not that device.
-    info.available = !expected || info.renderer.find(expected) != std::string::npos;
+    info.available = rendererHonoured(kind, info.renderer);
   }
   gl_library::destroyGlWindow(window);
   return info;
@@ -73,6 +71,11 @@ bool initVideo() {
 
 bool videoAvailable() { return videoState().available; }
 
+bool rendererHonoured(RendererKind kind, const std::string& renderer) {
+  const char* expected = expectedName(kind);
+  return !expected || renderer.find(expected) != std::string::npos;
+}
+
 bool isSoftwareRendererName(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"}) {
     if (renderer.find(name) != std::string::npos) return true;
@@ -85,8 +88,33 @@ const std::vector<RendererInfo>& probeRenderers() {
   static bool probed = false;
   if (probed || !initVideo()) return renderers;
   probed = true;
-  for (RendererKind kind : {RendererKind::Default, RendererKind::Rgb, RendererKind::Reference})
-    renderers.push_back(probeOne(kind));
+  // Without a hardware driver Mesa's default is already the RGB software
+  // rasterizer: that device is the default load again, with no second load
+  // and context (and its set of raster threads).
+  const RendererInfo defaults = probeOne(RendererKind::Default);
+  renderers.push_back(defaults);
+  const bool mesaSoftware =
+      defaults.available && !defaults.hardware && rendererHonoured(RendererKind::Rgb, defaults.renderer);
+  if (mesaSoftware) {
+    RendererInfo rgb = defaults;
+    rgb.kind = RendererKind::Rgb;
+    gl_library::defaultLoadServes(RendererKind::Rgb);
+    renderers.push_back(rgb);
+  } else {
+    renderers.push_back(probeOne(RendererKind::Rgb));
+  }
+  // Mesa's two software rasterizers come in one driver: beside llvmpipe the
+  // reference rasterizer is taken as there without a load and a context of
+  // its own (a quarter of a second at start); a run that picks it checks
+  // the renderer when it makes its context.
+  if (mesaSoftware) {
+    RendererInfo reference = defaults;
+    reference.kind = RendererKind::Reference;
+    reference.renderer.clear();
+    renderers.push_back(reference);
+  } else {
+    renderers.push_back(probeOne(RendererKind::Reference));
+  }
   gl_library::ensureRenderer(RendererKind::Default);
   return renderers;
 }

@@ -33,5 +33,8 @@ bool videoAvailable();
 // The renderers, probed once per run on a hidden window and kept.
 const std::vector<RendererInfo>& probeRenderers();
 bool isSoftwareRendererName(const std::string& renderer);
+// Whether a context whose GL_RENDERER is renderer really runs kind: a
+// forced driver that Mesa did not honour is not that device.
+bool rendererHonoured(RendererKind kind, const std::string& renderer);
 
 }  // namespace wavenel
