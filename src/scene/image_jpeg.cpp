@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -171,12 +172,33 @@ void fillColourMap(const jpeg_decompress_struct& c, PixelImage& image) {
   }
 }
 
-std::int32_t decodeSteps(JpegDecoder& d, PixelImage& image) {
+std::string sizeText(const std::string& name, JDIMENSION width, JDIMENSION height) {
+  return name + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// A picture beyond the decoders' own size is decoded by libjpeg's DCT
+// scaling (M/8, the largest M that fits), so that no full-size buffer is
+// ever made. Only called under setjmp.
+bool scaleToFit(jpeg_decompress_struct& c, const std::string& name) {
+  const JDIMENSION width = c.output_width, height = c.output_height;
+  c.scale_denom = 8;
+  for (c.scale_num = 7; c.scale_num >= 1; --c.scale_num) {
+    jpeg_calc_output_dimensions(&c);
+    if (withinScaledLimits(c.output_width, c.output_height)) {
+      debugOutput(sizeText(name, width, height) + ", decoded at " + std::to_string(c.scale_num) + "/8\n");
+      return true;
+    }
+  }
+  return false;
+}
+
+std::int32_t decodeSteps(JpegDecoder& d, const std::string& name, PixelImage& image) {
   if (setjmp(d.errors.jump)) return kImageFailed;
   if (!startHeader(d)) return kImageFailed;
   jpeg_decompress_struct& c = d.cinfo;
-  if (!withinImageLimits(c.output_width, c.output_height)) {
-    debugOutput("JPEG image too large\n");
+  if (!withinHardLimits(c.output_width, c.output_height) ||
+      (!withinImageLimits(c.output_width, c.output_height) && !scaleToFit(c, name))) {
+    debugOutput(sizeText(name, c.image_width, c.image_height) + " is larger than any photo: JPEG image too large\n");
     return kImageFailed;
   }
   const bool quantize = d.quantized();
@@ -213,7 +235,7 @@ std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, P
   std::int32_t result = kImageFailed;
   try {
     JpegDecoder decoder(*source);
-    result = decodeSteps(decoder, image);
+    result = decodeSteps(decoder, name, image);
   } catch (const std::bad_alloc&) {
     result = kImageFailed;
   }

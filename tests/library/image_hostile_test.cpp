@@ -142,16 +142,26 @@ TEST_F(HostileImageTest, OversizedHeadersAreRefusedBeforeAnyRowsAreMade) {
   EXPECT_EQ(probePng(module, "huge.png", width, height, depth), kImageOk);
   EXPECT_EQ((std::vector<int>{width, height, depth}), (std::vector<int>{100000, 100000, 8}));
 
+  // A JPEG over the decoders' size is decoded scaled down (by libjpeg, so
+  // no full-size rows are made); one larger than any photo is refused.
+  struct JpegCase {
+    Size claimed, decoded;
+  };
   ImageBytes small = encodeJpeg(solidJpeg(16, 16, {9, 9, 9}, JCS_RGB));
-  for (Size s : {Size{16385, 16}, Size{16384, 16384}, Size{65000, 65000}}) {
+  for (JpegCase c : {JpegCase{{16385, 16}, {6145, 6}}, JpegCase{{16384, 16384}, {4096, 4096}},
+                     JpegCase{{65000, 65000}, {0, 0}}}) {
+    const Size s = c.claimed;
     store({{"huge.jpg", jpegClaiming(small, static_cast<std::uint16_t>(s.width), static_cast<std::uint16_t>(s.height))}});
     PixelImage image;
-    EXPECT_EQ(decodeJpeg(module, "huge.jpg", image), kImageFailed) << s.width << "x" << s.height;
+    EXPECT_EQ(decodeJpeg(module, "huge.jpg", image), c.decoded.width ? kImageOk : kImageFailed) << s.width << "x" << s.height;
+    EXPECT_EQ((std::vector<std::uint32_t>{std::uint32_t(image.width), std::uint32_t(image.height)}),
+              (std::vector<std::uint32_t>{c.decoded.width, c.decoded.height}))
+        << s.width << "x" << s.height;
     std::int32_t bits = 0;
     EXPECT_EQ(probeJpeg(module, "huge.jpg", width, height, bits), kImageOk);
     EXPECT_EQ(width, static_cast<std::int32_t>(s.width));
   }
-  EXPECT_NE(quiet.text().find("JPEG image too large"), std::string::npos);
+  EXPECT_NE(quiet.text().find("huge.jpg: 65000 x 65000 pixels is larger than any photo"), std::string::npos);
 }
 
 }  // namespace
