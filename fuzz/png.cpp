@@ -10,7 +10,18 @@ using namespace wavenel;
 
 namespace {
 
+// A header can claim a size whose decode takes seconds of the fuzzer's
+// time on any data: those are probed only, except thin panoramas, which
+// reach the scaled-down decode cheaply.
+bool worthDecoding(const ResourceModule& module, const std::string& name) {
+  std::int32_t width = 0, height = 0, depth = 0;
+  if (probePng(module, name, width, height, depth) != kImageOk) return true;
+  const std::int64_t pixels = std::int64_t{width} * height;
+  return pixels <= (std::int64_t{1} << 22) || (width > kMaxImageSide && height <= 64);
+}
+
 void decodeAll(const ResourceModule& module, const std::string& name) {
+  if (!worthDecoding(module, name)) return;
   PixelImage image;
   if (decodePng(module, name, image) == kImageOk) {
     const std::size_t rows = static_cast<std::size_t>(image.rowLength) * static_cast<std::size_t>(image.height);

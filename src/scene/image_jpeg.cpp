@@ -36,6 +36,7 @@ struct JpegSource {
   jpeg_source_mgr pub;  // first, so the library's pointer is ours
   const ImageSource* source;
   bool started;  // a first read gave bytes
+  bool ended;    // the data ran out: the buffer holds the inserted end marker
   JOCTET buffer[kFileChunk];
 };
 
@@ -68,10 +69,11 @@ void termSource(j_decompress_ptr) {}
 boolean fillBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
   std::size_t n = 0;
-  if (src->source->isFile()) n = std::fread(src->buffer, 1, kFileChunk, src->source->file.get());
+  if (src->source->isFile() && !src->ended) n = std::fread(src->buffer, 1, kFileChunk, src->source->file.get());
   if (n == 0) {
     if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->ended = true;
     src->buffer[0] = 0xFF;
     src->buffer[1] = JPEG_EOI;
     n = 2;
@@ -82,15 +84,19 @@ boolean fillBuffer(j_decompress_ptr cinfo) {
   return TRUE;
 }
 
+// Past the end of the data only the inserted end marker is left: a skip
+// stops at it instead of refilling it two bytes at a time (a marker can
+// claim 64 KB, and a file can hold thousands of them).
 void skipData(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
-  jpeg_source_mgr* src = cinfo->src;
-  while (count > static_cast<long>(src->bytes_in_buffer)) {
-    count -= static_cast<long>(src->bytes_in_buffer);
-    src->fill_input_buffer(cinfo);
+  auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+  while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(src->pub.bytes_in_buffer);
+    src->pub.fill_input_buffer(cinfo);
+    if (src->ended) return;
   }
-  src->next_input_byte += count;
-  src->bytes_in_buffer -= static_cast<std::size_t>(count);
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
 }
 
 // A decompressor with its error manager, data source and progress hook,

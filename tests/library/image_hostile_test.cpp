@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "image_test_support.h"
@@ -181,6 +182,32 @@ ImageBytes withRepeatedLastScan(const ImageBytes& jpeg, int copies) {
   for (int k = 0; k < copies; ++k) out.insert(out.end(), jpeg.begin() + static_cast<long>(last), jpeg.begin() + static_cast<long>(end));
   out.insert(out.end(), {0xFF, 0xD9});
   return out;
+}
+
+// Read calls this process has made so far (from /proc/self/io).
+long readCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// A marker that claims more bytes than the file has left: the skip ends
+// at the end of the data instead of reading on two bytes at a time.
+TEST_F(HostileImageTest, MarkersClaimingBytesPastTheEndAreNotReadOnAndOn) {
+  ImageBytes jpeg = {0xFF, 0xD8};
+  for (int i = 0; i < 50; ++i) jpeg.insert(jpeg.end(), {0xFF, 0xE1, 0xFF, 0xFF, 'E', 'x', 'i', 'f'});
+  const std::string path = (dir / "skips.jpg").string();
+  writeFile(path, jpeg);
+  const long before = readCalls();
+  ASSERT_GE(before, 0);
+  std::int32_t width = 0, height = 0, bits = 0;
+  EXPECT_EQ(probeJpeg(module, path, width, height, bits), kImageFailed);
+  PixelImage image;
+  EXPECT_EQ(decodeJpeg(module, path, image), kImageFailed);
+  EXPECT_LT(readCalls() - before, 100);
 }
 
 TEST_F(HostileImageTest, ProgressiveFileWithThousandsOfScansIsRefused) {
