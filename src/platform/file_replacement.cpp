@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 
 namespace wavenel {
 namespace fs = std::filesystem;
@@ -21,10 +23,20 @@ bool replaceable(const fs::path& target) {
   return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
+// Read, not set and put back: setting it would briefly change it for the
+// process's other threads.
 mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "Umask:") {
+      std::string octal;
+      status >> octal;
+      return static_cast<mode_t>(std::strtoul(octal.c_str(), nullptr, 8));
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 022;
 }
 
 }  // namespace
