@@ -193,12 +193,16 @@ void normaliseSamples(PngReader& r) {
   }
 }
 
-void describeRows(PngReader& r, PixelImage& image) {
-  const int depth = png_get_bit_depth(r.png, r.info);
+void fillGreyRamp(PaletteTable& palette) {
   for (int i = 0; i < 256; ++i) {
     auto v = static_cast<std::uint8_t>(i);
-    image.palette[static_cast<std::size_t>(i)] = {v, v, v, v};  // grey ramp
+    palette[static_cast<std::size_t>(i)] = {v, v, v, v};
   }
+}
+
+void describeRows(PngReader& r, PixelImage& image) {
+  const int depth = png_get_bit_depth(r.png, r.info);
+  fillGreyRamp(image.palette);
   image.paletteCount = 0;
   if (r.header.colorType == PNG_COLOR_TYPE_PALETTE) {
     png_colorp entries = nullptr;
@@ -250,10 +254,7 @@ std::int32_t reduceRows(PngReader& r, PixelImage& image) {
     std::fill(r.sums.begin(), r.sums.end(), 0u);
   }
   png_read_end(r.png, nullptr);
-  for (int i = 0; i < 256; ++i) {
-    auto v = static_cast<std::uint8_t>(i);
-    image.palette[static_cast<std::size_t>(i)] = {v, v, v, v};
-  }
+  fillGreyRamp(image.palette);
   image.paletteCount = 0;
   image.headerBitsPerPixel = image.bitsPerPixel = 32;
   image.width = static_cast<std::int32_t>(width);
