@@ -1,13 +1,17 @@
 #include "platform/registry_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_replacement.h"
 #include "platform/paths.h"
 
 namespace wavenel {
@@ -104,14 +108,43 @@ std::string hexLine(const std::string& prefix, const std::vector<unsigned char>&
   return out;
 }
 
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+// An exclusive flock on "<file>.lock" beside the store, released with
+// the object. The lock file stays: removing it would let two processes
+// lock two different files.
+class StoreLock {
+ public:
+  explicit StoreLock(const fs::path& file) {
+    fs::path path = file;
+    path += ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
   }
-  return true;
+  ~StoreLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Temporary files of saves that were killed before their rename.
+void removeStaleTemporaries(const fs::path& file) {
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (FileReplacement::isTemporaryOf(file, it->path().filename().string()) && it->is_regular_file(typeError) &&
+        !it->is_symlink(typeError))
+      fs::remove(it->path(), typeError);
+  }
 }
 
 }  // namespace
@@ -174,23 +207,19 @@ bool RegistryStore::save() const {
   }
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
-  fs::path temporary = file_;
-  temporary += ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, text.str()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(temporary.c_str(), file_.c_str()) != 0) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  // The rename itself reaches the disk with the folder.
-  int dir = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  FileReplacement out(file_);
+  return out.write(text.str()) && out.commit();
+}
+
+bool RegistryStore::update(const std::function<void(RegistryStore&)>& change) {
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  const StoreLock lock(file_);
+  if (!lock.held()) return false;
+  load();
+  change(*this);
+  removeStaleTemporaries(file_);
+  return save();
 }
 
 RegistryKey* RegistryStore::openKey(const std::string& path) {

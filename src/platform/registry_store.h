@@ -1,10 +1,13 @@
 #pragma once
 // The settings store: keys of named typed values (binary or string), kept
 // in one text file in the REGEDIT4 export format. Writes are atomic: a
-// crash or a full disk during a save leaves the previous file in place.
+// crash or a full disk during a save leaves the previous file in place,
+// and each save writes a temporary file of its own, so that two processes
+// saving at once never mix their bytes.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +41,11 @@ class RegistryStore {
   bool load();
   // Writes every key: temporary file, fsync, rename. False on failure.
   bool save() const;
+  // Reads the file, applies change and writes the result while holding an
+  // exclusive lock on "<file>.lock" beside it, so that a value another
+  // process wrote meanwhile is not lost; temporary files of killed saves
+  // are removed. False when the lock or the save fails.
+  bool update(const std::function<void(RegistryStore&)>& change);
 
   // Key paths are relative to the current user's root, e.g. "Software\\X".
   RegistryKey* openKey(const std::string& path);

@@ -18,9 +18,19 @@
 
 namespace wavenel {
 
-// Decoders refuse pictures larger than this before allocating any rows.
+// Pictures within these limits decode at their own size.
 inline constexpr std::int32_t kMaxImageSide = 16384;               // pixels per side
 inline constexpr std::int64_t kMaxImagePixels = std::int64_t{64} << 20;  // 64 megapixels
+// Larger ones decode scaled down, keeping their aspect, to at most this:
+// already more than a flag can show (a grid of at most 60 columns by 15
+// rows, each triangle within half a 256-texel tile), and memory stays
+// bounded by it rather than by the file.
+inline constexpr std::int32_t kScaledImageSide = 8192;                  // pixels per side
+inline constexpr std::int64_t kScaledImagePixels = std::int64_t{16} << 20;  // 16 megapixels
+// Sizes no photo has (a JPEG cannot be larger than 65535 a side) are
+// refused before anything is allocated, with the reason in the debug log.
+inline constexpr std::int32_t kHardImageSide = 65535;                  // pixels per side
+inline constexpr std::int64_t kHardImagePixels = std::int64_t{1} << 30;  // 1 gigapixel
 
 inline constexpr std::int32_t kImageOk = 0;
 inline constexpr std::int32_t kImageFailed = 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -35,6 +36,7 @@ struct JpegSource {
   jpeg_source_mgr pub;  // first, so the library's pointer is ours
   const ImageSource* source;
   bool started;  // a first read gave bytes
+  bool ended;    // the data ran out: the buffer holds the inserted end marker
   JOCTET buffer[kFileChunk];
 };
 
@@ -67,10 +69,11 @@ void termSource(j_decompress_ptr) {}
 boolean fillBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
   std::size_t n = 0;
-  if (src->source->isFile()) n = std::fread(src->buffer, 1, kFileChunk, src->source->file.get());
+  if (src->source->isFile() && !src->ended) n = std::fread(src->buffer, 1, kFileChunk, src->source->file.get());
   if (n == 0) {
     if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->ended = true;
     src->buffer[0] = 0xFF;
     src->buffer[1] = JPEG_EOI;
     n = 2;
@@ -81,15 +84,19 @@ boolean fillBuffer(j_decompress_ptr cinfo) {
   return TRUE;
 }
 
+// Past the end of the data only the inserted end marker is left: a skip
+// stops at it instead of refilling it two bytes at a time (a marker can
+// claim 64 KB, and a file can hold thousands of them).
 void skipData(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
-  jpeg_source_mgr* src = cinfo->src;
-  while (count > static_cast<long>(src->bytes_in_buffer)) {
-    count -= static_cast<long>(src->bytes_in_buffer);
-    src->fill_input_buffer(cinfo);
+  auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+  while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(src->pub.bytes_in_buffer);
+    src->pub.fill_input_buffer(cinfo);
+    if (src->ended) return;
   }
-  src->next_input_byte += count;
-  src->bytes_in_buffer -= static_cast<std::size_t>(count);
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
 }
 
 // A decompressor with its error manager, data source and progress hook,
@@ -171,12 +178,33 @@ void fillColourMap(const jpeg_decompress_struct& c, PixelImage& image) {
   }
 }
 
-std::int32_t decodeSteps(JpegDecoder& d, PixelImage& image) {
+std::string sizeText(const std::string& name, JDIMENSION width, JDIMENSION height) {
+  return name + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// A picture beyond the decoders' own size is decoded by libjpeg's DCT
+// scaling (M/8, the largest M that fits), so that no full-size buffer is
+// ever made. Only called under setjmp.
+bool scaleToFit(jpeg_decompress_struct& c, const std::string& name) {
+  const JDIMENSION width = c.output_width, height = c.output_height;
+  c.scale_denom = 8;
+  for (c.scale_num = 7; c.scale_num >= 1; --c.scale_num) {
+    jpeg_calc_output_dimensions(&c);
+    if (withinScaledLimits(c.output_width, c.output_height)) {
+      debugOutput(sizeText(name, width, height) + ", decoded at " + std::to_string(c.scale_num) + "/8\n");
+      return true;
+    }
+  }
+  return false;
+}
+
+std::int32_t decodeSteps(JpegDecoder& d, const std::string& name, PixelImage& image) {
   if (setjmp(d.errors.jump)) return kImageFailed;
   if (!startHeader(d)) return kImageFailed;
   jpeg_decompress_struct& c = d.cinfo;
-  if (!withinImageLimits(c.output_width, c.output_height)) {
-    debugOutput("JPEG image too large\n");
+  if (!withinHardLimits(c.output_width, c.output_height) ||
+      (!withinImageLimits(c.output_width, c.output_height) && !scaleToFit(c, name))) {
+    debugOutput(sizeText(name, c.image_width, c.image_height) + " is larger than any photo: JPEG image too large\n");
     return kImageFailed;
   }
   const bool quantize = d.quantized();
@@ -213,7 +241,7 @@ std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, P
   std::int32_t result = kImageFailed;
   try {
     JpegDecoder decoder(*source);
-    result = decodeSteps(decoder, image);
+    result = decodeSteps(decoder, name, image);
   } catch (const std::bad_alloc&) {
     result = kImageFailed;
   }

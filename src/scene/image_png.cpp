@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstring>
@@ -18,25 +19,36 @@ static_assert(std::endian::native == std::endian::little, "pixel words are assem
 namespace wavenel {
 namespace {
 
+// What libpng may allocate for one chunk (its own safe default), and how
+// many ancillary chunks it may keep: a chunk that claims more is an error
+// before anything is allocated for it.
+constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
+constexpr png_uint_32 kMaxKeptChunks = 128;
+// Text and suggested-palette chunks are never used: they are skipped
+// unread instead of being allocated, inflated and kept.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT";
+
 // Where the read function takes its bytes from.
 struct PngInput {
   const ImageSource* source = nullptr;
+  const std::string* name = nullptr;  // for the debug log
   std::size_t position = 0;  // in the memory block
 };
 
-void sendMessage(const char* kind, png_const_charp message) {
-  std::string line = std::string(kind) + (message ? message : "") + "\n";
+void sendMessage(png_structp png, const char* kind, png_const_charp message) {
+  const auto* in = static_cast<const PngInput*>(png_get_io_ptr(png));
+  std::string line = (in && in->name ? *in->name + ": " : std::string()) + kind + (message ? message : "") + "\n";
   debugOutput(line);
 }
 
 // libpng's messages go to the debug log like every decoder message; an
 // error then jumps back to the decode, which fails.
 [[noreturn]] void onError(png_structp png, png_const_charp message) {
-  sendMessage("libpng error: ", message);
+  sendMessage(png, "libpng error: ", message);
   png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp message) { sendMessage("libpng warning: ", message); }
+void onWarning(png_structp png, png_const_charp message) { sendMessage(png, "libpng warning: ", message); }
 
 // From a file the requested count; from memory the requested count or
 // what remains. Fewer bytes than requested is an error.
@@ -71,11 +83,19 @@ struct PngReader {
   PngHeader header;
   std::vector<png_bytep> rows;  // row pointers during png_read_image
   bool forPixels32 = false;  // 8-bit RGB(A) rows as blue, green, red, alpha in one pass
+  std::uint32_t factor = 1;  // rows and columns reduced by this while read
+  PixelBuffer row;           // one file row while reducing
+  std::vector<std::uint32_t> sums;  // per output sample of the band being reduced
 
-  explicit PngReader(const ImageSource& source) {
+  PngReader(const ImageSource& source, const std::string& name) {
     input.source = &source;
+    input.name = &name;
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (png) info = png_create_info_struct(png);
+    if (!info) return;
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxKeptChunks);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, 4);
   }
   ~PngReader() {
     if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -137,7 +157,7 @@ void rgbaToBgra(png_structp, png_row_infop row, png_bytep data) {
 
 // Whether the pixel loader's own row pass replaces the blue-first request.
 bool fusesRgb(const PngReader& r) {
-  return r.forPixels32 && r.header.bitDepth == 8 &&
+  return r.forPixels32 && r.factor == 1 && r.header.bitDepth == 8 &&
          (r.header.colorType == PNG_COLOR_TYPE_RGB || r.header.colorType == PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
@@ -149,6 +169,7 @@ void readHeader(PngReader& r) {
   PngHeader& h = r.header;
   png_get_IHDR(r.png, r.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &h.interlace, nullptr, nullptr);
   h.read = true;
+  r.factor = reductionFactor(h.width, h.height);
   if (!fusesRgb(r)) png_set_bgr(r.png);  // the fused pass swaps itself
   png_set_interlace_handling(r.png);
 }
@@ -172,12 +193,16 @@ void normaliseSamples(PngReader& r) {
   }
 }
 
-void describeRows(PngReader& r, PixelImage& image) {
-  const int depth = png_get_bit_depth(r.png, r.info);
+void fillGreyRamp(PaletteTable& palette) {
   for (int i = 0; i < 256; ++i) {
     auto v = static_cast<std::uint8_t>(i);
-    image.palette[static_cast<std::size_t>(i)] = {v, v, v, v};  // grey ramp
+    palette[static_cast<std::size_t>(i)] = {v, v, v, v};
   }
+}
+
+void describeRows(PngReader& r, PixelImage& image) {
+  const int depth = png_get_bit_depth(r.png, r.info);
+  fillGreyRamp(image.palette);
   image.paletteCount = 0;
   if (r.header.colorType == PNG_COLOR_TYPE_PALETTE) {
     png_colorp entries = nullptr;
@@ -195,11 +220,59 @@ void describeRows(PngReader& r, PixelImage& image) {
   }
 }
 
+// A picture beyond the decoders' own size: every sample becomes 8-bit
+// blue, green, red, alpha, and each factor x factor block of the file is
+// averaged into one pixel as its rows are read, so only one file row and
+// the reduced picture are ever held. Interlaced files cannot be read a row
+// at a time, so one that large is refused.
+std::int32_t reduceRows(PngReader& r, PixelImage& image) {
+  const PngHeader& h = r.header;
+  if (h.interlace != PNG_INTERLACE_NONE) png_error(r.png, "Interlaced image too large to read scaled down");
+  png_set_expand(r.png);
+  if (h.bitDepth == 16) png_set_scale_16(r.png);
+  png_set_gray_to_rgb(r.png);
+  png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != std::size_t{h.width} * 4) png_error(r.png, "Unexpected row layout");
+  const std::size_t f = r.factor, width = (h.width + f - 1) / f, height = (h.height + f - 1) / f;
+  const std::size_t rowLength = width * 4;
+  image.pixels.resize(rowLength * height);
+  r.row.resize(std::size_t{h.width} * 4);
+  r.sums.assign(rowLength, 0);
+  for (std::size_t y = 0; y < h.height; ++y) {
+    png_read_row(r.png, r.row.data(), nullptr);
+    for (std::size_t x = 0; x < h.width; ++x)
+      for (std::size_t c = 0; c < 4; ++c) r.sums[x / f * 4 + c] += r.row[x * 4 + c];
+    if ((y + 1) % f != 0 && y + 1 != h.height) continue;
+    // The band is complete: its mean goes to output row y / f (bottom-up).
+    unsigned char* out = image.pixels.data() + (height - 1 - y / f) * rowLength;
+    const std::size_t bandRows = y % f + 1;
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::size_t count = bandRows * (std::min<std::size_t>(h.width, (x + 1) * f) - x * f);
+      for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<unsigned char>((r.sums[x * 4 + c] + count / 2) / count);
+    }
+    std::fill(r.sums.begin(), r.sums.end(), 0u);
+  }
+  png_read_end(r.png, nullptr);
+  fillGreyRamp(image.palette);
+  image.paletteCount = 0;
+  image.headerBitsPerPixel = image.bitsPerPixel = 32;
+  image.width = static_cast<std::int32_t>(width);
+  image.height = static_cast<std::int32_t>(height);
+  image.rowLength = static_cast<std::int32_t>(rowLength);
+  return kImageOk;
+}
+
 std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
   if (setjmp(png_jmpbuf(r.png))) return kImageFailed;
-  png_set_user_limits(r.png, kMaxImageSide, kMaxImageSide);
+  // Sizes no photo has are refused by libpng while it reads the header.
+  png_set_user_limits(r.png, kHardImageSide, kHardImageSide);
   readHeader(r);
-  if (!withinImageLimits(r.header.width, r.header.height)) png_error(r.png, "Image too large");
+  if (!withinHardLimits(r.header.width, r.header.height)) png_error(r.png, "Image too large: larger than any photo");
+  if (r.factor > 1) {
+    png_warning(r.png, "Image larger than the decoders' size: decoded scaled down");
+    return reduceRows(r, image);
+  }
   normaliseSamples(r);
   png_read_update_info(r.png, r.info);
   describeRows(r, image);
@@ -233,7 +306,7 @@ std::int32_t decodePngRows(const ResourceModule& module, const std::string& name
   if (!source) return kImageFailed;
   std::int32_t result = kImageFailed;
   try {
-    PngReader reader(*source);
+    PngReader reader(*source, name);
     reader.forPixels32 = forPixels32;
     if (reader.png && reader.info) result = decodeSteps(reader, image);
   } catch (const std::bad_alloc&) {
@@ -251,7 +324,7 @@ std::int32_t probePng(const ResourceModule& module, const std::string& name, std
                       std::int32_t& height, std::int32_t& bitDepth) {
   std::optional<ImageSource> source = openImageSource(module, name);
   if (!source) return kImageFailed;
-  PngReader reader(*source);
+  PngReader reader(*source, name);
   if (!reader.png || !reader.info) return kImageFailed;
   // Stops after the header: finishing the read would inflate all the
   // picture's data, which the probe does not need.

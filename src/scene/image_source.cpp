@@ -57,10 +57,33 @@ bool hasExtension(std::string_view name, std::initializer_list<std::string_view>
   return false;
 }
 
+namespace {
+
+bool within(std::uint64_t width, std::uint64_t height, std::int32_t side, std::int64_t pixels) {
+  const auto most = static_cast<std::uint64_t>(side);
+  return width > 0 && height > 0 && width <= most && height <= most &&
+         width * height <= static_cast<std::uint64_t>(pixels);
+}
+
+}  // namespace
+
 bool withinImageLimits(std::uint64_t width, std::uint64_t height) {
-  const auto side = static_cast<std::uint64_t>(kMaxImageSide);
-  return width > 0 && height > 0 && width <= side && height <= side &&
-         width * height <= static_cast<std::uint64_t>(kMaxImagePixels);
+  return within(width, height, kMaxImageSide, kMaxImagePixels);
+}
+
+bool withinHardLimits(std::uint64_t width, std::uint64_t height) {
+  return within(width, height, kHardImageSide, kHardImagePixels);
+}
+
+bool withinScaledLimits(std::uint64_t width, std::uint64_t height) {
+  return within(width, height, kScaledImageSide, kScaledImagePixels);
+}
+
+std::uint32_t reductionFactor(std::uint64_t width, std::uint64_t height) {
+  if (withinImageLimits(width, height) || !withinHardLimits(width, height)) return 1;
+  std::uint32_t f = 2;
+  while (!withinScaledLimits((width + f - 1) / f, (height + f - 1) / f)) ++f;
+  return f;
 }
 
 }  // namespace wavenel

@@ -44,5 +44,12 @@ constexpr std::size_t alignRow(std::size_t bytes) { return (bytes + 3) & ~std::s
 
 // Whether a width x height picture is within the decoders' limits.
 bool withinImageLimits(std::uint64_t width, std::uint64_t height);
+// Whether a picture is one the decoders take at all (scaled or not).
+bool withinHardLimits(std::uint64_t width, std::uint64_t height);
+// Whether a scaled-down picture of this size is small enough.
+bool withinScaledLimits(std::uint64_t width, std::uint64_t height);
+// The smallest whole factor (1 within the limits) that brings a picture
+// within the scaled limits when rows and columns are reduced by it.
+std::uint32_t reductionFactor(std::uint64_t width, std::uint64_t height);
 
 }  // namespace wavenel

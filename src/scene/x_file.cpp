@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -29,6 +31,11 @@ struct Token {
   std::string text;  // Name, String
   double value = 0;  // Number
 };
+
+// Every number of a .x file is a DWORD or a float: a value that is not
+// finite or lies beyond a float's range is malformed (strtod takes "inf"
+// and "-nan", and a 64-bit binary file can hold anything).
+bool fitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 
 // ---- text tokens
 
@@ -69,7 +76,7 @@ bool textTokens(std::string_view s, std::vector<Token>& out) {
       const std::string number(s.substr(i, std::min<std::size_t>(64, s.size() - i)));
       char* end = nullptr;
       const double v = std::strtod(number.c_str(), &end);
-      if (end == number.c_str()) return false;
+      if (end == number.c_str() || !fitsFloat(v)) return false;
       out.push_back({Tok::Number, {}, v});
       i += std::size_t(end - number.c_str());
     } else if (std::strchr("[]()<>.", c)) {
@@ -125,7 +132,7 @@ bool binaryList(BinaryReader& r, bool floats, std::vector<Token>& out) {
   for (std::uint32_t k = 0; k < count; ++k) {
     double v = 0;
     if (floats) {
-      if (!r.real(v)) return false;
+      if (!r.real(v) || !fitsFloat(v)) return false;
     } else {
       std::uint32_t n = 0;
       if (!r.u32(n)) return false;

@@ -29,6 +29,14 @@ void appendChild(XFrameNode& parent, std::unique_ptr<XFrameNode> child) {
   *slot = std::move(child);
 }
 
+// A count or index of the data: a whole number from 0 to most. Anything
+// else (negative, fractional, or beyond the data) is malformed.
+bool wholeAtMost(double v, double most, std::size_t& out) {
+  if (!(v >= 0 && v <= most) || v != std::floor(v)) return false;
+  out = static_cast<std::size_t>(v);
+  return true;
+}
+
 // Reads one file object into the tree; false when its data is malformed.
 class TreeBuilder {
  public:
@@ -86,10 +94,16 @@ bool TreeBuilder::readMaterial(const XDataObject& o, XMaterialSlot& slot) {
 bool TreeBuilder::readMaterialList(const XDataObject& list, std::size_t faceCount,
                                    std::vector<std::uint32_t>& faceMaterial, XFrameNode& mesh) {
   const auto& n = list.numbers;
-  if (n.size() < 2 || n[1] < 0 || n[1] > double(n.size() - 2)) return false;
-  const auto materials = std::size_t(n[0]), faceIndexes = std::size_t(n[1]);
-  if (materials != 1 && faceIndexes == faceCount)
-    for (std::size_t j = 0; j < faceCount; ++j) faceMaterial[j] = std::uint32_t(std::max(0.0, n[2 + j]));
+  std::size_t materials = 0, faceIndexes = 0;
+  if (n.size() < 2 || !wholeAtMost(n[0], 65535, materials) || !wholeAtMost(n[1], double(n.size() - 2), faceIndexes))
+    return false;
+  if (materials != 1 && faceIndexes == faceCount) {
+    for (std::size_t j = 0; j < faceCount; ++j) {
+      std::size_t m = 0;
+      if (!wholeAtMost(n[2 + j], 65535, m)) return false;
+      faceMaterial[j] = std::uint32_t(m);  // above 15: the face is dropped
+    }
+  }
   std::uint32_t slot = 0;
   for (const XDataObject& child : list.children) {
     const XDataObject* material = &child;
@@ -127,21 +141,25 @@ void computeNormals(XFrameNode& mesh) {
 // Vertices and faces of a mesh's data; false when the counts do not match
 // the data or an index lies past the vertices.
 bool readGeometry(const std::vector<double>& n, XFrameNode& mesh, std::vector<std::vector<std::uint16_t>>& faces) {
-  if (n.empty() || n[0] < 0 || n[0] > 65535 || n.size() < 2 + 3 * std::size_t(n[0])) return false;
-  const auto vertexCount = std::size_t(n[0]);
+  std::size_t vertexCount = 0;
+  if (n.empty() || !wholeAtMost(n[0], 65535, vertexCount) || n.size() < 2 + 3 * vertexCount) return false;
   mesh.vertices.resize(vertexCount);
   for (std::size_t v = 0; v < vertexCount; ++v)
     mesh.vertices[v] = {float(n[1 + 3 * v]), float(n[2 + 3 * v]), float(n[3 + 3 * v]), 0, 0, 0, 0, 0};
   std::size_t at = 1 + 3 * vertexCount;
-  const double faceCount = n[at++];
-  if (faceCount < 0 || faceCount > double(n.size())) return false;
-  faces.assign(static_cast<std::size_t>(faceCount), {});
+  // Each face takes at least its count, so no more faces than numbers left.
+  std::size_t faceCount = 0;
+  if (!wholeAtMost(n[at], double(n.size() - at - 1), faceCount)) return false;
+  ++at;
+  faces.assign(faceCount, {});
   for (auto& face : faces) {
-    if (at >= n.size() || n[at] < 0 || n[at] > double(n.size() - at - 1)) return false;
-    const auto count = std::size_t(n[at++]);
+    std::size_t count = 0;
+    if (at >= n.size() || !wholeAtMost(n[at], double(n.size() - at - 1), count)) return false;
+    ++at;
     for (std::size_t k = 0; k < count; ++k, ++at) {
-      if (n[at] < 0 || n[at] >= double(vertexCount)) return false;
-      face.push_back(std::uint16_t(n[at]));
+      std::size_t index = 0;
+      if (vertexCount == 0 || !wholeAtMost(n[at], double(vertexCount - 1), index)) return false;
+      face.push_back(std::uint16_t(index));
     }
   }
   return true;
@@ -151,8 +169,9 @@ bool readGeometry(const std::vector<double>& n, XFrameNode& mesh, std::vector<st
 // one entry per vertex; a list of another length is ignored. False when
 // the list is shorter than it says.
 bool readPerVertex(const std::vector<double>& c, std::size_t width, XFrameNode& mesh, bool& taken) {
-  if (c.empty() || c[0] < 0 || c.size() < 1 + width * std::size_t(c[0])) return false;
-  taken = std::size_t(c[0]) == mesh.vertices.size();
+  std::size_t count = 0;
+  if (c.empty() || !wholeAtMost(c[0], double(c.size() - 1) / double(width), count)) return false;
+  taken = count == mesh.vertices.size();
   for (std::size_t v = 0; taken && v < mesh.vertices.size(); ++v) {
     XMeshVertex& x = mesh.vertices[v];
     if (width == 3) x.nx = float(c[1 + 3 * v]), x.ny = float(c[2 + 3 * v]), x.nz = float(c[3 + 3 * v]);

@@ -156,12 +156,15 @@ void loadSettings() {
 
 bool saveSettings() {
   RegistryStore store(RegistryStore::defaultFile());
-  store.load();  // other keys and values in the file are kept
-  RegistryKey& key = store.createKey(kSettingsKey);
-  SaverSettings& s = settings();
-  for (const SettingRow& r : kRows) key[r.name] = RegistryValue::binary(lowBytes(r.field(s), r.width));
-  key["FlagSet"] = RegistryValue::binary(flagSetBytes(s));
-  if (store.save()) return true;
+  // Other keys and values in the file are kept, also those another
+  // process writes while this save runs.
+  const bool saved = store.update([](RegistryStore& current) {
+    RegistryKey& key = current.createKey(kSettingsKey);
+    SaverSettings& s = settings();
+    for (const SettingRow& r : kRows) key[r.name] = RegistryValue::binary(lowBytes(r.field(s), r.width));
+    key["FlagSet"] = RegistryValue::binary(flagSetBytes(s));
+  });
+  if (saved) return true;
   showMessageBox(" ", text(kWriteErrorId, "Could not write to Registry."), MessageIcon::Error);
   return false;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "image_test_support.h"
@@ -142,16 +143,26 @@ TEST_F(HostileImageTest, OversizedHeadersAreRefusedBeforeAnyRowsAreMade) {
   EXPECT_EQ(probePng(module, "huge.png", width, height, depth), kImageOk);
   EXPECT_EQ((std::vector<int>{width, height, depth}), (std::vector<int>{100000, 100000, 8}));
 
+  // A JPEG over the decoders' size is decoded scaled down (by libjpeg, so
+  // no full-size rows are made); one larger than any photo is refused.
+  struct JpegCase {
+    Size claimed, decoded;
+  };
   ImageBytes small = encodeJpeg(solidJpeg(16, 16, {9, 9, 9}, JCS_RGB));
-  for (Size s : {Size{16385, 16}, Size{16384, 16384}, Size{65000, 65000}}) {
+  for (JpegCase c : {JpegCase{{16385, 16}, {6145, 6}}, JpegCase{{16384, 16384}, {4096, 4096}},
+                     JpegCase{{65000, 65000}, {0, 0}}}) {
+    const Size s = c.claimed;
     store({{"huge.jpg", jpegClaiming(small, static_cast<std::uint16_t>(s.width), static_cast<std::uint16_t>(s.height))}});
     PixelImage image;
-    EXPECT_EQ(decodeJpeg(module, "huge.jpg", image), kImageFailed) << s.width << "x" << s.height;
+    EXPECT_EQ(decodeJpeg(module, "huge.jpg", image), c.decoded.width ? kImageOk : kImageFailed) << s.width << "x" << s.height;
+    EXPECT_EQ((std::vector<std::uint32_t>{std::uint32_t(image.width), std::uint32_t(image.height)}),
+              (std::vector<std::uint32_t>{c.decoded.width, c.decoded.height}))
+        << s.width << "x" << s.height;
     std::int32_t bits = 0;
     EXPECT_EQ(probeJpeg(module, "huge.jpg", width, height, bits), kImageOk);
     EXPECT_EQ(width, static_cast<std::int32_t>(s.width));
   }
-  EXPECT_NE(quiet.text().find("JPEG image too large"), std::string::npos);
+  EXPECT_NE(quiet.text().find("huge.jpg: 65000 x 65000 pixels is larger than any photo"), std::string::npos);
 }
 
 }  // namespace
@@ -171,6 +182,32 @@ ImageBytes withRepeatedLastScan(const ImageBytes& jpeg, int copies) {
   for (int k = 0; k < copies; ++k) out.insert(out.end(), jpeg.begin() + static_cast<long>(last), jpeg.begin() + static_cast<long>(end));
   out.insert(out.end(), {0xFF, 0xD9});
   return out;
+}
+
+// Read calls this process has made so far (from /proc/self/io).
+long readCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// A marker that claims more bytes than the file has left: the skip ends
+// at the end of the data instead of reading on two bytes at a time.
+TEST_F(HostileImageTest, MarkersClaimingBytesPastTheEndAreNotReadOnAndOn) {
+  ImageBytes jpeg = {0xFF, 0xD8};
+  for (int i = 0; i < 50; ++i) jpeg.insert(jpeg.end(), {0xFF, 0xE1, 0xFF, 0xFF, 'E', 'x', 'i', 'f'});
+  const std::string path = (dir / "skips.jpg").string();
+  writeFile(path, jpeg);
+  const long before = readCalls();
+  ASSERT_GE(before, 0);
+  std::int32_t width = 0, height = 0, bits = 0;
+  EXPECT_EQ(probeJpeg(module, path, width, height, bits), kImageFailed);
+  PixelImage image;
+  EXPECT_EQ(decodeJpeg(module, path, image), kImageFailed);
+  EXPECT_LT(readCalls() - before, 100);
 }
 
 TEST_F(HostileImageTest, ProgressiveFileWithThousandsOfScansIsRefused) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,6 +212,58 @@ TEST(XMeshTest, MalformedFilesAreRefusedAndLeaveNoTree) {
   XMeshFile file;
   EXPECT_LT(file.loadBytes(truncated), 0);
   EXPECT_EQ(file.root(), nullptr);
+}
+
+// Numbers that are not finite, or counts and indices that are not whole
+// or lie beyond the data, are malformed input: refused, not converted.
+TEST(XMeshTest, NonFiniteNumbersAndCountsBeyondTheDataAreRefused) {
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const std::string quadFaces = "4; 3;0,1,2;, 3;0,2,3;, 3;0,1,2;, 3;0,2,3;;\n";
+  const Case cases[] = {
+      {"vertex count -nan", "-nan; 0;0;0;;\n 0;;\n"},
+      {"vertex count +inf", "+inf; 0;0;0;;\n 0;;\n"},
+      {"vertex count 2.5", "2.5; 0;0;0;, 0;1;0;, 1;1;0;;\n 0;;\n"},
+      {"face count -nan", "3; 0;0;0;, 0;1;0;, 1;1;0;;\n -nan; 3;0,1,2;;\n"},
+      {"face count +inf", "3; 0;0;0;, 0;1;0;, 1;1;0;;\n +inf; 3;0,1,2;;\n"},
+      {"face count past the data", "3; 0;0;0;, 0;1;0;, 1;1;0;;\n 4000000000; 3;0,1,2;;\n"},
+      {"corner count -nan", "3; 0;0;0;, 0;1;0;, 1;1;0;;\n 1; -nan;0,1,2;;\n"},
+      {"index -nan", "3; 0;0;0;, 0;1;0;, 1;1;0;;\n 1; 3;0,-nan,2;;\n"},
+      {"index 1.5", "3; 0;0;0;, 0;1;0;, 1;1;0;;\n 1; 3;0,1.5,2;;\n"},
+      {"position -inf", "3; 0;-inf;0;, 0;1;0;, 1;1;0;;\n 1; 3;0,1,2;;\n"},
+      {"position beyond a float", "3; 0;1e300;0;, 0;1;0;, 1;1;0;;\n 1; 3;0,1,2;;\n"},
+      {"material count nan", std::string(kQuad) + "MeshMaterialList { -nan; 4; 0,0,0,0;; }\n"},
+      {"face index count +inf", std::string(kQuad) + "MeshMaterialList { 2; +inf; 0,0,0,0;; }\n"},
+      {"face material -nan", std::string(kQuad) + "MeshMaterialList { 2; 4; 0,-nan,1,0;; }\n"},
+      {"face material 1e12", std::string(kQuad) + "MeshMaterialList { 2; 4; 0,1e12,1,0;; }\n"},
+      {"normal count nan", std::string(kQuad) + "MeshNormals { -nan; 1;0;0;; 0;; }\n"},
+      {"texture pair +inf", std::string(kQuad) + "MeshTextureCoords { 4; 0;0;, +inf;0;, 0;0;, 0;0;; }\n"},
+      {"matrix nan", ""},
+  };
+  for (const Case& c : cases) {
+    std::string file = textMesh(c.body);
+    if (c.body.empty()) {
+      file = textMesh(kQuad);
+      file.replace(file.find("2,3,4,1"), 7, "2,-nan,4,1");
+    }
+    XMeshFile mesh;
+    EXPECT_EQ(mesh.loadBytes(bytesOf(file)), kXFileBadValue) << c.what;
+    EXPECT_EQ(mesh.root(), nullptr) << c.what;
+  }
+  // The same in a binary file, whose floats can hold any bit pattern.
+  for (double bad : {std::nan(""), HUGE_VAL, 1e300}) {
+    for (bool doubles : {false, true}) {
+      if (bad == 1e300 && !doubles) continue;  // a 32-bit float cannot hold it
+      BinaryWriter w(doubles);
+      w.name("Mesh"), w.name("m"), w.open();
+      w.ints({3}), w.floats({0, 0, 0, 0, bad, 0, 1, 1, 0}), w.ints({1, 3, 0, 1, 2});
+      w.close();
+      XMeshFile mesh;
+      EXPECT_EQ(mesh.loadBytes(w.out), kXFileBadValue) << bad << " doubles " << doubles;
+    }
+  }
 }
 
 TEST(XMeshTest, FacesOfMoreCornersBecomeFans) {

@@ -1,6 +1,8 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "library/flag_catalog.h"
 #include "platform/registry_store.h"
@@ -127,6 +129,48 @@ TEST_F(SettingsTest, InstallFolderFallsBackToTheUsersDataFolder) {
   s.createKey(kSettingsKey)["InstallDir"] = RegistryValue::string("/opt/wavenel/");
   ASSERT_TRUE(s.save());
   EXPECT_EQ(installFolder(), "/opt/wavenel");
+}
+
+// Two programs saving their settings at once (the dialog and a running
+// saver, say), again and again, while a third reads: every read finds a
+// whole file with the installation folder, which neither of them writes.
+TEST_F(SettingsTest, TwoProcessesSavingAtOnceLeaveAWholeFileEveryTime) {
+  RegistryStore s(storeFile());
+  s.createKey(kSettingsKey)["InstallDir"] = RegistryValue::string("/opt/wavenel");
+  ASSERT_TRUE(s.save());
+  std::vector<pid_t> savers;
+  for (int windMode : {1, 2}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      settings().windMode = windMode;
+      bool ok = true;
+      for (int round = 0; round < 200; ++round) ok = saveSettings() && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    savers.push_back(child);
+  }
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    bool whole = true;
+    for (int i = 0; i < 3000 && whole; ++i) {
+      whole = installFolder() == "/opt/wavenel";
+      RegistryStore store(storeFile());
+      const RegistryKey* key = store.load() ? store.openKey(kSettingsKey) : nullptr;
+      whole = whole && key && (key->size() == 1 || key->size() == 17);  // before the first save, or all sixteen values
+    }
+    ::_exit(whole ? 0 : 1);
+  }
+  for (pid_t child : savers) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+  }
+  int status = 0;
+  ::waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a read found a torn or emptied file";
+  EXPECT_EQ(installFolder(), "/opt/wavenel");
+  loadSettings();
+  EXPECT_TRUE(settings().windMode == 1 || settings().windMode == 2);
 }
 
 TEST_F(SettingsTest, AnUnwritableStoreShowsTheMessageAndKeepsTheSettings) {
