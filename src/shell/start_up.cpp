@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -46,6 +47,7 @@ int saverRun(const CommandLine& line, const ProgramParts& parts, InstanceLock& l
   std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
   host->attach(app.get());
   if (line.fps) app->setStatistics(true);
+  if (line.wireframe) app->setWireframe(1);
   if (failed(app->create())) return 0;
   // A later start asks this run's window to come up.
   lock.listen([shell = app.get()] { shell->host().postMessage({MessageKind::Show}); });
@@ -74,6 +76,9 @@ StartUpState& startUpState() {
 
 int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) {
   initTexts();
+  CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
+  setRunOverrides(line.overrides);
   InstanceLock lock(text(358, "Flags"), runtimeDirectory());
   if (!lock.held()) {
     // Another full-screen run holds it: bring its window up and end.
@@ -86,7 +91,11 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
 
   loadLibrary(s);
   loadSettings();
-  CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  if (line.snapshotFlag && !findRecord(*line.snapshotFlag)) {
+    std::fprintf(stderr, "wavenel: --flag %d: no flag with this id (see flagpack list)\n", *line.snapshotFlag);
+    if (parts.destroyCloths) parts.destroyCloths();
+    return 1;
+  }
   // A file named on the command line is where the user was, not the program's folder.
   if (line.snapshot) line.snapshot = (fs::path(s.startFolder) / *line.snapshot).string();
   if (line.releaseMutex) lock.release();

@@ -140,5 +140,30 @@ TEST_F(SettingsTest, AnUnwritableStoreShowsTheMessageAndKeepsTheSettings) {
   EXPECT_EQ(settings().windMode, 2);
 }
 
+
+TEST_F(SettingsTest, RunOverridesAreUsedButOnlyValuesChangedDuringTheRunAreStored) {
+  store({{"Windmode", {1}}, {"SwitchDelay", {45, 0, 0, 0}}, {"Viewmode", {2}}});
+  RunOverrides o;
+  o.windMode = 3;
+  o.switchDelay = 9;
+  o.viewMode = 1;
+  o.flagInfoMode = 0;
+  setRunOverrides(o);
+  loadSettings();
+  EXPECT_EQ(settings().windMode, 3);
+  EXPECT_EQ(settings().switchDelay, 9);
+  EXPECT_EQ(settings().viewMode, 1);
+  EXPECT_EQ(settings().flagInfoMode, 0);
+  settings().viewMode = 3;  // the V key during the run
+  ASSERT_TRUE(saveSettings());
+  setRunOverrides({});
+  settings() = SaverSettings{};
+  loadSettings();
+  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().switchDelay, 45);
+  EXPECT_EQ(settings().viewMode, 3);
+  EXPECT_EQ(settings().flagInfoMode, 1);  // never stored: the default
+}
+
 }  // namespace
 }  // namespace wavenel::test
