@@ -35,8 +35,25 @@ void enterProgramFolder(StartUpState& s) {
   s.programFileName = path.filename().string();
 }
 
-void loadLibrary(const StartUpState& s) {
+#ifndef WAVENEL_INSTALLED_ARCHIVE
+#define WAVENEL_INSTALLED_ARCHIVE "../share/wavenel/flags.archive"
+#endif
+
+// A program file that was stripped after installing (as packaging does)
+// lost its archive; the copy installed as a data file, found from the
+// program's folder, stands in.
+void loadArchiveOrInstalledCopy(const StartUpState& s) {
   loadArchive(s.programFileName);
+  if (!archiveFiles().entries().empty()) return;
+  const std::string installed = (fs::path(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal().string();
+  loadArchive(installed);
+  if (archiveFiles().entries().empty())
+    std::fprintf(stderr, "wavenel: no flag archive in %s nor in %s: there are no flags to fly\n",
+                 s.programPath.c_str(), installed.c_str());
+}
+
+void loadLibrary(const StartUpState& s) {
+  loadArchiveOrInstalledCopy(s);
   scanPhotos(installFolder() + "/MyPhotos");
   catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
 }
