@@ -136,11 +136,14 @@ Named nameOf(std::string_view arg) {
 
 bool isHelpWord(std::string_view arg) { return arg == "-h" || arg == "/?" || arg == "-?"; }
 
-std::string shown(const OptionSpec& o) { return std::string("--") + o.name; }
+std::string shown(const OptionSpec& o) { return std::string("--").append(o.name); }
 
 std::string choiceList(const OptionSpec& o) {
   std::string list;
-  for (const char* c : o.choices) list += (list.empty() ? "" : "|") + std::string(c);
+  for (const char* c : o.choices) {
+    if (!list.empty()) list += '|';
+    list += c;
+  }
   return list;
 }
 
@@ -323,7 +326,7 @@ std::string usageText() {
   for (const OptionSpec& o : kLongOptions) column = std::max(column, shown(o).size() + 1 + placeholder(o).size() + 2);
   auto line = [column](std::string form, const char* help) {
     form.resize(std::max(form.size() + 2, column), ' ');
-    return "  " + form + help + "\n";
+    return std::string(2, ' ').append(form).append(help).append("\n");
   };
   std::string text =
       "Usage: wavenel [/s | /c[:N] | /p N | /a N | /t]\n"
