@@ -338,7 +338,7 @@ std::string usageText() {
   text += "\nOptions (with - or --; those for a run are not stored):\n";
   for (const OptionSpec& o : kLongOptions) {
     std::string form = shown(o);
-    if (takesValue(o)) form += " " + placeholder(o);
+    if (takesValue(o)) form.append(" ").append(placeholder(o));
     text += line(form, o.help);
   }
   return text;

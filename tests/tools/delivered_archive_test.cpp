@@ -229,6 +229,45 @@ Loaded loadFrom(const std::string& path) {
   return out;
 }
 
+TEST_F(DeliveredArchiveTest, NoTextHasAStandInForAMissingCharacterOrBlanksAtItsEnds) {
+  for (CatalogRecord* r : flags())
+    for (std::int32_t i = 0; i < r->pairCount; ++i) {
+      const std::string text = lookupWord(r->pairs[static_cast<std::size_t>(i)].text);
+      EXPECT_EQ(text.find('?'), std::string::npos) << r->id << ": " << text;
+      ASSERT_FALSE(text.empty()) << r->id;
+      EXPECT_NE(text.front(), ' ') << r->id << ": \"" << text << "\"";
+      EXPECT_NE(text.back(), ' ') << r->id << ": \"" << text << "\"";
+    }
+}
+
+TEST_F(DeliveredArchiveTest, FactsReadAsCorrected) {
+  struct Case {
+    const char* name;
+    std::int32_t label;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Vietnam", 1014, "Vietnamese dong (VND)"},
+      {"Sri Lanka", 1002, "Sri Jayawardenepura Kotte (official), Colombo (commercial)"},
+      {"Moldova", 1015, "Romanian"},
+      {"Czechia", 1015, "Czech"},
+      {"Hong Kong", 1002, "None (a city territory; the government sits in Admiralty)"},
+      {"Argentina", 1003, "9:14"},
+      {"Kosovo", 1008, "XKX"},
+  };
+  for (const Case& c : cases) {
+    CatalogRecord* r = byName(c.name);
+    ASSERT_NE(r, nullptr) << c.name;
+    const char* text = field(*r, c.label);
+    ASSERT_NE(text, nullptr) << c.name << " " << c.label;
+    EXPECT_STREQ(text, c.text) << c.name;
+  }
+  // The picture has the proportions the facts give.
+  std::optional<std::vector<unsigned char>> png = readArchiveFile(findArchiveFile("ARG-National.png"));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(pngSize(*png), std::make_pair(1024, 658));
+}
+
 TEST_F(DeliveredArchiveTest, TheProgramCarriesTheSameArchive) {
   Loaded alone = loadFrom(WAVENEL_FLAG_ARCHIVE);
   Loaded program = loadFrom(WAVENEL_PROGRAM);
