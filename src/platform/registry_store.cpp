@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -181,7 +182,9 @@ bool RegistryStore::save() const {
   bool ok = writeAll(fd, text.str()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || std::rename(temporary.c_str(), file_.c_str()) != 0) {
+    const int reason = errno;  // the caller reports it
     fs::remove(temporary, ec);
+    errno = reason;
     return false;
   }
   // The rename itself reaches the disk with the folder.

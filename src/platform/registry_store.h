@@ -37,6 +37,7 @@ class RegistryStore {
   // False when the file cannot be read (no keys).
   bool load();
   // Writes every key: temporary file, fsync, rename. False on failure.
+  // On failure errno holds the system's reason.
   bool save() const;
 
   // Key paths are relative to the current user's root, e.g. "Software\\X".

@@ -1,6 +1,8 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -208,7 +210,11 @@ bool saveSettings() {
   for (const SettingRow& r : kRows) key[r.name] = RegistryValue::binary(lowBytes(r.field(s), r.width));
   key["FlagSet"] = RegistryValue::binary(flagSetBytes(s));
   if (store.save()) return true;
+  const int reason = errno;  // of the save's failed call
   showMessageBox(" ", text(kWriteErrorId, "Could not write to Registry."), MessageIcon::Error);
+  // The message box keeps the program's text; the file and the system's reason go to the log.
+  std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().c_str(),
+               std::strerror(reason));
   return false;
 }
 

@@ -136,7 +136,10 @@ TEST_F(SettingsTest, AnUnwritableStoreShowsTheMessageAndKeepsTheSettings) {
   settings().windMode = 2;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(saveSettings());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not write to Registry."), std::string::npos);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(" : Could not write to Registry."), std::string::npos) << said;
+  // The file and the system's reason follow the program's text.
+  EXPECT_NE(said.find((dir / "config/wavenel/settings.reg").string() + ": Not a directory"), std::string::npos) << said;
   EXPECT_EQ(settings().windMode, 2);
 }
 
