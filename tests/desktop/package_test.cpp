@@ -15,6 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path as one shell word.
+std::string shellWord(const fs::path& path) { return std::string("'").append(path.string()).append("'"); }
+
 class PackageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -87,18 +90,17 @@ TEST_F(PackageTest, TheLibrariesAreWorkedOutAndLintianFindsNoError) {
 
 TEST_F(PackageTest, TheUnpackedProgramFliesItsFlagsAndTheToolListsThem) {
   const std::string picture = (*dir / "canada.png").string();
-  CommandResult snap = asUser("'" + (root() / "usr/bin/wavenel").string() + "' --snapshot '" + picture +
-                              "' --size 320x180 --view closeup --flag 250");
+  CommandResult snap = asUser(shellWord(root() / "usr/bin/wavenel") + " --snapshot " + shellWord(picture) +
+                              " --size 320x180 --view closeup --flag 250");
   ASSERT_EQ(snap.code, 0) << snap.output;
   EXPECT_EQ(snap.output, "");
   EXPECT_GT(flagRedShare(picture), 0.05);
   for (const char* file : {"usr/libexec/xscreensaver/wavenel", "usr/share/wavenel/flags.archive"}) {
-    CommandResult list = runCommand("'" + (root() / "usr/bin/flagpack").string() + "' list '" +
-                                    (root() / file).string() + "'");
+    CommandResult list = runCommand(shellWord(root() / "usr/bin/flagpack") + " list " + shellWord(root() / file));
     EXPECT_EQ(list.code, 0) << file << "\n" << list.output.substr(0, 2000);
     EXPECT_NE(list.output.find("CAN-National.png"), std::string::npos) << file;
   }
-  CommandResult version = runCommand("'" + (root() / "usr/bin/wavenel").string() + "' --version");
+  CommandResult version = runCommand(shellWord(root() / "usr/bin/wavenel") + " --version");
   EXPECT_EQ(version.output, "Wavenel " WAVENEL_VERSION "\n");
 }
 
