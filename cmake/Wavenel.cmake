@@ -1,9 +1,13 @@
 # Helpers shared by every subsystem's CMakeLists.
 
-# Warnings are errors for our own code only; system headers stay quiet.
+# Warnings for our own code only; system headers stay quiet. They are
+# errors with WAVENEL_WERROR (the test script and CI), not in a release
+# build, where a newer compiler's new warning must not stop the build.
 function(wavenel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(WAVENEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # The .cpp files of a folder (not its subfolders) whose names match

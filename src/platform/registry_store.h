@@ -40,6 +40,7 @@ class RegistryStore {
   // False when the file cannot be read (no keys).
   bool load();
   // Writes every key: temporary file, fsync, rename. False on failure.
+  // On failure errno holds the system's reason.
   bool save() const;
   // Reads the file, applies change and writes the result while holding an
   // exclusive lock on "<file>.lock" beside it, so that a value another

@@ -22,8 +22,9 @@ int runSnapshot(const CommandLine& line) {
   CommandLine windowed = line;
   windowed.target = DrawTarget::Window;
   // Sizes a display can hold; the frame rate of the simulated clock.
-  const int width = std::clamp(line.snapshotWidth, 64, 4096), height = std::clamp(line.snapshotHeight, 48, 4096);
-  const double seconds = std::clamp(line.snapshotSeconds, 0.0, 600.0);
+  const int width = std::clamp(line.snapshotWidth, kSnapshotSideMin, kSnapshotSideMax),
+            height = std::clamp(line.snapshotHeight, kSnapshotSideMin, kSnapshotSideMax);
+  const double seconds = std::clamp(line.snapshotSeconds, 0.0, kSnapshotSecondsMax);
 
   SaverHost host(windowed);
   host.setHidden(true, width, height);
@@ -31,6 +32,7 @@ int runSnapshot(const CommandLine& line) {
   FlagSaverApp app(host, clock);
   host.attach(&app);
   if (line.fps) app.setStatistics(true);
+  if (line.wireframe) app.setWireframe(1);
   if (failed(app.create())) {
     std::fprintf(stderr, "wavenel: could not start the 3D environment for the snapshot\n");
     return 1;

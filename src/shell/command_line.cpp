@@ -1,10 +1,51 @@
 #include "shell/command_line.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "library/flag_catalog.h"
+
+#ifndef WAVENEL_VERSION
+#define WAVENEL_VERSION "0"
+#endif
+
 namespace wavenel {
 namespace {
+
+constexpr const char* kWindChoices[] = {"gusty", "windy", "blustery", "hurricane"};  // WindMode order
+constexpr const char* kViewChoices[] = {"scenic", "closeup", "macro", "centered"};   // ViewMode order
+
+const OptionSpec kLongOptions[] = {
+    {OptionId::Help, "help", nullptr, {}, "print this text and exit (also -h and /?)", false},
+    {OptionId::Version, "version", nullptr, {}, "print the title and version and exit", false},
+    {OptionId::Root, "root", nullptr, {}, "draw in $XSCREENSAVER_WINDOW when set (XScreenSaver), else full screen", false},
+    {OptionId::Window, "window", nullptr, {}, "run in a window", false},
+    {OptionId::WindowId, "window-id", "N", {}, "draw inside X window N (a settings preview) and end with it", false},
+    {OptionId::Fps, "fps", nullptr, {}, "show the statistics line (frame rate)", true},
+    {OptionId::Wind, "wind", nullptr, kWindChoices, "the wind for this run", true},
+    {OptionId::View, "view", nullptr, kViewChoices, "the view for this run", true},
+    {OptionId::Delay, "delay", "SECONDS", {}, "seconds between two flags for this run (1 to 3600)", true},
+    {OptionId::NoName, "no-name", nullptr, {}, "do not write the flag's name over the picture", true},
+    {OptionId::Wireframe, "wireframe", nullptr, {}, "draw the flag as lines", true},
+    {OptionId::Snapshot, "snapshot", "FILE.png", {}, "run off screen and write the last frame to FILE.png", false},
+    {OptionId::Size, "size", "WxH", {}, "the snapshot's size in pixels (16x16 to 8192x8192, default 1280x720)", false},
+    {OptionId::Seconds, "seconds", "S", {}, "simulated seconds before the snapshot (0 to 600, default 6)", false},
+    {OptionId::Flag, "flag", "ID", {}, "the flag to fly in the snapshot (an id `flagpack list` shows)", false},
+};
+
+const SwitchSpec kWindowsSwitches[] = {
+    {"/s", "the full-screen saver (any other letter too)"},
+    {"/c[:N]", "the configuration dialog, owned by window N (also with no switch)"},
+    {"/p N", "the small preview inside X window N"},
+    {"/a N", "change the password (nothing to do on Linux)"},
+    {"/t", "a test run: full screen, not announced as a screen saver"},
+};
 
 // The decimal number that starts at the first digit after position at, as
 // atol would read it; none when no digit follows.
@@ -15,11 +56,6 @@ std::optional<std::uint64_t> numberAfter(std::string_view line, std::size_t at) 
   for (std::size_t i = digit; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
     value = value * 10 + static_cast<std::uint64_t>(line[i] - '0');
   return value;
-}
-
-std::string stripDashes(const std::string& arg) {
-  std::size_t n = arg.rfind("--", 0) == 0 ? 2 : (arg.rfind('-', 0) == 0 ? 1 : 0);
-  return arg.substr(n);
 }
 
 }  // namespace
@@ -75,51 +111,255 @@ CommandLine parseCommandLine(std::string_view line) {
   return result;
 }
 
-CommandLine parseArguments(const std::vector<std::string>& argv, const char* screensaverWindow) {
-  CommandLine result;
-  bool xOptions = false;
-  for (std::size_t i = 1; i < argv.size(); ++i) {
-    const std::string word = stripDashes(argv[i]);
-    if (word == argv[i]) continue;  // no dash: not one of ours
-    auto next = [&]() -> std::optional<std::string> {
-      return i + 1 < argv.size() ? std::optional<std::string>(argv[++i]) : std::nullopt;
-    };
-    if (word == "root") {
-      xOptions = true;
-      result.target = DrawTarget::Root;
-      if (screensaverWindow && *screensaverWindow)
-        result.targetWindow = std::strtoull(screensaverWindow, nullptr, 0);
-    } else if (word == "window-id") {
-      xOptions = true;
-      auto id = next();
-      result.target = DrawTarget::ForeignWindow;
-      result.targetWindow = id ? std::strtoull(id->c_str(), nullptr, 0) : 0;
-      result.releaseMutex = true;  // a preview never turns a real run away
-    } else if (word == "window") {
-      xOptions = true;
-      result.target = DrawTarget::Window;
-    } else if (word == "fps") {
-      xOptions = true;
-      result.fps = true;
-    } else if (word == "snapshot") {
-      xOptions = true;
-      result.snapshot = next().value_or("wavenel.png");
-      result.releaseMutex = true;
-    } else if (word == "size") {
-      if (auto v = next()) std::sscanf(v->c_str(), "%dx%d", &result.snapshotWidth, &result.snapshotHeight);
-    } else if (word == "seconds") {
-      if (auto v = next()) result.snapshotSeconds = std::atof(v->c_str());
-    } else if (word == "flag") {
-      if (auto v = next()) result.snapshotFlag = std::atoi(v->c_str());
+namespace {
+
+const OptionSpec* findOption(std::string_view name) {
+  for (const OptionSpec& o : kLongOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+// The option an argument names: "--name" must be in the table; "-name"
+// is one of ours when the table has it, otherwise a Windows switch.
+struct Named {
+  const OptionSpec* option = nullptr;
+  bool unknown = false;  // a "--" word the table lacks
+};
+Named nameOf(std::string_view arg) {
+  if (arg.rfind("--", 0) == 0) {
+    const OptionSpec* o = findOption(arg.substr(2));
+    return {o, o == nullptr};
+  }
+  if (arg.size() > 2 && arg[0] == '-') return {findOption(arg.substr(1)), false};
+  return {};
+}
+
+bool isHelpWord(std::string_view arg) { return arg == "-h" || arg == "/?" || arg == "-?"; }
+
+std::string shown(const OptionSpec& o) { return std::string("--").append(o.name); }
+
+std::string choiceList(const OptionSpec& o) {
+  std::string list;
+  for (const char* c : o.choices) {
+    if (!list.empty()) list += '|';
+    list += c;
+  }
+  return list;
+}
+
+std::string placeholder(const OptionSpec& o) { return o.choices.empty() ? (o.value ? o.value : "") : choiceList(o); }
+
+bool takesValue(const OptionSpec& o) { return o.value || !o.choices.empty(); }
+
+// A whole decimal integer, or none.
+std::optional<long long> wholeInteger(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno || *end) return std::nullopt;
+  return v;
+}
+
+// An X window id as the hacks take it: decimal or 0x hex, not 0.
+std::optional<std::uint64_t> windowId(const std::string& text) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+  if (errno || *end || v == 0) return std::nullopt;
+  return v;
+}
+
+// Applies one option and its value; returns the error line, empty when fine.
+std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r) {
+  const std::string bad = "wavenel: " + shown(o) + " \"" + value + "\": ";
+  switch (o.id) {
+    case OptionId::Help:
+      r.request = CommandRequest::Help;
+      return {};
+    case OptionId::Version:
+      r.request = CommandRequest::Version;
+      return {};
+    case OptionId::Root:
+      r.target = DrawTarget::Root;
+      return {};
+    case OptionId::Window:
+      r.target = DrawTarget::Window;
+      return {};
+    case OptionId::WindowId: {
+      auto id = windowId(value);
+      if (!id) return bad + "not an X window id (a number, decimal or 0x hex, not 0)";
+      r.target = DrawTarget::ForeignWindow;
+      r.targetWindow = *id;
+      r.releaseMutex = true;  // a preview never turns a real run away
+      return {};
+    }
+    case OptionId::Fps:
+      r.fps = true;
+      return {};
+    case OptionId::Wireframe:
+      r.wireframe = true;
+      return {};
+    case OptionId::NoName:
+      r.overrides.flagInfoMode = 0;
+      return {};
+    case OptionId::Wind:
+    case OptionId::View: {
+      for (std::size_t i = 0; i < o.choices.size(); ++i)
+        if (strcasecmp(value.c_str(), o.choices[i]) == 0) {
+          (o.id == OptionId::Wind ? r.overrides.windMode : r.overrides.viewMode) = static_cast<std::int32_t>(i);
+          return {};
+        }
+      return bad + "not one of " + choiceList(o);
+    }
+    case OptionId::Delay: {
+      auto v = wholeInteger(value);
+      if (!v || *v < kDelayMin || *v > kDelayMax) return bad + "not a whole number of seconds from 1 to 3600";
+      r.overrides.switchDelay = static_cast<std::int32_t>(*v);
+      return {};
+    }
+    case OptionId::Snapshot:
+      if (value.empty()) return bad + "not a file name";
+      r.snapshot = value;
+      r.releaseMutex = true;
+      return {};
+    case OptionId::Size: {
+      int w = 0, h = 0, used = 0;
+      if (std::sscanf(value.c_str(), "%dx%d%n", &w, &h, &used) != 2 || used != static_cast<int>(value.size()) ||
+          w < kSnapshotSideMin || h < kSnapshotSideMin || w > kSnapshotSideMax || h > kSnapshotSideMax)
+        return bad + "not a size WIDTHxHEIGHT from 16x16 to 8192x8192";
+      r.snapshotWidth = w;
+      r.snapshotHeight = h;
+      return {};
+    }
+    case OptionId::Seconds: {
+      char* end = nullptr;
+      double v = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end || !std::isfinite(v) || v < 0 || v > kSnapshotSecondsMax)
+        return bad + "not a number of seconds from 0 to 600";
+      r.snapshotSeconds = v;
+      return {};
+    }
+    case OptionId::Flag: {
+      auto v = wholeInteger(value);
+      if (!v || *v < 0 || *v > 0x7fffffff) return bad + "not a flag id";
+      if (isFolder(static_cast<std::int32_t>(*v))) return bad + "a folder id, not a flag id";
+      r.snapshotFlag = static_cast<std::int32_t>(*v);
+      return {};
     }
   }
-  if (!xOptions) {
-    CommandLine windows = parseCommandLine(joinCommandLine(argv));
-    windows.fps = result.fps;
-    return windows;
+  return {};
+}
+
+CommandLine failure(std::string line, bool usage = false) {
+  CommandLine r;
+  r.request = CommandRequest::Error;
+  r.error = std::move(line);
+  r.usageOnError = usage;
+  return r;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> longOptions() { return kLongOptions; }
+std::span<const SwitchSpec> windowsSwitches() { return kWindowsSwitches; }
+
+CommandLine parseArguments(const std::vector<std::string>& argv, const char* screensaverWindow) {
+  CommandLine result;
+  std::vector<std::string> rest;  // the program path and the words for the Windows rules
+  if (!argv.empty()) rest.push_back(argv[0]);
+  bool drawOption = false, snapshotOnly = false;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (isHelpWord(arg)) {
+      result.request = CommandRequest::Help;
+      return result;
+    }
+    Named named = nameOf(arg);
+    if (named.unknown) return failure("wavenel: unknown option \"" + arg + "\"", true);
+    if (!named.option) {
+      rest.push_back(arg);
+      continue;
+    }
+    const OptionSpec& o = *named.option;
+    std::string value;
+    if (takesValue(o)) {
+      // The next word is the value, unless it is an option itself.
+      if (i + 1 >= argv.size() || nameOf(argv[i + 1]).option || nameOf(argv[i + 1]).unknown)
+        return failure("wavenel: " + shown(o) + " needs " +
+                       (o.choices.empty() ? std::string("a value: ") + o.value : "one of " + choiceList(o)));
+      value = argv[++i];
+    }
+    std::string error = apply(o, value, result);
+    if (!error.empty()) return failure(error);
+    if (result.request != CommandRequest::Run) return result;
+    drawOption = drawOption || o.id == OptionId::Root || o.id == OptionId::Window || o.id == OptionId::WindowId ||
+                 o.id == OptionId::Snapshot;
+    snapshotOnly = snapshotOnly || o.id == OptionId::Size || o.id == OptionId::Seconds || o.id == OptionId::Flag;
   }
-  result.mode = SaverMode::Full;
-  return result;
+  if (snapshotOnly && !result.snapshot) return failure("wavenel: --size, --seconds and --flag need --snapshot FILE.png");
+  if (result.target == DrawTarget::Root && screensaverWindow && *screensaverWindow) {
+    auto id = windowId(screensaverWindow);
+    if (!id)
+      return failure(std::string("wavenel: $XSCREENSAVER_WINDOW \"") + screensaverWindow +
+                     "\": not an X window id (a number, decimal or 0x hex, not 0)");
+    result.targetWindow = *id;
+  }
+  if (drawOption) {
+    result.mode = SaverMode::Full;
+    return result;
+  }
+  CommandLine windows = parseCommandLine(joinCommandLine(rest));
+  windows.fps = result.fps;
+  windows.wireframe = result.wireframe;
+  windows.overrides = result.overrides;
+  // Options for a run and no switch: a run, not the dialog.
+  const bool runOptions = result.fps || result.wireframe || result.overrides.windMode || result.overrides.viewMode ||
+                          result.overrides.switchDelay || result.overrides.flagInfoMode;
+  if (rest.size() == 1 && runOptions && windows.mode == SaverMode::Config) windows.mode = SaverMode::Full;
+  return windows;
+}
+
+std::string usageText() {
+  std::size_t column = 0;
+  for (const OptionSpec& o : kLongOptions) column = std::max(column, shown(o).size() + 1 + placeholder(o).size() + 2);
+  auto line = [column](std::string form, const char* help) {
+    form.resize(std::max(form.size() + 2, column), ' ');
+    return std::string(2, ' ').append(form).append(help).append("\n");
+  };
+  std::string text =
+      "Usage: wavenel [/s | /c[:N] | /p N | /a N | /t]\n"
+      "       wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] [--no-name] "
+      "[--wireframe]\n"
+      "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID]\n"
+      "\nWindows switches (with / or -, any letter case; the first one counts):\n";
+  for (const SwitchSpec& s : kWindowsSwitches) text += line(s.form, s.help);
+  text += "\nOptions (with - or --; those for a run are not stored):\n";
+  for (const OptionSpec& o : kLongOptions) {
+    std::string form = shown(o);
+    if (takesValue(o)) form.append(" ").append(placeholder(o));
+    text += line(form, o.help);
+  }
+  return text;
+}
+
+int answerRequest(const CommandLine& line, const std::string& productTitle) {
+  switch (line.request) {
+    case CommandRequest::Help:
+      std::fputs(usageText().c_str(), stdout);
+      return 0;
+    case CommandRequest::Version:
+      std::printf("%s %s\n", productTitle.c_str(), WAVENEL_VERSION);
+      return 0;
+    case CommandRequest::Error:
+      std::fprintf(stderr, "%s\n", line.error.c_str());
+      if (line.usageOnError) std::fputs(usageText().c_str(), stderr);
+      return 1;
+    case CommandRequest::Run:
+      break;
+  }
+  return 0;
 }
 
 std::string joinCommandLine(const std::vector<std::string>& argv) {

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/settings.h"
 
 namespace wavenel {
 
@@ -26,8 +29,46 @@ enum class DrawTarget {
   Window,       // --window: a windowed run
 };
 
+// What the command line asks for besides a run.
+enum class CommandRequest {
+  Run,
+  Help,     // print the usage, exit 0
+  Version,  // print the title and version, exit 0
+  Error,    // a bad option or value: one line on stderr, exit 1
+};
+
+// The long options, each declared once: the parser, the usage text and the
+// checks of the installed XScreenSaver settings and man page read this table.
+enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Wireframe, Snapshot, Size, Seconds, Flag };
+
+struct OptionSpec {
+  OptionId id;
+  const char* name;                     // taken after one dash or two
+  const char* value;                    // the value's placeholder in the usage; null for a switch
+  std::span<const char* const> choices; // the values a choice takes, in the order of its setting
+  const char* help;                     // the usage line
+  bool userSetting;                     // a choice for a run that a settings program offers
+};
+
+std::span<const OptionSpec> longOptions();
+
+// A Windows switch as the usage text shows it.
+struct SwitchSpec {
+  const char* form;
+  const char* help;
+};
+std::span<const SwitchSpec> windowsSwitches();
+
+// Bounds of the values.
+inline constexpr int kSnapshotSideMin = 16, kSnapshotSideMax = 8192;  // pixels
+inline constexpr double kSnapshotSecondsMax = 600;                    // simulated seconds
+inline constexpr int kDelayMin = 1, kDelayMax = 3600;                 // seconds between flags
+
 struct CommandLine {
   SaverMode mode = SaverMode::Config;
+  CommandRequest request = CommandRequest::Run;
+  std::string error;               // the line to print for CommandRequest::Error
+  bool usageOnError = false;       // an unknown option: the usage follows the line
   std::uint64_t parentWindow = 0;  // 0 when none
   bool releaseMutex = false;       // configuration, preview, password and test runs give it up
   bool announce = true;            // off for a path with ".exe"
@@ -35,6 +76,8 @@ struct CommandLine {
   DrawTarget target = DrawTarget::Default;
   std::uint64_t targetWindow = 0;  // for Root (from the environment) and ForeignWindow
   bool fps = false;                // --fps: the statistics line on
+  bool wireframe = false;          // --wireframe: the flag drawn as lines
+  RunOverrides overrides;          // --wind, --view, --delay, --no-name: for this run, never stored
   // --snapshot FILE [--size WxH] [--seconds S] [--flag ID]: a headless run.
   std::optional<std::string> snapshot;
   int snapshotWidth = 1280, snapshotHeight = 720;
@@ -45,10 +88,16 @@ struct CommandLine {
 // The Windows-style rules on the full command line, program path first.
 CommandLine parseCommandLine(std::string_view line);
 
-// The program's arguments: the XScreenSaver and snapshot options when
-// present, otherwise the Windows-style rules on the joined line.
-// screensaverWindow is the value of $XSCREENSAVER_WINDOW, if any.
+// The program's arguments: the long options of the table, then the
+// Windows-style rules on the remaining words. screensaverWindow is the value
+// of $XSCREENSAVER_WINDOW, if any.
 CommandLine parseArguments(const std::vector<std::string>& argv, const char* screensaverWindow);
+
+// The usage text: one line per Windows switch and per long option.
+std::string usageText();
+
+// Prints what a Help, Version or Error request asks for; returns the exit code.
+int answerRequest(const CommandLine& line, const std::string& productTitle);
 
 // Joins arguments into one line as a shell would show it, quoting the
 // program path when it holds a blank.

@@ -81,6 +81,7 @@ class RenderShell {
   bool statistics() const { return statistics_; }
   void setStatistics(bool on) { statistics_ = on; }
   int wireframeIndex() const { return wireframe_; }
+  void setWireframe(int index) { wireframe_ = index; }
   bool tuningMode() const { return tuning_; }
   int mouseCountdown() const { return mouseCountdown_; }
   std::uint32_t graceTime() const { return graceTime_; }

@@ -1,6 +1,8 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -132,14 +134,46 @@ std::vector<unsigned char> flagSetBytes(const SaverSettings& s) {
   return out;
 }
 
-}  // namespace
+// Each override and the field it stands in for.
+struct OverrideRow {
+  std::optional<std::int32_t> RunOverrides::*given;
+  std::int32_t SaverSettings::*field;
+};
+const OverrideRow kOverrideRows[] = {
+    {&RunOverrides::windMode, &SaverSettings::windMode},
+    {&RunOverrides::viewMode, &SaverSettings::viewMode},
+    {&RunOverrides::switchDelay, &SaverSettings::switchDelay},
+    {&RunOverrides::flagInfoMode, &SaverSettings::flagInfoMode},
+};
 
-SaverSettings& settings() {
-  static SaverSettings instance;
-  return instance;
+// The run's overrides, and the values they stand in for as last loaded.
+struct OverrideState {
+  RunOverrides given;
+  SaverSettings stored;
+};
+OverrideState& overrideState() {
+  static OverrideState state;
+  return state;
 }
 
-void loadSettings() {
+void applyRunOverrides(SaverSettings& s) {
+  OverrideState& o = overrideState();
+  o.stored = s;
+  for (const OverrideRow& r : kOverrideRows)
+    if (o.given.*r.given) s.*r.field = *(o.given.*r.given);
+}
+
+// What a save writes: an overridden value the user has not changed goes
+// back to the stored one.
+SaverSettings withoutRunOverrides(const SaverSettings& s) {
+  const OverrideState& o = overrideState();
+  SaverSettings out = s;
+  for (const OverrideRow& r : kOverrideRows)
+    if (o.given.*r.given && s.*r.field == *(o.given.*r.given)) out.*r.field = o.stored.*r.field;
+  return out;
+}
+
+void loadStoredSettings() {
   SaverSettings& s = settings();
   s.screen = 0;
   RegistryStore store(RegistryStore::defaultFile());
@@ -154,18 +188,36 @@ void loadSettings() {
   catalog().flagSet = loadList(std::span<const std::int32_t>(s.flagSet), true);
 }
 
+}  // namespace
+
+void setRunOverrides(const RunOverrides& overrides) { overrideState().given = overrides; }
+
+SaverSettings& settings() {
+  static SaverSettings instance;
+  return instance;
+}
+
+void loadSettings() {
+  loadStoredSettings();
+  applyRunOverrides(settings());
+}
+
 bool saveSettings() {
   RegistryStore store(RegistryStore::defaultFile());
   // Other keys and values in the file are kept, also those another
   // process writes while this save runs.
   const bool saved = store.update([](RegistryStore& current) {
     RegistryKey& key = current.createKey(kSettingsKey);
-    SaverSettings& s = settings();
+    const SaverSettings s = withoutRunOverrides(settings());
     for (const SettingRow& r : kRows) key[r.name] = RegistryValue::binary(lowBytes(r.field(s), r.width));
     key["FlagSet"] = RegistryValue::binary(flagSetBytes(s));
   });
   if (saved) return true;
+  const int reason = errno;  // of the save's failed call
   showMessageBox(" ", text(kWriteErrorId, "Could not write to Registry."), MessageIcon::Error);
+  // The message box keeps the program's text; the file and the system's reason go to the log.
+  std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().c_str(),
+               std::strerror(reason));
   return false;
 }
 

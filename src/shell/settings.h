@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace wavenel {
@@ -46,6 +47,17 @@ struct SaverSettings {
 
 // The process-wide settings.
 SaverSettings& settings();
+
+// Values one run uses in place of the stored ones (from its command line).
+// Every load applies them; a save writes the stored value back for each
+// one the user did not change during the run.
+struct RunOverrides {
+  std::optional<std::int32_t> windMode;      // WindMode
+  std::optional<std::int32_t> viewMode;      // ViewMode 0 to 3
+  std::optional<std::int32_t> switchDelay;   // seconds
+  std::optional<std::int32_t> flagInfoMode;  // 0 hides the flag's name
+};
+void setRunOverrides(const RunOverrides& overrides);
 
 // Reads every stored value into settings(); silent on failure. Rebuilds the
 // catalogue's flag set from the stored FlagSet, dropping unknown ids.

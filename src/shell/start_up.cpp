@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,8 +36,25 @@ void enterProgramFolder(StartUpState& s) {
   s.programFileName = path.filename().string();
 }
 
-void loadLibrary(const StartUpState& s) {
+#ifndef WAVENEL_INSTALLED_ARCHIVE
+#define WAVENEL_INSTALLED_ARCHIVE "../share/wavenel/flags.archive"
+#endif
+
+// A program file that was stripped after installing (as packaging does)
+// lost its archive; the copy installed as a data file, found from the
+// program's folder, stands in.
+void loadArchiveOrInstalledCopy(const StartUpState& s) {
   loadArchive(s.programFileName);
+  if (!archiveFiles().entries().empty()) return;
+  const std::string installed = (fs::path(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal().string();
+  loadArchive(installed);
+  if (archiveFiles().entries().empty())
+    std::fprintf(stderr, "wavenel: no flag archive in %s nor in %s: there are no flags to fly\n",
+                 s.programPath.c_str(), installed.c_str());
+}
+
+void loadLibrary(const StartUpState& s) {
+  loadArchiveOrInstalledCopy(s);
   scanPhotos(installFolder() + "/MyPhotos");
   catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
 }
@@ -47,6 +65,7 @@ int saverRun(const CommandLine& line, const ProgramParts& parts, InstanceLock& l
   std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
   host->attach(app.get());
   if (line.fps) app->setStatistics(true);
+  if (line.wireframe) app->setWireframe(1);
   if (failed(app->create())) return 0;
   // A later start asks this run's window to come up.
   lock.listen([shell = app.get()] { shell->host().postMessage({MessageKind::Show}); });
@@ -75,6 +94,9 @@ StartUpState& startUpState() {
 
 int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) {
   initTexts();
+  CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
+  setRunOverrides(line.overrides);
   InstanceLock lock(text(358, "Flags"), runtimeDirectory());
   if (!lock.held()) {
     // Another full-screen run holds it: bring its window up and end.
@@ -87,7 +109,11 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
 
   loadLibrary(s);
   loadSettings();
-  CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  if (line.snapshotFlag && !findRecord(*line.snapshotFlag)) {
+    std::fprintf(stderr, "wavenel: --flag %d: no flag with this id (see flagpack list)\n", *line.snapshotFlag);
+    if (parts.destroyCloths) parts.destroyCloths();
+    return 1;
+  }
   // "/c" alone: the dialog belongs to the window that was in front.
   if (line.foregroundOwner) line.parentWindow = foregroundWindow();
   // A file named on the command line is where the user was, not the program's folder.

@@ -125,7 +125,7 @@ TEST_F(FlagArchiveTest, LongPayloadsAreReadToTheLimitAndTheWalkGoesOn) {
 
 TEST_F(FlagArchiveTest, TheFileTableNeverGrowsBeyondItsSize) {
   ArchiveWriter w;
-  for (int i = 0; i < 2005; ++i) w.file("f" + std::to_string(i) + ".png", Bytes{});
+  for (int i = 0; i < 2005; ++i) w.file(std::string("f").append(std::to_string(i)).append(".png"), Bytes{});
   load(w.archive());
   EXPECT_EQ(archiveFiles().entries().size(), ArchiveFileTable::kMaxEntries);
   EXPECT_EQ(findArchiveFile("f1999.png"), 1999);

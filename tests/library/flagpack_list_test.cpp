@@ -78,5 +78,28 @@ TEST(FlagpackListTest, UnreadableFilesListNothingAndAMissingArgumentIsAUsageErro
   EXPECT_EQ(flagpack("list").status, 2);
 }
 
+
+TEST(FlagpackListTest, TitlesArePrintedAsUtf8OrAsStoredWithRaw) {
+  TempDir dir;
+  pack::ArchiveWriter w;
+  w.head("Flags");
+  w.flag({16, 0, "ALA-Territory.png", "ALA-Territory64.png", "ALA-Territory64.png", "ALA-Territory16.png",
+          {{1000, 31600}}});
+  w.words({{0, 0, 0, "English"}, {0, 31600, 2, "\xC5land \x80"}});  // Åland €, in code page 1252
+  const std::string path = (dir / "flags.archive").string();
+  writeFile(path, w.archive());
+  struct Case {
+    const char* options;
+    const char* title;
+  };
+  const Case cases[] = {{"", "title=\xC3\x85land \xE2\x82\xAC pairs"}, {"--raw ", "title=\xC5land \x80 pairs"}};
+  for (const Case& c : cases) {
+    ToolRun run = flagpack(std::string("list ") + c.options + path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find(c.title), std::string::npos) << c.options << run.output;
+  }
+  EXPECT_EQ(flagpack("list --raw").status, 2);
+}
+
 }  // namespace
 }  // namespace wavenel::test

@@ -84,5 +84,108 @@ TEST(CommandLineTest, XScreenSaverOptions) {
   EXPECT_EQ(snap.snapshotFlag, 250);
 }
 
+
+TEST(CommandLineTest, HelpAndVersionAreAnsweredWhateverElseIsGiven) {
+  struct Case {
+    std::vector<std::string> argv;
+    CommandRequest request;
+  };
+  const Case cases[] = {
+      {{"wavenel", "--help"}, CommandRequest::Help},   {{"wavenel", "-help"}, CommandRequest::Help},
+      {{"wavenel", "-h"}, CommandRequest::Help},       {{"wavenel", "/?"}, CommandRequest::Help},
+      {{"wavenel", "/s", "--help"}, CommandRequest::Help}, {{"wavenel", "--version"}, CommandRequest::Version},
+      {{"wavenel", "-version"}, CommandRequest::Version}, {{"wavenel", "/s"}, CommandRequest::Run},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseArguments(c.argv, nullptr).request, c.request) << c.argv.back();
+}
+
+TEST(CommandLineTest, EachBadValueIsOneErrorLine) {
+  struct Case {
+    std::vector<std::string> argv;
+    const char* env;
+    const char* says;  // part of the line
+    bool usage;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, nullptr, "unknown option \"--frobnicate\"", true},
+      {{"--snapshot"}, nullptr, "--snapshot needs", false},
+      {{"--snapshot", "--seconds", "2"}, nullptr, "--snapshot needs", false},
+      {{"--snapshot", ""}, nullptr, "not a file name", false},
+      {{"--snapshot", "a.png", "--size", "0x0"}, nullptr, "16x16 to 8192x8192", false},
+      {{"--snapshot", "a.png", "--size", "-5x3"}, nullptr, "16x16 to 8192x8192", false},
+      {{"--snapshot", "a.png", "--size", "100000x100000"}, nullptr, "16x16 to 8192x8192", false},
+      {{"--snapshot", "a.png", "--size", "8193x100"}, nullptr, "16x16 to 8192x8192", false},
+      {{"--snapshot", "a.png", "--size", "garbage"}, nullptr, "\"garbage\"", false},
+      {{"--snapshot", "a.png", "--size", "640x360x2"}, nullptr, "16x16 to 8192x8192", false},
+      {{"--snapshot", "a.png", "--seconds", "nan"}, nullptr, "0 to 600", false},
+      {{"--snapshot", "a.png", "--seconds", "1e308"}, nullptr, "0 to 600", false},
+      {{"--snapshot", "a.png", "--seconds", "-1"}, nullptr, "0 to 600", false},
+      {{"--snapshot", "a.png", "--seconds", "3s"}, nullptr, "0 to 600", false},
+      {{"--snapshot", "a.png", "--flag", "-1"}, nullptr, "not a flag id", false},
+      {{"--snapshot", "a.png", "--flag", "60001"}, nullptr, "a folder id", false},
+      {{"--snapshot", "a.png", "--flag", "999999"}, nullptr, "a folder id", false},
+      {{"--snapshot", "a.png", "--flag", "250x"}, nullptr, "not a flag id", false},
+      {{"--size", "640x360"}, nullptr, "need --snapshot", false},
+      {{"--window-id", "0"}, nullptr, "not an X window id", false},
+      {{"--window-id", "garbage"}, nullptr, "not an X window id", false},
+      {{"--window-id", "-5"}, nullptr, "not an X window id", false},
+      {{"--window-id"}, nullptr, "--window-id needs", false},
+      {{"--root"}, "garbage", "$XSCREENSAVER_WINDOW \"garbage\"", false},
+      {{"--root"}, "0", "$XSCREENSAVER_WINDOW", false},
+      {{"--wind", "breezy"}, nullptr, "gusty|windy|blustery|hurricane", false},
+      {{"--view", "--fps"}, nullptr, "--view needs one of scenic|closeup|macro|centered", false},
+      {{"--delay", "0"}, nullptr, "1 to 3600", false},
+      {{"--delay", "2.5"}, nullptr, "1 to 3600", false},
+      {{"--delay", "99999999999999999999"}, nullptr, "1 to 3600", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{"wavenel"};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    CommandLine r = parseArguments(argv, c.env);
+    EXPECT_EQ(r.request, CommandRequest::Error) << c.says;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.rfind("wavenel: ", 0), 0u) << r.error;
+    EXPECT_EQ(r.usageOnError, c.usage) << c.says;
+  }
+}
+
+TEST(CommandLineTest, RunOptionsOverrideForOneRunWhateverTheMode) {
+  CommandLine r = parseArguments(
+      {"wavenel", "--root", "--wind", "Hurricane", "--view", "macro", "--delay", "30", "--no-name", "--wireframe"},
+      "0x42");
+  EXPECT_EQ(r.request, CommandRequest::Run);
+  EXPECT_EQ(r.mode, SaverMode::Full);
+  EXPECT_EQ(r.targetWindow, 0x42u);
+  EXPECT_EQ(r.overrides.windMode, 3);
+  EXPECT_EQ(r.overrides.viewMode, 2);
+  EXPECT_EQ(r.overrides.switchDelay, 30);
+  EXPECT_EQ(r.overrides.flagInfoMode, 0);
+  EXPECT_TRUE(r.wireframe);
+
+  // With a Windows switch the switch picks the mode and the options ride along.
+  CommandLine preview = parseArguments({"wavenel", "--delay", "9", "/p", "5678"}, nullptr);
+  EXPECT_EQ(preview.mode, SaverMode::Preview);
+  EXPECT_EQ(preview.parentWindow, 5678u);
+  EXPECT_EQ(preview.overrides.switchDelay, 9);
+  // Options for a run and no switch: a run, not the dialog.
+  EXPECT_EQ(parseArguments({"wavenel", "--fps"}, nullptr).mode, SaverMode::Full);
+  EXPECT_EQ(parseArguments({"wavenel"}, nullptr).mode, SaverMode::Config);
+  // Single-letter Windows switches keep their rules.
+  EXPECT_EQ(parseArguments({"wavenel", "-x"}, nullptr).mode, SaverMode::Full);
+  EXPECT_EQ(parseArguments({"wavenel", "-foo"}, nullptr).request, CommandRequest::Run);
+}
+
+TEST(CommandLineTest, TheUsageHasOneLinePerSwitchAndOption) {
+  const std::string usage = usageText();
+  for (const SwitchSpec& s : windowsSwitches())
+    EXPECT_NE(usage.find(std::string("  ") + s.form + "  "), std::string::npos) << s.form;
+  for (const OptionSpec& o : longOptions()) {
+    std::size_t at = usage.find(std::string("\n  --") + o.name + " ");
+    ASSERT_NE(at, std::string::npos) << o.name;
+    EXPECT_NE(usage.substr(at, usage.find('\n', at + 1) - at).find(o.help), std::string::npos) << o.name;
+  }
+}
+
 }  // namespace
 }  // namespace wavenel::test

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +58,13 @@ class Process {
 };
 
 int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // Waits until a window named Wavenel is mapped.
 bool waitForWindow() {
@@ -112,6 +122,49 @@ TEST_F(SaverRunTest, ConfigurationAndPasswordRunsEndWithoutAWindow) {
     Process p({WAVENEL_BINARY, sw, "4242"});
     EXPECT_EQ(p.wait(), 0) << sw;
   }
+}
+
+
+// What a user sees of the command line: answers and refusals end at once,
+// each refusal in one line on standard error.
+TEST(ProgramCommandLineTest, HelpVersionAndBadValuesEndAtOnceWithTheirExitCodes) {
+  TempDir dir;
+  ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
+  struct Case {
+    const char* args;
+    int code;
+    const char* out;  // part of standard output
+    int errLines;     // lines on standard error
+  };
+  const Case cases[] = {
+      {"--help", 0, "--wind gusty|windy|blustery|hurricane", 0},
+      {"'/?'", 0, "/p N", 0},  // quoted: the shell would take it as a pattern
+      {"--version", 0, "Wavenel 1.0", 0},
+      {"--snapshot", 1, "", 1},
+      {"--snapshot x.png --size 0x0", 1, "", 1},
+      {"--snapshot x.png --seconds nan", 1, "", 1},
+      {"--snapshot x.png --flag 999999", 1, "", 1},
+      {"--snapshot x.png --flag 5", 1, "", 1},  // no flag has id 5
+      {"--window-id garbage", 1, "", 1},
+      {"--root --wind calm", 1, "", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string out = (dir / "out").string(), err = (dir / "err").string();
+    int status = run(std::string("cd '") + dir.path().string() + "' && XSCREENSAVER_WINDOW= " + WAVENEL_BINARY + " " +
+                     c.args + " >" + out + " 2>" + err);
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+    const std::string stdoutText = readText(out), stderrText = readText(err);
+    EXPECT_NE(stdoutText.find(c.out), std::string::npos) << c.args << "\n" << stdoutText;
+    EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), c.errLines) << c.args << "\n" << stderrText;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png")) << c.args;
+    EXPECT_FALSE(std::filesystem::exists(dir / "config/wavenel/settings.reg")) << c.args;
+  }
+  // An unknown option is followed by the usage, on standard error.
+  int status = run(std::string(WAVENEL_BINARY) + " --frobnicate >/dev/null 2>" + (dir / "err").string());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(readText(dir / "err").find("Usage: wavenel"), std::string::npos);
 }
 
 }  // namespace

@@ -180,8 +180,36 @@ TEST_F(SettingsTest, AnUnwritableStoreShowsTheMessageAndKeepsTheSettings) {
   settings().windMode = 2;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(saveSettings());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not write to Registry."), std::string::npos);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(" : Could not write to Registry."), std::string::npos) << said;
+  // The file and the system's reason follow the program's text.
+  EXPECT_NE(said.find((dir / "config/wavenel/settings.reg").string() + ": Not a directory"), std::string::npos) << said;
   EXPECT_EQ(settings().windMode, 2);
+}
+
+
+TEST_F(SettingsTest, RunOverridesAreUsedButOnlyValuesChangedDuringTheRunAreStored) {
+  store({{"Windmode", {1}}, {"SwitchDelay", {45, 0, 0, 0}}, {"Viewmode", {2}}});
+  RunOverrides o;
+  o.windMode = 3;
+  o.switchDelay = 9;
+  o.viewMode = 1;
+  o.flagInfoMode = 0;
+  setRunOverrides(o);
+  loadSettings();
+  EXPECT_EQ(settings().windMode, 3);
+  EXPECT_EQ(settings().switchDelay, 9);
+  EXPECT_EQ(settings().viewMode, 1);
+  EXPECT_EQ(settings().flagInfoMode, 0);
+  settings().viewMode = 3;  // the V key during the run
+  ASSERT_TRUE(saveSettings());
+  setRunOverrides({});
+  settings() = SaverSettings{};
+  loadSettings();
+  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().switchDelay, 45);
+  EXPECT_EQ(settings().viewMode, 3);
+  EXPECT_EQ(settings().flagInfoMode, 1);  // never stored: the default
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reader, catalogue and titles: stand-alone, appended to the program, and
 // after installing with the program stripped.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -228,6 +229,45 @@ Loaded loadFrom(const std::string& path) {
   return out;
 }
 
+TEST_F(DeliveredArchiveTest, NoTextHasAStandInForAMissingCharacterOrBlanksAtItsEnds) {
+  for (CatalogRecord* r : flags())
+    for (std::int32_t i = 0; i < r->pairCount; ++i) {
+      const std::string text = lookupWord(r->pairs[static_cast<std::size_t>(i)].text);
+      EXPECT_EQ(text.find('?'), std::string::npos) << r->id << ": " << text;
+      ASSERT_FALSE(text.empty()) << r->id;
+      EXPECT_NE(text.front(), ' ') << r->id << ": \"" << text << "\"";
+      EXPECT_NE(text.back(), ' ') << r->id << ": \"" << text << "\"";
+    }
+}
+
+TEST_F(DeliveredArchiveTest, FactsReadAsCorrected) {
+  struct Case {
+    const char* name;
+    std::int32_t label;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Vietnam", 1014, "Vietnamese dong (VND)"},
+      {"Sri Lanka", 1002, "Sri Jayawardenepura Kotte (official), Colombo (commercial)"},
+      {"Moldova", 1015, "Romanian"},
+      {"Czechia", 1015, "Czech"},
+      {"Hong Kong", 1002, "None (a city territory; the government sits in Admiralty)"},
+      {"Argentina", 1003, "9:14"},
+      {"Kosovo", 1008, "XKX"},
+  };
+  for (const Case& c : cases) {
+    CatalogRecord* r = byName(c.name);
+    ASSERT_NE(r, nullptr) << c.name;
+    const char* text = field(*r, c.label);
+    ASSERT_NE(text, nullptr) << c.name << " " << c.label;
+    EXPECT_STREQ(text, c.text) << c.name;
+  }
+  // The picture has the proportions the facts give.
+  std::optional<std::vector<unsigned char>> png = readArchiveFile(findArchiveFile("ARG-National.png"));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(pngSize(*png), std::make_pair(1024, 658));
+}
+
 TEST_F(DeliveredArchiveTest, TheProgramCarriesTheSameArchive) {
   Loaded alone = loadFrom(WAVENEL_FLAG_ARCHIVE);
   Loaded program = loadFrom(WAVENEL_PROGRAM);
@@ -250,6 +290,70 @@ TEST_F(DeliveredArchiveTest, TheInstalledStrippedProgramStillFindsItsFlags) {
   EXPECT_EQ(installed.ids, alone.ids);
   EXPECT_EQ(installed.names, alone.names);
   EXPECT_LT(fs::file_size(dir / "bin/wavenel"), fs::file_size(WAVENEL_PROGRAM));  // the strip did happen
+}
+
+// The share of a PNG file's pixels that are the red of a flag (Canada's),
+// which neither the sky, the clouds nor the pole have.
+double flagRedShare(const fs::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+  std::size_t red = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) red += rgb[i] > 150 && rgb[i + 1] < 90 && rgb[i + 2] < 90;
+  return double(red) / double(image.width * image.height);
+}
+
+// Installs the program into a temporary prefix and strips it after the
+// install, as a Debian package build does (dh_strip).
+class StrippedInstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string output = run(std::string("\"") + WAVENEL_CMAKE + "\" --install \"" + WAVENEL_BUILD_DIR +
+                             "\" --prefix \"" + (dir / "usr").string() + "\"");
+    ASSERT_EQ(output.find("[failed]"), std::string::npos) << output;
+    output = run("strip --strip-unneeded --remove-section=.comment --remove-section=.note \"" + program().string() +
+                 "\"");
+    ASSERT_EQ(output.find("[failed]"), std::string::npos) << output;
+  }
+  fs::path program() const { return dir / "usr/libexec/xscreensaver/wavenel"; }
+
+  // A snapshot of Canada's flag close up by the installed program; its
+  // standard error goes to err.
+  int snapshot(const fs::path& picture) {
+    const fs::path home = dir / "home";
+    return std::system(("HOME='" + home.string() + "' XDG_CONFIG_HOME='" + (home / "config").string() +
+                        "' XDG_DATA_HOME='" + (home / "data").string() + "' XDG_RUNTIME_DIR='" + dir.path().string() +
+                        "' '" + (dir / "usr/bin/wavenel").string() + "' --snapshot '" + picture.string() +
+                        "' --size 320x180 --view closeup --seconds 6 --flag 250 2>'" + (dir / "err").string() + "'")
+                           .c_str());
+  }
+  std::string errors() const {
+    std::vector<unsigned char> bytes = readFile(dir / "err");
+    return std::string(bytes.begin(), bytes.end());
+  }
+  TempDir dir;
+};
+
+TEST_F(StrippedInstallTest, AProgramStrippedAfterInstallingFliesTheFlagsOfTheInstalledArchive) {
+  resetLibrary();
+  loadArchive(program().string());
+  EXPECT_TRUE(archiveFiles().entries().empty());  // the strip cut the appended archive off
+  resetLibrary();
+  EXPECT_TRUE(fs::is_regular_file(dir / "usr/share/wavenel/flags.archive"));
+  ASSERT_EQ(snapshot(dir / "canada.png"), 0) << errors();
+  EXPECT_EQ(errors(), "");
+  EXPECT_GT(flagRedShare(dir / "canada.png"), 0.05);
+}
+
+TEST_F(StrippedInstallTest, WithNoArchiveAnywhereTheProgramSaysSoInOneLine) {
+  fs::remove(dir / "usr/share/wavenel/flags.archive");
+  EXPECT_EQ(snapshot(dir / "none.png"), 256);  // exit code 1: no flag 250
+  const std::string said = errors();
+  EXPECT_NE(said.find("no flag archive in "), std::string::npos) << said;
+  EXPECT_NE(said.find("share/wavenel/flags.archive"), std::string::npos) << said;
 }
 
 TEST(DeliveredArchiveBuildTest, ABuildWithUnchangedInputsDrawsNothingAndWritesTheSameBytes) {

@@ -34,8 +34,19 @@ TEST(PackTextTest, LossyCp1252ReplacesWhatDoesNotFit) {
   EXPECT_EQ(toCp1252Lossy("Nuku\xCA\xBB"
                           "alofa"),
             "Nuku'alofa");
-  EXPECT_EQ(toCp1252Lossy("H\xC3\xA0 N\xE1\xBB\x99i"), "H\xE0 N?i");  // Hà Nội: ộ has no near form here
-  EXPECT_EQ(toCp1252Lossy("Bra\xC8\x99ov"), "Brasov");
+  struct Case {
+    const char* utf8;
+    const char* cp1252;
+  } cases[] = {
+      {"H\xC3\xA0 N\xE1\xBB\x99i", "H\xE0 Noi"},                      // Hà Nội
+      {"Vietnamese \xC4\x91\xE1\xBB\x93ng", "Vietnamese dong"},          // đồng
+      {"\xE1\xBB\xB2\xE1\xBB\xB3", "Yy"},                               // the last run, capital then small
+      {"Bra\xC8\x99ov", "Brasov"},                                       // ș
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz"},                           // Łódź: ó is in the code page
+      {"\xC4\x80\xC5\xBF", "As"},                                        // both ends of Latin Extended-A
+      {"\xE6\x97\xA5", "?"},                                             // no Latin form at all
+  };
+  for (const Case& c : cases) EXPECT_EQ(toCp1252Lossy(c.utf8), c.cp1252) << c.utf8;
 }
 
 TEST(PackTextTest, RatioIsTheSmallestFractionOfHeightToWidth) {

@@ -6,6 +6,7 @@
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
 #include "library/texts.h"
+#include "platform/codepage.h"
 
 namespace wavenel::pack {
 namespace {
@@ -30,10 +31,12 @@ std::string joinIds(const Ids& ids) {
   return out;
 }
 
-void printRecord(CatalogRecord& r) {
+// Titles are stored in code page 1252; a terminal wants UTF-8 unless raw.
+void printRecord(CatalogRecord& r, bool raw) {
   bool folder = isFolder(r.id);
+  const std::string title = raw ? std::string(recordTitle(r)) : cp1252ToUtf8(recordTitle(r));
   std::printf("%s %d image=%s large=%s medium=%s small=%s title=%s pairs=%s", folder ? "folder" : "flag", r.id,
-              r.imageName, r.largeIcon, r.mediumIcon, r.smallIcon, recordTitle(r), joinPairs(r).c_str());
+              r.imageName, r.largeIcon, r.mediumIcon, r.smallIcon, title.c_str(), joinPairs(r).c_str());
   if (folder) std::printf(" members=%s", joinIds(r.members.ids).c_str());
   std::printf("\n");
 }
@@ -52,12 +55,13 @@ std::string expandAll() {
 }  // namespace
 
 int listCommand(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: flagpack list FILE\n");
+  const bool raw = !args.empty() && args[0] == "--raw";
+  if (args.size() != (raw ? 2u : 1u)) {
+    std::fprintf(stderr, "usage: flagpack list [--raw] FILE\n");
     return 2;
   }
-  loadArchive(args[0]);
-  for (CatalogRecord& r : catalog().records) printRecord(r);
+  loadArchive(args.back());
+  for (CatalogRecord& r : catalog().records) printRecord(r, raw);
   const auto& files = archiveFiles().entries();
   for (std::size_t i = 0; i < files.size(); ++i)
     std::printf("file %zu %s size=%d offset=%lld\n", i, files[i].name.c_str(), files[i].size,

@@ -61,7 +61,9 @@ std::int32_t labelOf(const std::string& name) {
 // Archive texts end up inside RTF, where these characters would be read as markup.
 std::string clean(std::string text) {
   std::erase_if(text, [](char c) { return c == '\\' || c == '{' || c == '}'; });
-  return text;
+  // Blanks at either end (the country data has some) would show in the texts.
+  const std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 std::string join(const std::vector<std::string>& parts) {
@@ -87,6 +89,7 @@ std::string localNames(const Json& country, const std::string& official) {
   for (const auto& [language, name] : country["name"]["native"].items()) {
     if (language == "eng") continue;
     std::optional<std::string> text = toCp1252(name.value("official", ""));
+    if (text) *text = clean(*text);
     if (text && !text->empty() && *text != official && std::find(names.begin(), names.end(), *text) == names.end() &&
         names.size() < 3)
       names.push_back(*text);

@@ -13,19 +13,41 @@ constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                                 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// Near forms of the characters met in country data outside code page 1252.
+// Plain letters for the Latin letters outside code page 1252: the base
+// letter of each, without its marks ("Vietnamese dong", "Brasov").
+// U+0100 to U+017F (Latin Extended-A), one letter per code point.
+constexpr char kExtendedA[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(sizeof kExtendedA - 1 == 0x80);
+// U+1EA0 to U+1EF9 (the Vietnamese letters): capital and small in turn.
+struct LetterRun {
+  char32_t first, last;
+  char capital;
+};
+constexpr LetterRun kVietnamese[] = {
+    {0x1EA0, 0x1EB7, 'A'}, {0x1EB8, 0x1EC7, 'E'}, {0x1EC8, 0x1ECB, 'I'},
+    {0x1ECC, 0x1EE3, 'O'}, {0x1EE4, 0x1EF1, 'U'}, {0x1EF2, 0x1EF9, 'Y'},
+};
+// Other characters met in country data outside code page 1252.
 struct Near {
   char32_t code;
   const char* text;
 };
-constexpr Near kNear[] = {{0x02BB, "'"}, {0x02BC, "'"}, {0x2032, "'"}, {0x0101, "a"}, {0x0100, "A"}, {0x0113, "e"},
-                          {0x012B, "i"}, {0x014D, "o"}, {0x016B, "u"}, {0x0103, "a"}, {0x0219, "s"}, {0x021B, "t"},
-                          {0x015F, "s"}, {0x0163, "t"}, {0x011F, "g"}, {0x0131, "i"}, {0x0130, "I"}, {0x0142, "l"},
-                          {0x0141, "L"}, {0x0144, "n"}, {0x0148, "n"}, {0x010D, "c"}, {0x010C, "C"}, {0x0107, "c"},
-                          {0x0159, "r"}, {0x0111, "d"}, {0x0110, "D"}, {0x0117, "e"}, {0x0119, "e"}, {0x011B, "e"},
-                          {0x016F, "u"}, {0x0171, "u"}, {0x0151, "o"}, {0x1EA1, "a"}, {0x1EBF, "e"}, {0x0105, "a"},
-                          {0x015B, "s"}, {0x017A, "z"}, {0x017C, "z"}, {0x0123, "g"}, {0x0137, "k"}, {0x013C, "l"},
-                          {0x0146, "n"}, {0x0157, "r"}, {0x0129, "i"}, {0x0169, "u"}, {0x00A0, " "}};
+constexpr Near kNear[] = {{0x02BB, "'"}, {0x02BC, "'"}, {0x2032, "'"}, {0x00A0, " "}, {0x0218, "S"}, {0x0219, "s"},
+                          {0x021A, "T"}, {0x021B, "t"}, {0x01A0, "O"}, {0x01A1, "o"}, {0x01AF, "U"}, {0x01B0, "u"},
+                          {0x01CD, "A"}, {0x01CE, "a"}, {0x01CF, "I"}, {0x01D0, "i"}, {0x01D1, "O"}, {0x01D2, "o"},
+                          {0x01D3, "U"}, {0x01D4, "u"}, {0x2010, "-"}, {0x2011, "-"}, {0x2212, "-"}};
+
+// The plain form of a character code page 1252 lacks; none for one that has no Latin form.
+std::optional<std::string> plainForm(char32_t c) {
+  if (c >= 0x0100 && c <= 0x017F) return std::string(1, kExtendedA[c - 0x0100]);
+  for (const LetterRun& r : kVietnamese)
+    if (c >= r.first && c <= r.last)
+      return std::string(1, (c - r.first) % 2 ? static_cast<char>(r.capital - 'A' + 'a') : r.capital);
+  for (const Near& n : kNear)
+    if (n.code == c) return std::string(n.text);
+  return std::nullopt;
+}
 
 std::vector<char32_t> decode(const std::string& s) {
   std::vector<char32_t> out;
@@ -82,10 +104,8 @@ std::string toCp1252Lossy(const std::string& utf8) {
       out += *b;
       continue;
     }
-    const char* near = "?";
-    for (const Near& n : kNear)
-      if (n.code == c) near = n.text;
-    out += near;
+    // A character with no Latin form at all is marked, for the archive's checks to find.
+    out += plainForm(c).value_or("?");
   }
   return out;
 }
