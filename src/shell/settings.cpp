@@ -208,7 +208,7 @@ bool saveSettings() {
   // process writes while this save runs.
   const bool saved = store.update([](RegistryStore& current) {
     RegistryKey& key = current.createKey(kSettingsKey);
-    const SaverSettings s = withoutRunOverrides(settings());
+    SaverSettings s = withoutRunOverrides(settings());
     for (const SettingRow& r : kRows) key[r.name] = RegistryValue::binary(lowBytes(r.field(s), r.width));
     key["FlagSet"] = RegistryValue::binary(flagSetBytes(s));
   });
