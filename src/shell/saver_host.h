@@ -113,6 +113,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   bool hidden_ = false;
   int clientWidth_ = 0, clientHeight_ = 0;
   std::chrono::steady_clock::time_point nextParentCheck_{};
+  bool parentGone_ = false;
   std::unique_ptr<TextRenderer> nameFont_, plainFont_;
   std::vector<QueuedText> texts_;
 };

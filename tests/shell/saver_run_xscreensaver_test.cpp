@@ -157,6 +157,8 @@ TEST_F(XScreenSaverTest, TheDaemonRunsTheSceneWhenBlankingAndEndsItWhenUnblankin
 
   ASSERT_EQ(run("xscreensaver-command -deactivate >/dev/null 2>&1"), 0);
   EXPECT_TRUE(waitUntil([&] { return !programRunning(); }, 10s)) << "the program outlived the blanking";
+  // The daemon's end is a run's end like any other: the settings are saved.
+  EXPECT_TRUE(fs::exists(home / ".config/wavenel/settings.reg"));
 }
 
 }  // namespace
