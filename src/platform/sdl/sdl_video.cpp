@@ -4,8 +4,11 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/sdl/gl_library.h"
+// Xlib last: its macros (None, Status, Bool) clash with other headers.
+#include <X11/Xlib.h>
 
 namespace wavenel {
 namespace {
@@ -72,6 +75,15 @@ bool initVideo() {
 }
 
 bool videoAvailable() { return videoState().available; }
+
+std::optional<std::string> displayProblem() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return "cannot open a display: DISPLAY is not set";
+  Display* display = XOpenDisplay(name);
+  if (!display) return std::string("cannot open display \"") + name + "\"";
+  XCloseDisplay(display);
+  return std::nullopt;
+}
 
 bool isSoftwareRendererName(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"}) {
