@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/paths.h"
 
@@ -174,9 +175,10 @@ bool RegistryStore::save() const {
   }
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
+  // One temporary file per process: runs on two screens end, and save, together.
   fs::path temporary = file_;
-  temporary += ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  temporary += "." + std::to_string(::getpid()) + ".tmp";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   bool ok = writeAll(fd, text.str()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

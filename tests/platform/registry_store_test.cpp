@@ -1,6 +1,10 @@
 #include "platform/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "support/temp_dir.h"
 
@@ -58,12 +62,36 @@ TEST(RegistryStoreTest, AFailedSaveKeepsThePreviousFile) {
   store.createKey("K")["V"] = RegistryValue::binary({1});
   ASSERT_TRUE(store.save());
   // A folder where the temporary file must go makes the write fail, for root too.
-  std::filesystem::create_directory(dir / "s.reg.tmp");
+  std::filesystem::create_directory(dir / ("s.reg." + std::to_string(getpid()) + ".tmp"));
   store.createKey("K")["V"] = RegistryValue::binary({2});
   EXPECT_FALSE(store.save());
   RegistryStore again(dir / "s.reg");
   ASSERT_TRUE(again.load());
   EXPECT_EQ(again.openKey("K")->at("V").data, std::vector<unsigned char>{1});
+}
+
+// Two processes saving the same file at once (the runs on two screens end
+// together) both succeed, and the file is whole.
+TEST(RegistryStoreTest, TwoProcessesSaveTheSameFileAtOnce) {
+  TempDir dir;
+  auto saveMany = [&](unsigned char value) {
+    RegistryStore store(dir / "s.reg");
+    store.createKey("K")["V"] = RegistryValue::binary({value});
+    int failures = 0;
+    for (int i = 0; i < 200; ++i) failures += store.save() ? 0 : 1;
+    return failures;
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(saveMany(2) == 0 ? 0 : 1);
+  EXPECT_EQ(saveMany(1), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's saves failed";
+  RegistryStore again(dir / "s.reg");
+  ASSERT_TRUE(again.load());
+  ASSERT_NE(again.openKey("K"), nullptr);
+  EXPECT_EQ(again.openKey("K")->at("V").data.size(), 1u);
 }
 
 }  // namespace

@@ -70,6 +70,14 @@ bool initVideo() {
   if (s.tried && s.available) return true;
   s.tried = true;
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  // SDL places a window by its position among the screens' outputs, and
+  // X screens of the same size all start at (0, 0): every window would be
+  // made on the first. With more than one screen SDL keeps to the one
+  // $DISPLAY names (the screen saver daemon starts each screen's run so).
+  if (Display* display = XOpenDisplay(nullptr)) {
+    if (ScreenCount(display) > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    XCloseDisplay(display);
+  }
   s.available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0;
   return s.available;
 }
