@@ -61,15 +61,33 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
   return condition();
 }
 
-// An X server of the test's own with two screens, on a free display number.
+// An X server of the test's own with two screens. Display numbers whose
+// lock or socket is there are left alone (a socket can outlive its lock,
+// and clients would reach that other server).
 class TwoScreenServer {
  public:
   TwoScreenServer() {
+    const int first = 300 + static_cast<int>(getpid() % 300);
+    for (int number = first; number < first + 50 && name_.empty(); ++number) {
+      const std::string n = std::to_string(number);
+      if (fs::exists("/tmp/.X" + n + "-lock") || fs::exists("/tmp/.X11-unix/X" + n)) continue;
+      start(n);
+    }
+  }
+  ~TwoScreenServer() { stop(); }
+  TwoScreenServer(const TwoScreenServer&) = delete;
+  TwoScreenServer& operator=(const TwoScreenServer&) = delete;
+  const std::string& name() const { return name_; }  // empty when none started
+
+ private:
+  void start(const std::string& number) {
     int ready[2];
     if (pipe(ready) != 0) return;
-    const std::string fd = std::to_string(ready[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                          "-screen", "1", "640x480x24", nullptr};
+    const std::string fd = std::to_string(ready[1]), display = ":" + number;
+    // Without -noreset the server would start over when its last client
+    // goes, and end when it cannot tell its number again.
+    const char* argv[] = {"Xvfb",       display.c_str(), "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
+                          "-screen",    "0",             "640x480x24", "-screen",  "1",        "640x480x24", nullptr};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addclose(&files, ready[0]);
@@ -77,22 +95,34 @@ class TwoScreenServer {
     const int spawned = posix_spawnp(&pid_, "Xvfb", &files, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&files);
     close(ready[1]);
-    // The server writes its display number once it accepts clients.
-    char number[16] = {};
-    if (spawned == 0 && read(ready[0], number, sizeof number - 1) > 0) name_ = ":" + std::to_string(std::atoi(number));
+    // The server writes its display number once it accepts clients; it
+    // ends without a word when it cannot take that number.
+    char written[16] = {};
+    const bool up = spawned == 0 && read(ready[0], written, sizeof written - 1) > 0;
     close(ready[0]);
+    if (up && answers(display)) name_ = display;
+    else stop();
   }
-  ~TwoScreenServer() {
+  // Clients reach this server by its number, and it has both screens.
+  static bool answers(const std::string& display) {
+    for (int i = 0; i < 20; ++i) {
+      if (Display* d = XOpenDisplay(display.c_str())) {
+        const bool both = ScreenCount(d) == 2;
+        XCloseDisplay(d);
+        return both;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-  TwoScreenServer(const TwoScreenServer&) = delete;
-  TwoScreenServer& operator=(const TwoScreenServer&) = delete;
-  const std::string& name() const { return name_; }  // empty when it did not start
 
- private:
   pid_t pid_ = -1;
   std::string name_;
 };
@@ -240,6 +270,7 @@ TEST_F(TwoScreenXScreenSaverTest, EachScreenRunsItsOwnScene) {
   EXPECT_EQ(programsRunning(), 2);
   ASSERT_TRUE(command("-deactivate"));
   EXPECT_TRUE(waitUntil([&] { return !programRunning(); }, 10s)) << "a run outlived the blanking";
+  EXPECT_TRUE(fs::exists(home / ".config/wavenel/settings.reg"));
 }
 
 }  // namespace
