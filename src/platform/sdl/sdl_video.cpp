@@ -71,9 +71,10 @@ bool initVideo() {
   s.tried = true;
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   // SDL places a window by its position among the screens' outputs, and
-  // X screens of the same size all start at (0, 0): every window would be
-  // made on the first. With more than one screen SDL keeps to the one
-  // $DISPLAY names (the screen saver daemon starts each screen's run so).
+  // every X screen's outputs start at (0, 0): each window would be made on
+  // the first screen. With more than one screen SDL keeps to the one
+  // $DISPLAY names (the screen saver daemon starts each screen's run so),
+  // and offers that screen's current mode only.
   if (Display* display = XOpenDisplay(nullptr)) {
     if (ScreenCount(display) > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     XCloseDisplay(display);
