@@ -197,10 +197,12 @@ TEST_F(SaverRunTest, WithoutALockFileRunsGoOnAndSaySo) {
     SCOPED_TRACE(c.option);
     Process run({WAVENEL_BINARY, c.option}, {{"XDG_RUNTIME_DIR", notAFolder.string()}}, errors());
     EXPECT_EQ(run.wait(4s), -1) << "ended at once:\n" << textOf(errors());
-    kill(run.pid(), SIGTERM);
-    run.wait();
+    // The saver run ends as usual; the dialog is simply stopped.
+    kill(run.pid(), c.warns ? SIGTERM : SIGKILL);
+    const int code = run.wait();
     const std::string said = textOf(errors());
     if (c.warns) {
+      EXPECT_EQ(code, 1);
       EXPECT_NE(said.find("warning"), std::string::npos) << said;
       EXPECT_NE(said.find(notAFolder.string()), std::string::npos) << said;
     } else {
