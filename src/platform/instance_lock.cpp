@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace wavenel {
@@ -38,12 +40,31 @@ std::string InstanceLock::fileName(const std::string& title) {
 
 InstanceLock::InstanceLock(const std::string& title, const fs::path& folder) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  fs::create_directories(folder.parent_path(), ec);
+  ::mkdir(folder.c_str(), 0700);
   const std::string name = fileName(title);
   lockPath_ = folder / (name + ".lock");
   socketPath_ = folder / (name + ".socket");
-  fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  // The folder may be a shared one's (the fallback under /tmp): only a
+  // folder of the user's own that nobody else can write to is trusted
+  // with the lock and the socket, and neither is followed as a link.
+  struct stat info{};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    problem_ = folder.string() + ": " + std::strerror(errno);
+    return;
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH))) {
+    problem_ = folder.string() + ": not a private folder of this user";
+    return;
+  }
+  fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) {
+    problem_ = lockPath_.string() + ": " + std::strerror(errno);
+    return;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) heldElsewhere_ = true;
+    else problem_ = lockPath_.string() + ": " + std::strerror(errno);
     ::close(fd_);
     fd_ = -1;
   }

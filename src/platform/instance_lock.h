@@ -14,13 +14,18 @@ namespace wavenel {
 
 class InstanceLock {
  public:
-  // Takes the lock named after title in folder; held() tells whether it was free.
+  // Takes the lock named after title in folder; held() tells whether it was
+  // free, heldElsewhere() whether another run has it.
   InstanceLock(const std::string& title, const std::filesystem::path& folder);
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  bool heldElsewhere() const { return heldElsewhere_; }
+  // Why the lock could not be taken when nobody else holds it (no folder,
+  // a folder that is not the user's own, no file locks); empty otherwise.
+  const std::string& problem() const { return problem_; }
   // Gives the lock up (and stops listening); calling it again does nothing.
   void release();
 
@@ -37,6 +42,8 @@ class InstanceLock {
 
   std::filesystem::path lockPath_, socketPath_;
   int fd_ = -1;
+  bool heldElsewhere_ = false;
+  std::string problem_;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   std::thread thread_;

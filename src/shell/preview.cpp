@@ -16,8 +16,11 @@ int runPreview(std::uint64_t parentWindow) {
   SaverWindowState state;
   state.window = parentWindow;
   std::optional<Bitmap> picture;
-  // A picture that cannot be loaded leaves the preview black.
-  if (loadPngBitmap(languageModule(), "PROPICONS.PNG", picture) != 0) picture.reset();
+  // The language module's picture first, then the program's; a picture
+  // that cannot be loaded leaves the preview black.
+  if (!loadPngBitmap(languageModule(), "PROPICONS.PNG", picture) &&
+      !loadPngBitmap(programModule(), "PROPICONS.PNG", picture))
+    picture.reset();
   state.previewDraws = true;
   std::uint32_t wait = 10;
   while (!window.waitForEnd(wait)) {

@@ -96,10 +96,15 @@ void SaverHost::showMessage(const std::string& text, bool error) {
 bool SaverHost::nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) {
   // The window id changes when the window is made anew for another renderer.
   if (window_) pump_.setWindow(window_->windowId());
-  // An embedded run ends with the window it lives in.
-  if (window_ && window_->embedded() && std::chrono::steady_clock::now() >= nextParentCheck_) {
+  // An embedded run ends with the window it lives in: like a child window
+  // destroyed with its parent, it is told so, and ends as any run does.
+  if (window_ && window_->embedded() && !parentGone_ && std::chrono::steady_clock::now() >= nextParentCheck_) {
     nextParentCheck_ = std::chrono::steady_clock::now() + kParentCheck;
-    if (!window_->followParent()) pump_.postQuit(0);
+    if (!window_->followParent()) {
+      parentGone_ = true;
+      m = WindowMessage{MessageKind::Destroy};
+      return true;
+    }
   }
   return pump_.next(m, wait, quit, quitCode);
 }

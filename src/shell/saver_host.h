@@ -105,6 +105,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   bool hidden_ = false;
   int clientWidth_ = 0, clientHeight_ = 0;
   std::chrono::steady_clock::time_point nextParentCheck_{};
+  bool parentGone_ = false;
   FrameTexts texts_;
 };
 

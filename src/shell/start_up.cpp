@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
@@ -13,6 +14,7 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/sdl/foreground_window.h"
+#include "platform/sdl/sdl_video.h"
 #include "shell/password.h"
 #include "shell/render_shell.h"
 #include "shell/saver_window_state.h"
@@ -59,7 +61,13 @@ void loadLibrary(const StartUpState& s) {
   catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
 }
 
-int saverRun(const CommandLine& line, const ProgramParts& parts, InstanceLock& lock) {
+// Only a full-screen start in the program's own window keeps other starts
+// out, as on the system where one saver runs at a time. A snapshot, a run
+// inside another program's window (XScreenSaver starts one per screen) and
+// a windowed run neither take the lock nor are turned away by it.
+bool takesInstanceLock(const CommandLine& line) { return line.target == DrawTarget::Default && !line.snapshot; }
+
+int saverRun(const CommandLine& line, const ProgramParts& parts, std::optional<InstanceLock>& lock) {
   std::unique_ptr<ShellHost> host = parts.makeHost(line);
   if (!host) return 0;
   std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
@@ -68,13 +76,13 @@ int saverRun(const CommandLine& line, const ProgramParts& parts, InstanceLock& l
   if (line.wireframe) app->setWireframe(1);
   if (failed(app->create())) return 0;
   // A later start asks this run's window to come up.
-  lock.listen([shell = app.get()] { shell->host().postMessage({MessageKind::Show}); });
+  if (lock) lock->listen([shell = app.get()] { shell->host().postMessage({MessageKind::Show}); });
   app->run();
-  lock.release();
+  lock.reset();
   return 1;
 }
 
-int dispatch(const CommandLine& line, const ProgramParts& parts, InstanceLock& lock) {
+int dispatch(const CommandLine& line, const ProgramParts& parts, std::optional<InstanceLock>& lock) {
   if (line.parentWindow && line.mode == SaverMode::PasswordChange) {
     changePassword(line.parentWindow);
     return 0;
@@ -97,11 +105,25 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
-  InstanceLock lock(text(358, "Flags"), runtimeDirectory());
-  if (!lock.held()) {
-    // Another full-screen run holds it: bring its window up and end.
-    lock.requestShow();
-    return 0;
+  // Only the snapshot draws off screen; everything else shows on a display.
+  if (!line.snapshot) {
+    if (std::optional<std::string> problem = displayProblem()) {
+      std::fprintf(stderr, "wavenel: %s\n", problem->c_str());
+      return kNoDisplayExit;
+    }
+  }
+  std::optional<InstanceLock> lock;
+  if (takesInstanceLock(line)) {
+    lock.emplace(text(358, "Flags"), runtimeDirectory());
+    if (lock->heldElsewhere()) {
+      // Another full-screen run holds it: bring its window up and end.
+      lock->requestShow();
+      return 0;
+    }
+    // Only a run that would keep the lock is told that it has none.
+    if (!lock->held() && !line.releaseMutex)
+      std::fprintf(stderr, "wavenel: warning: no single-instance lock (%s); running without it\n",
+                   lock->problem().c_str());
   }
   StartUpState& s = startUpState();
   enterProgramFolder(s);
@@ -118,7 +140,7 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   if (line.foregroundOwner) line.parentWindow = foregroundWindow();
   // A file named on the command line is where the user was, not the program's folder.
   if (line.snapshot) line.snapshot = (fs::path(s.startFolder) / *line.snapshot).string();
-  if (line.releaseMutex) lock.release();
+  if (line.releaseMutex) lock.reset();
   s.announce = line.announce;
   if (line.mode == SaverMode::Test) {
     s.announce = false;
@@ -127,7 +149,7 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   int result = dispatch(line, parts, lock);
 
   if (parts.destroyCloths) parts.destroyCloths();
-  lock.release();
+  lock.reset();
   return result;
 }
 

@@ -45,8 +45,12 @@ struct StartUpState {
 
 StartUpState& startUpState();
 
+// The exit code when the display cannot be opened (a line on standard
+// error says which).
+inline constexpr int kNoDisplayExit = 2;
+
 // Runs the program; returns its exit code: 1 after a completed saver run,
-// 0 otherwise.
+// kNoDisplayExit without a display, 0 otherwise.
 int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts);
 
 }  // namespace wavenel

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -20,6 +22,8 @@ TEST(InstanceLockTest, OnlyOneHolderAndLaterStartsAskItToShow) {
 
   InstanceLock second("Wavenel", dir.path());
   EXPECT_FALSE(second.held());
+  EXPECT_TRUE(second.heldElsewhere());
+  EXPECT_EQ(second.problem(), "");
   EXPECT_TRUE(second.requestShow());
   for (int i = 0; i < 200 && shows == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(shows, 1);
@@ -29,6 +33,28 @@ TEST(InstanceLockTest, OnlyOneHolderAndLaterStartsAskItToShow) {
   EXPECT_FALSE(second.requestShow());
   InstanceLock third("Wavenel", dir.path());
   EXPECT_TRUE(third.held());
+}
+
+// A folder that is not a private one of the user's (the fallback under
+// /tmp could be made by anyone) is not trusted with the lock: the lock is
+// not taken, nobody is said to hold it, and the problem names the folder.
+TEST(InstanceLockTest, OnlyAPrivateFolderOfTheUsersHoldsTheLock) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "private");
+  fs::create_directories(dir / "shared");
+  fs::permissions(dir / "shared", fs::perms::all);
+  writeFile(dir / "file", std::string());
+  fs::create_directory_symlink(dir / "private", dir / "link");
+  for (const char* name : {"file", "shared", "link"}) {
+    SCOPED_TRACE(name);
+    InstanceLock lock("Wavenel", dir / name);
+    EXPECT_FALSE(lock.held());
+    EXPECT_FALSE(lock.heldElsewhere());
+    EXPECT_NE(lock.problem().find((dir / name).string()), std::string::npos) << lock.problem();
+  }
+  InstanceLock lock("Wavenel", dir / "private");
+  EXPECT_TRUE(lock.held());
 }
 
 TEST(InstanceLockTest, TitlesBecomeSafeFileNames) {

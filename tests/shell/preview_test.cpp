@@ -1,14 +1,20 @@
 // The preview, and a run embedded in a window that another program made.
 #include <gtest/gtest.h>
+#include <png.h>
 // After gtest: Xlib's None and Status macros clash with its names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +30,26 @@ namespace {
 // instead of ending the test process as Xlib's default handler would.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
+// The preview picture as the build made it, decoded here: rows top first,
+// red, green, blue.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+Picture previewPicture() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, WAVENEL_PREVIEW_PICTURE)) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  return picture;
+}
+
 // A white window of another program, and the program started on it.
 class PreviewTest : public ::testing::Test {
  protected:
@@ -31,24 +57,42 @@ class PreviewTest : public ::testing::Test {
     display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
     if (!display) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     XSetErrorHandler(ignoreXError);
-    const int screen = DefaultScreen(display);
-    white = WhitePixel(display, screen) & 0xFFFFFF;
-    parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 320, 240, 0, white, white);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    white = WhitePixel(display, DefaultScreen(display)) & 0xFFFFFF;
+    makeParent();
   }
   void TearDown() override {
     if (pid > 0) waitForExit(std::chrono::milliseconds(0));
+    if (HasFailure()) std::fprintf(stderr, "the program's standard error:\n%s\n", errors().c_str());
     if (!display) return;
     if (parent) XDestroyWindow(display, parent);
     XCloseDisplay(display);
   }
 
-  void start(const char* option) {
-    const std::string id = std::to_string(parent);
-    char* argv[] = {const_cast<char*>(WAVENEL_BINARY), const_cast<char*>(option), const_cast<char*>(id.c_str()),
-                    nullptr};
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  // The white window the program is started on.
+  void makeParent() {
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 240, 0, white, white);
+    XMapWindow(display, parent);
+    XSync(display, False);
+  }
+  std::string parentId() const { return std::to_string(parent); }
+
+  // The program with these arguments; its standard error goes to a file.
+  void start(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(WAVENEL_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errorFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_EQ(spawned, 0);
+  }
+  std::filesystem::path errorFile() const { return dir / "stderr.txt"; }
+  std::string errors() const {
+    if (!std::filesystem::exists(errorFile())) return {};
+    const std::vector<unsigned char> bytes = readFile(errorFile());
+    return std::string(bytes.begin(), bytes.end());
   }
   // The exit code, or -1 (and killed) when the program did not end in time.
   int waitForExit(std::chrono::milliseconds limit) {
@@ -76,6 +120,25 @@ class PreviewTest : public ::testing::Test {
     return pixels;
   }
 
+  // How many of 40 samples along the parent's top row are sky blue (the
+  // live scene has faded in).
+  int skyOnTopRow() {
+    const std::vector<unsigned long> pixels = row(4);
+    int sky = 0;
+    for (std::size_t x = 0; x < pixels.size(); x += 8) {
+      const unsigned long r = (pixels[x] >> 16) & 0xFF, b = pixels[x] & 0xFF;
+      if (b > 60 && b > r + 20) ++sky;
+    }
+    return sky;
+  }
+  bool waitForSky() {
+    for (int i = 0; i < 300; ++i) {
+      if (skyOnTopRow() >= 20) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   TempDir dir;
   ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
   ScopedEnv config{"XDG_CONFIG_HOME", dir.path().string()};
@@ -86,7 +149,7 @@ class PreviewTest : public ::testing::Test {
 };
 
 TEST_F(PreviewTest, FillsTheParentWindowBlackAndEndsOnRequest) {
-  start("/p");
+  start({"/p", parentId()});
   unsigned long corner = white;
   for (int i = 0; i < 100 && corner == white; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -111,7 +174,7 @@ Window onlyChild(Display* display, Window parent) {
 // With --window-id the live scene fills the other program's window,
 // follows its size, and the run ends when that window goes.
 TEST_F(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
-  start("--window-id");
+  start({"--window-id", parentId()});
   Window child = 0;
   for (int i = 0; i < 200 && !child; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -121,17 +184,7 @@ TEST_F(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
 
   // The sky fades in: along the top row blue wins over the parent's white
   // and the black of the start (clouds drift across parts of it).
-  int bluePixels = 0;
-  for (int i = 0; i < 200 && bluePixels < 20; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::vector<unsigned long> pixels = row(4);
-    bluePixels = 0;
-    for (std::size_t x = 0; x < pixels.size(); x += 8) {
-      const unsigned long r = (pixels[x] >> 16) & 0xFF, b = pixels[x] & 0xFF;
-      if (b > 60 && b > r + 20) ++bluePixels;
-    }
-  }
-  EXPECT_GE(bluePixels, 20) << "of 40 samples";
+  EXPECT_TRUE(waitForSky()) << skyOnTopRow() << " of 40 samples are sky";
 
   // The window is made anew when the run settles on another renderer, so
   // the child is looked up each time.
@@ -150,6 +203,78 @@ TEST_F(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
   XSync(display, False);
   parent = 0;
   EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 1);  // a saver run's ordinary end
+}
+
+// The settings program ends the preview by destroying the window: until
+// then the window shows the preview picture at its top-left corner, and
+// then the preview ends without a word.
+TEST_F(PreviewTest, ShowsThePreviewPictureAndEndsQuietlyWhenItsWindowGoes) {
+  const Picture picture = previewPicture();
+  ASSERT_GT(picture.width, 0) << "cannot read " << WAVENEL_PREVIEW_PICTURE;
+  // Pixels of the window's corner that are not the picture's.
+  auto differing = [&] {
+    XImage* image = XGetImage(display, parent, 0, 0, unsigned(picture.width), unsigned(picture.height), AllPlanes,
+                              ZPixmap);
+    if (!image) return picture.width * picture.height;
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const unsigned char* want = &picture.rgb[3 * std::size_t(y * picture.width + x)];
+        const int got[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(got[c] - want[c]) > 2) {
+            ++count;
+            break;
+          }
+      }
+    XDestroyImage(image);
+    return count;
+  };
+  start({"/p", parentId()});
+  int wrong = picture.width * picture.height;
+  for (int i = 0; i < 100 && wrong > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wrong = differing();
+  }
+  EXPECT_EQ(wrong, 0) << "of " << picture.width * picture.height << " pixels differ from the preview picture";
+
+  XDestroyWindow(display, parent);
+  XSync(display, False);
+  parent = 0;
+  EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(errors(), "");
+}
+
+// However the other program ends an embedded run -- the screen saver
+// daemon's SIGTERM with its window going at once, or the window going
+// alone -- the run ends as every saver run does: its settings are saved.
+TEST_F(PreviewTest, AnEmbeddedRunSavesItsSettingsHoweverItEnds) {
+  struct Case {
+    const char* option;
+    bool sigterm;  // sent just before the window goes
+  };
+  const Case cases[] = {{"--root", true}, {"--root", false}, {"--window-id", false}};
+  const std::filesystem::path saved = dir / "wavenel/settings.reg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.sigterm ? " ended by SIGTERM and its window" : " ended by its window"));
+    std::filesystem::remove(saved);
+    if (!parent) makeParent();
+    std::optional<ScopedEnv> daemonWindow;
+    if (std::string(c.option) == "--root") {
+      daemonWindow.emplace("XSCREENSAVER_WINDOW", parentId());
+      start({c.option});
+    } else {
+      start({c.option, parentId()});
+    }
+    ASSERT_TRUE(waitForSky()) << "the scene did not come up";
+    if (c.sigterm) kill(pid, SIGTERM);
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    parent = 0;
+    EXPECT_EQ(waitForExit(std::chrono::seconds(15)), 1);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+  }
 }
 
 }  // namespace

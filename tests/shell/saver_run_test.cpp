@@ -1,6 +1,10 @@
 // The program itself under the test's X display: a full-screen run starts,
-// ends on Esc or SIGTERM, keeps one instance, and saves its settings.
+// ends on Esc or SIGTERM, keeps one instance, and saves its settings; and
+// the program without any display.
 #include <gtest/gtest.h>
+// After gtest: Xlib's None and Status macros clash with its names.
+#include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -23,13 +29,38 @@ extern char** environ;
 namespace wavenel::test {
 namespace {
 
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Changes to the program's environment: a value, or none to remove the name.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 class Process {
  public:
-  explicit Process(const std::vector<std::string>& args) {
+  // errors: a file for the program's standard error (else the test's own).
+  explicit Process(const std::vector<std::string>& args, const EnvChanges& changes = {},
+                   const fs::path& errors = {}) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      bool changed = false;
+      for (const auto& [name, value] : changes) changed = changed || entry.rfind(name + "=", 0) == 0;
+      if (!changed) env.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+      if (value) env.push_back(name + "=" + *value);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (!errors.empty())
+      posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
   }
   ~Process() {
     if (pid_ > 0 && !done_) {
@@ -59,11 +90,10 @@ class Process {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string textOf(const fs::path& file) {
+  if (!fs::exists(file)) return {};
+  const std::vector<unsigned char> bytes = readFile(file);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Waits until a window named Wavenel is mapped.
@@ -80,6 +110,8 @@ class SaverRunTest : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   }
+  fs::path errors() const { return dir / "stderr.txt"; }
+
   TempDir dir;
   ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
   ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
@@ -155,7 +187,7 @@ TEST(ProgramCommandLineTest, HelpVersionAndBadValuesEndAtOnceWithTheirExitCodes)
                      c.args + " >" + out + " 2>" + err);
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
-    const std::string stdoutText = readText(out), stderrText = readText(err);
+    const std::string stdoutText = textOf(out), stderrText = textOf(err);
     EXPECT_NE(stdoutText.find(c.out), std::string::npos) << c.args << "\n" << stdoutText;
     EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), c.errLines) << c.args << "\n" << stderrText;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.png")) << c.args;
@@ -164,7 +196,100 @@ TEST(ProgramCommandLineTest, HelpVersionAndBadValuesEndAtOnceWithTheirExitCodes)
   // An unknown option is followed by the usage, on standard error.
   int status = run(std::string(WAVENEL_BINARY) + " --frobnicate >/dev/null 2>" + (dir / "err").string());
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(readText(dir / "err").find("Usage: wavenel"), std::string::npos);
+  EXPECT_NE(textOf(dir / "err").find("Usage: wavenel"), std::string::npos);
+}
+
+// Only full-screen starts in the program's own window keep each other out
+// (above). A snapshot, a run inside another program's window, and a --root
+// run (the screen saver daemon starts one for every screen) go on beside one.
+TEST_F(SaverRunTest, RunsBesideAFullScreenRunAreNotTurnedAway) {
+  Process saver({WAVENEL_BINARY, "/s"});
+  ASSERT_TRUE(waitForWindow());
+
+  const fs::path shot = dir / "shot.png";
+  Process snapshot({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "160x120", "--seconds", "1"});
+  EXPECT_EQ(snapshot.wait(60s), 0);
+  EXPECT_TRUE(fs::exists(shot)) << "the snapshot was not written";
+
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const std::string root = std::to_string(DefaultRootWindow(display));
+  XCloseDisplay(display);
+  const std::vector<std::vector<std::string>> beside = {{WAVENEL_BINARY, "--root"},
+                                                        {WAVENEL_BINARY, "--window-id", root}};
+  for (const auto& args : beside) {
+    SCOPED_TRACE(args[1]);
+    Process run(args, {{"XSCREENSAVER_WINDOW", std::nullopt}});
+    EXPECT_EQ(run.wait(4s), -1) << "turned away";
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.wait(), 1);
+  }
+  kill(saver.pid(), SIGTERM);
+  EXPECT_EQ(saver.wait(), 1);
+}
+
+// A lock that cannot be made (here the runtime folder is a file) is no
+// reason to stay away: every start goes on, and a run that would keep the
+// lock says on standard error that it has none.
+TEST_F(SaverRunTest, WithoutALockFileRunsGoOnAndSaySo) {
+  const fs::path notAFolder = dir / "not-a-folder";
+  writeFile(notAFolder, std::string());
+  struct Case {
+    const char* option;
+    bool warns;
+  };
+  for (const Case& c : {Case{"/s", true}, Case{"/c", false}}) {
+    SCOPED_TRACE(c.option);
+    Process run({WAVENEL_BINARY, c.option}, {{"XDG_RUNTIME_DIR", notAFolder.string()}}, errors());
+    EXPECT_EQ(run.wait(4s), -1) << "ended at once:\n" << textOf(errors());
+    // The saver run ends as usual; the dialog is simply stopped.
+    kill(run.pid(), c.warns ? SIGTERM : SIGKILL);
+    const int code = run.wait();
+    const std::string said = textOf(errors());
+    if (c.warns) {
+      EXPECT_EQ(code, 1);
+      EXPECT_NE(said.find("warning"), std::string::npos) << said;
+      EXPECT_NE(said.find(notAFolder.string()), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("lock"), std::string::npos) << said;
+    }
+  }
+}
+
+// Without a display, every mode but the snapshot says which display it
+// could not open, in one line, and ends at once with exit code 2; the
+// snapshot draws off screen.
+TEST(NoDisplayTest, EveryModeButTheSnapshotSaysWhichDisplayItCannotOpen) {
+  TempDir dir;
+  const EnvChanges homes = {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                            {"XDG_DATA_HOME", (dir / "data").string()},
+                            {"XDG_RUNTIME_DIR", dir.path().string()},
+                            {"WAYLAND_DISPLAY", std::nullopt}};
+  struct Missing {
+    std::optional<std::string> value;  // of DISPLAY
+    std::string named;                 // in the line
+  };
+  // No server listens on display 4999.
+  const Missing missing[] = {{std::nullopt, "DISPLAY"}, {std::string(":4999"), ":4999"}};
+  const fs::path errors = dir / "stderr.txt";
+  for (const Missing& m : missing)
+    for (const char* option : {"--window", "/s", "--root", "/c", "/p"}) {
+      SCOPED_TRACE(std::string(option) + " with DISPLAY " + m.value.value_or("unset"));
+      EnvChanges env = homes;
+      env.push_back({"DISPLAY", m.value});
+      Process run({WAVENEL_BINARY, option, "4242"}, env, errors);
+      EXPECT_EQ(run.wait(10s), 2);
+      const std::string said = textOf(errors);
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+      EXPECT_NE(said.find(m.named), std::string::npos) << said;
+    }
+
+  const fs::path shot = dir / "shot.png";
+  EnvChanges env = homes;
+  env.push_back({"DISPLAY", std::nullopt});
+  Process snapshot({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "160x120", "--seconds", "1"}, env);
+  EXPECT_EQ(snapshot.wait(60s), 0);
+  EXPECT_TRUE(fs::exists(shot));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/sdl/foreign_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 
@@ -18,11 +19,23 @@ bool windowExists(std::uint64_t id) {
   return exists;
 }
 
+// Whether the window SDL draws into is still there (the other program
+// may destroy it at any moment; that is how it ends the preview).
+bool stillThere(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  int width = 0, height = 0;
+  return xWindowSize(info.info.x11.display, info.info.x11.window, width, height);
+}
+
 }  // namespace
 
 ForeignWindow::ForeignWindow(std::uint64_t nativeId) {
   if (!nativeId || !windowExists(nativeId)) return;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  // Requests that race the window's end fail quietly instead of ending the process.
+  keepXErrorsNonFatal();
   window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(nativeId)));
 }
 
@@ -32,7 +45,7 @@ ForeignWindow::~ForeignWindow() {
 
 bool ForeignWindow::draw(const Bitmap* bitmap) {
   auto* w = static_cast<SDL_Window*>(window_);
-  SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
+  SDL_Surface* surface = stillThere(w) ? SDL_GetWindowSurface(w) : nullptr;
   if (!surface) return false;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (bitmap && !bitmap->empty()) {
@@ -48,6 +61,7 @@ bool ForeignWindow::draw(const Bitmap* bitmap) {
 }
 
 bool ForeignWindow::waitForEnd(std::uint32_t ms) {
+  if (!stillThere(static_cast<SDL_Window*>(window_))) return true;
   const std::uint32_t end = SDL_GetTicks() + ms;
   SDL_Event e;
   while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {

@@ -4,8 +4,11 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/sdl/gl_library.h"
+// Xlib last: its macros (None, Status, Bool) clash with other headers.
+#include <X11/Xlib.h>
 
 namespace wavenel {
 namespace {
@@ -65,6 +68,15 @@ bool initVideo() {
   if (s.tried && s.available) return true;
   s.tried = true;
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  // SDL places a window by its position among the screens' outputs, and
+  // every X screen's outputs start at (0, 0): each window would be made on
+  // the first screen. With more than one screen SDL keeps to the one
+  // $DISPLAY names (the screen saver daemon starts each screen's run so),
+  // and offers that screen's current mode only.
+  if (Display* display = XOpenDisplay(nullptr)) {
+    if (ScreenCount(display) > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    XCloseDisplay(display);
+  }
   s.available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0;
   return s.available;
 }
@@ -74,6 +86,15 @@ bool videoAvailable() { return videoState().available; }
 bool rendererHonoured(RendererKind kind, const std::string& renderer) {
   const char* expected = expectedName(kind);
   return !expected || renderer.find(expected) != std::string::npos;
+}
+
+std::optional<std::string> displayProblem() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return "cannot open a display: DISPLAY is not set";
+  Display* display = XOpenDisplay(name);
+  if (!display) return std::string("cannot open display \"") + name + "\"";
+  XCloseDisplay(display);
+  return std::nullopt;
 }
 
 bool isSoftwareRendererName(const std::string& renderer) {

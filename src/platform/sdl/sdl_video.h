@@ -5,6 +5,7 @@
 // choice then), so switching renderers needs every GL window closed; the
 // render window re-creates its SDL window for that (render_window.h).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct RendererInfo {
 // whether a display is available; safe to call again.
 bool initVideo();
 bool videoAvailable();
+
+// Why the X display named by $DISPLAY cannot be opened, naming it, or
+// nothing when it can. Asked before anything is shown: without this, the
+// video layer would quietly fall back to drawing off screen.
+std::optional<std::string> displayProblem();
 
 // The renderers, probed once per run on a hidden window and kept.
 const std::vector<RendererInfo>& probeRenderers();
