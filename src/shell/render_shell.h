@@ -119,6 +119,7 @@ class RenderShell {
   bool sizeIsRenderSize(const WindowMessage& m) const;
   void handleDestroy();
   void openDialog(int page);
+  void takeMessagesFromTheDialogsTime();
   void drawOverlayText();
 
   ShellHost& host_;

@@ -104,6 +104,11 @@ bool SaverHost::nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCo
   return pump_.next(m, wait, quit, quitCode);
 }
 
+std::vector<WindowMessage> SaverHost::takeWaitingMessages() {
+  if (window_) pump_.setWindow(window_->windowId());
+  return pump_.takeWaiting();
+}
+
 // Enumerates the devices, selects one and starts the environment with its
 // fallbacks; failures are shown here, as fatal.
 Status SaverHost::startEnvironment() {

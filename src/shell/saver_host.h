@@ -51,6 +51,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   void showMessage(const std::string& text, bool error) override;
   bool nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) override;
   void postMessage(const WindowMessage& m) override { pump_.post(m); }
+  std::vector<WindowMessage> takeWaitingMessages() override;
   Status startEnvironment() override;
   Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
   void releaseEnvironment() override;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 #include "platform/window_message.h"
@@ -38,6 +39,8 @@ class ShellHost {
   virtual bool nextMessage(WindowMessage& message, bool wait, bool& quit, int& quitCode) = 0;
   // Thread-safe: queues a message for the window's thread.
   virtual void postMessage(const WindowMessage& message) = 0;
+  // The window system's messages waiting now, taken out of the queue.
+  virtual std::vector<WindowMessage> takeWaitingMessages() { return {}; }
 
   // The 3D environment.
   virtual Status startEnvironment() = 0;      // enumerate, select, create, scene device resources

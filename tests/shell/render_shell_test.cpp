@@ -161,6 +161,39 @@ TEST_F(RenderShellTest, TimerFramesOnlyWhileReadyAndNeverCloserThan15Ms) {
   EXPECT_EQ(shell.frames, 6);
 }
 
+// The dialog's Options page turns the limit off and stops the timer: the
+// loop must go on drawing whenever the queue is empty, and stop no timer
+// that is not there; turned on again, frames follow a timer at the new rate.
+TEST_F(RenderShellTest, TheRunLoopFollowsTheFrameLimitWhileItRuns) {
+  settings().limit60 = true;
+  settings().mSecPerFrame = 16;
+  int dialogs = 0;
+  std::vector<std::uint32_t> timerDuringDialog;
+  RenderShell::setDialogRunner([&](RenderShell& owner, int) {
+    timerDuringDialog.push_back(host.timerPeriod);
+    settings().limit60 = ++dialogs == 2;
+    settings().mSecPerFrame = 25;
+    owner.host().setFrameTimer(settings().limit60, 25);
+    return 0;
+  });
+  host.queue = {{MessageKind::Timer, kFrameTimerId}, {MessageKind::Command, kCmdFlags}};
+  host.idlePolls = 3;
+  shell.run();
+  EXPECT_EQ(timerDuringDialog, (std::vector<std::uint32_t>{16}));
+  EXPECT_EQ(shell.frames, 1 + 3);  // one tick, then every empty poll
+  EXPECT_EQ(host.timerPeriod, 0u);
+
+  host.queue = {{MessageKind::Command, kCmdFlags}, {MessageKind::Timer, kFrameTimerId}};
+  host.idlePolls = 3;
+  shell.frames = 0;
+  clock.advance(100);
+  shell.run();
+  EXPECT_EQ(shell.frames, 1);  // the tick; after it the loop waits for the next
+  EXPECT_EQ(timerDuringDialog, (std::vector<std::uint32_t>{16, 0}));
+  EXPECT_EQ(host.timerPeriod, 0u);
+  RenderShell::setDialogRunner(nullptr);
+}
+
 TEST_F(RenderShellTest, CommandsWrapAndToggle) {
   SaverSettings& s = settings();
   s.viewMode = 4;

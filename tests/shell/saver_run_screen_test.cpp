@@ -22,10 +22,14 @@ class SaverScreenTest : public ::testing::Test {
             {"XSCREENSAVER_WINDOW", ""},
             {"WAVENEL_DEBUG", "1"}};
   }
-  // Sends one key to the saver window through the X server's test input.
-  void pressKey(const TestXServer& x, const std::string& key) const {
-    ChildProcess xdotool({"xdotool", "search", "--name", "^Wavenel$", "windowfocus", "--sync", "key", key},
-                         {{"DISPLAY", x.name()}});
+  // Sends one key to a window (the biggest one named Wavenel, the saver's,
+  // when none is given) through the X server's test input.
+  void pressKey(const TestXServer& x, const std::string& key, Window window = 0) const {
+    std::vector<std::string> args{"xdotool"};
+    if (window) args.insert(args.end(), {"windowfocus", "--sync", std::to_string(window)});
+    else args.insert(args.end(), {"search", "--name", "^Wavenel$", "windowfocus", "--sync"});
+    args.insert(args.end(), {"key", key});
+    ChildProcess xdotool(args, {{"DISPLAY", x.name()}});
     EXPECT_EQ(xdotool.wait(), 0) << key;
   }
 
@@ -79,6 +83,31 @@ TEST_F(SaverScreenTest, FullScreenIsLitWavesAndBuildsItsEnvironmentOnce) {
     EXPECT_GT(first.meanBrightness(), 60.0) << "a dark picture";
     EXPECT_GT(first.changedShare(second), 0.01) << "the flag does not move";
   }
+}
+
+// The saver window is disabled while the dialog is open: Esc pressed in it
+// behind the Help page is dropped, not run when the dialog closes; after
+// the dialog the saver takes keys again.
+TEST_F(SaverScreenTest, KeysToTheSaverWhileTheDialogIsOpenAreDropped) {
+  TempDir serverDir;
+  TestXServer x(false, serverDir.path());
+  ASSERT_TRUE(x.ready());
+  const auto log = dir / "dialog.log";
+  ChildProcess saver({WAVENEL_BINARY, "/s"}, runEnvironment(x), log);
+  const Window window = x.findWindow("Wavenel");
+  ASSERT_NE(window, 0u) << fileText(log);
+  std::this_thread::sleep_for(3500ms);  // keys in the grace time count as well; be past it
+  pressKey(x, "h", window);
+  const std::vector<Window> windows = x.findWindows("Wavenel", 2);
+  ASSERT_EQ(windows.size(), 2u) << "the dialog did not open";
+  std::this_thread::sleep_for(1s);
+  pressKey(x, "Escape", windows[0]);  // the saver window, behind the dialog
+  std::this_thread::sleep_for(500ms);
+  pressKey(x, "Escape", windows[1]);  // the dialog: Cancel
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(saver.running()) << "the Esc pressed behind the dialog ended the saver";
+  pressKey(x, "Escape", window);
+  EXPECT_EQ(saver.wait(), 1) << fileText(log);
 }
 
 }  // namespace
