@@ -127,8 +127,14 @@ int RenderShell::run() {
   // The frame limit can change while the saver runs (the dialog's Options
   // page): every pass follows it, with the timer running at its period.
   std::optional<std::uint32_t> timerPeriod;
+  std::optional<bool> keepAwake;
   int quitCode = 0;
   for (;;) {
+    // "Disable monitor sleep mode" likewise.
+    if (keepAwake != settings().disableSleep) {
+      keepAwake = settings().disableSleep;
+      host_.allowScreenBlanking(!*keepAwake);
+    }
     const bool limit = settings().limit60;
     const auto period = static_cast<std::uint32_t>(std::max(1, settings().mSecPerFrame));
     if (limit && timerPeriod != period) host_.setFrameTimer(true, period);

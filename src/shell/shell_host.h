@@ -33,6 +33,8 @@ class ShellHost {
   // The window system's own id of the window (X11), 0 when there is none.
   virtual std::uintptr_t nativeWindow() const { return 0; }
   virtual void setFrameTimer(bool running, std::uint32_t periodMs) = 0;
+  // Lets the display blank and power down while the saver runs, or keeps it on.
+  virtual void allowScreenBlanking(bool) {}
   virtual void showMessage(const std::string& text, bool error) = 0;
   // The next message; waits for one when wait is set, else returns false
   // at once when there is none. quit is set when the loop must end.

@@ -3,6 +3,9 @@
 // 3D environment once, with and without a window manager.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/extensions/scrnsaver.h>
+
 #include "screen_run.h"
 #include "support/temp_dir.h"
 
@@ -108,6 +111,66 @@ TEST_F(SaverScreenTest, KeysToTheSaverWhileTheDialogIsOpenAreDropped) {
   EXPECT_TRUE(saver.running()) << "the Esc pressed behind the dialog ended the saver";
   pressKey(x, "Escape", window);
   EXPECT_EQ(saver.wait(), 1) << fileText(log);
+}
+
+// The saver window shows the program's icon 100 (a 64 x 64 picture) to the
+// window system.
+TEST_F(SaverScreenTest, TheSaverWindowCarriesTheProgramsIcon) {
+  TempDir serverDir;
+  TestXServer x(false, serverDir.path());
+  ASSERT_TRUE(x.ready());
+  ChildProcess saver({WAVENEL_BINARY, "--window"}, runEnvironment(x));
+  const Window window = x.findWindow("Wavenel");
+  ASSERT_NE(window, 0u);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(x.display(), "_NET_WM_ICON", False);
+  ASSERT_EQ(XGetWindowProperty(x.display(), window, icon, 0, 1 << 16, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data),
+            Success);
+  std::vector<unsigned long> words;
+  if (data) words.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  if (data) XFree(data);
+  ASSERT_GE(words.size(), 2u) << "no icon";
+  EXPECT_EQ(words[0], 64u);
+  EXPECT_EQ(words[1], 64u);
+  EXPECT_EQ(words.size(), 2u + 64u * 64u);
+  saver.signal(SIGTERM);
+  EXPECT_EQ(saver.wait(), 1);
+}
+
+// "Disable monitor sleep mode" off lets the X server's own screen saver
+// blank the display while the saver runs; on, the display stays awake.
+TEST_F(SaverScreenTest, TheXServerBlanksTheDisplayUnlessMonitorSleepIsDisabled) {
+  for (const bool disableSleep : {false, true}) {
+    SCOPED_TRACE(disableSleep ? "DisableSleep on" : "DisableSleep off");
+    TempDir serverDir;
+    TestXServer x(false, serverDir.path());
+    ASSERT_TRUE(x.ready());
+    std::filesystem::create_directories(dir / "config/wavenel");
+    writeFile(dir / "config/wavenel/settings.reg",
+              std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n"
+                          "\"DisableSleep\"=hex:0") +
+                  (disableSleep ? "1" : "0") + "\n");
+    ChildProcess saver({WAVENEL_BINARY, "--window"}, runEnvironment(x));
+    ASSERT_NE(x.findWindow("Wavenel"), 0u);
+    std::this_thread::sleep_for(1s);
+    // Blank after 2 s without input, counted from now.
+    for (std::vector<std::string> args : {std::vector<std::string>{"xset", "s", "2", "2"}, {"xset", "s", "reset"}}) {
+      ChildProcess xset(args, {{"DISPLAY", x.name()}});
+      ASSERT_EQ(xset.wait(), 0);
+    }
+    std::this_thread::sleep_for(4s);
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    ASSERT_TRUE(XScreenSaverQueryInfo(x.display(), DefaultRootWindow(x.display()), info));
+    const int state = info->state;
+    XFree(info);
+    EXPECT_EQ(state == ScreenSaverOn, !disableSleep) << "screen saver state " << state;
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.wait(), 1);
+  }
 }
 
 }  // namespace

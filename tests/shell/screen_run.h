@@ -134,7 +134,7 @@ class TestXServer {
     if (pipe(pipeFds) != 0) return;
     const std::string fd = std::to_string(pipeFds[1]);
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten",
-                                             "tcp"},
+                                             "tcp", "-noreset"},
                     std::map<std::string, std::string>{});
     close(pipeFds[1]);
     std::string number;

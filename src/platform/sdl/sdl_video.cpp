@@ -67,11 +67,23 @@ bool initVideo() {
   if (s.tried && s.available) return true;
   s.tried = true;
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  // SDL would keep the display awake from here on, and on X it cannot take
+  // that back: blanking stays allowed until a saver run asks otherwise.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   s.available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0;
   return s.available;
 }
 
 bool videoAvailable() { return videoState().available; }
+
+// SDL suspends the X server's screen saver (and with it its display power
+// management) for as long as it is disabled. Allowing it again after a
+// suspension is the best SDL can do: on X the suspension may stay.
+void allowScreenBlanking(bool allow) {
+  if (!videoState().available) return;
+  if (allow) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+}
 
 bool isSoftwareRendererName(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"}) {

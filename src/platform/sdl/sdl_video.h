@@ -29,6 +29,9 @@ struct RendererInfo {
 // whether a display is available; safe to call again.
 bool initVideo();
 bool videoAvailable();
+// Lets the window system blank and power down the display while the
+// program runs (allow), or keeps it awake.
+void allowScreenBlanking(bool allow);
 
 // The renderers, probed once per run on a hidden window and kept.
 const std::vector<RendererInfo>& probeRenderers();
