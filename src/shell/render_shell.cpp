@@ -199,6 +199,9 @@ void RenderShell::drawOverlayText() {
 }
 
 std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
+  // A held key repeats only the commands that step a value.
+  if (m.repeat && !(m.kind == MessageKind::Command && ShellCommands::repeatsWhenHeld(std::uint16_t(m.param))))
+    return 0;
   switch (m.kind) {
     case MessageKind::Create:
       windowState_.window = host_.windowId();
@@ -361,6 +364,9 @@ void RenderShell::takeMessagesFromTheDialogsTime() {
 }
 
 void RenderShell::handleDestroy() {
+  // A failed rebuild asks to close once more after the window has gone.
+  if (windowGone_) return;
+  windowGone_ = true;
   host_.setFrameTimer(false, 0);
   windowState_.timer = 0;
   cleanUp();

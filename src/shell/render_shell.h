@@ -133,6 +133,7 @@ class RenderShell {
   bool rebuildRequest_ = false;
   // A full-screen run lost the screen to another window: coming back rebuilds.
   bool screenLeft_ = false;
+  bool windowGone_ = false;  // destroyed: its end ran once
   bool statistics_ = false;
   int wireframe_ = 0;
   bool tuning_ = false;

@@ -247,6 +247,42 @@ TEST_F(RenderShellTest, TuningCommandsWaitForTheTuningSwitch) {
   EXPECT_EQ(shell.sceneCommands.size(), 4u);  // the switch itself, and nothing after it
 }
 
+// Held keys repeat the steps of a value (a flag moved by a held arrow key),
+// never a switch, a dialog or the end.
+TEST_F(RenderShellTest, HeldKeysRepeatOnlyTheSteps) {
+  command(kCmdTuning);
+  struct Case {
+    std::uint16_t id;
+    bool repeats;
+  };
+  const Case cases[] = {{40096, true},  {40099, true},  {40076, true},     {40101, true},   {40107, true},
+                        {40114, true},  {40104, false}, {kCmdWireframe, false}, {kCmdExit, false},
+                        {kCmdTuning, false}};
+  for (const Case& c : cases) {
+    shell.sceneCommands.clear();
+    for (int i = 0; i < 3; ++i) shell.handleMessage({MessageKind::Command, c.id, 0, 0, false, true});
+    EXPECT_EQ(shell.sceneCommands.size(), c.repeats ? 3u : 0u) << c.id;
+  }
+  EXPECT_EQ(host.destroyed, 0);
+  EXPECT_TRUE(shell.tuningMode());
+  shell.handleMessage({MessageKind::KeyDown, 'Q', 0, 0, false, true});  // a held key that is no command
+  EXPECT_EQ(host.destroyed, 0);
+}
+
+// A failed switch into full screen asks to close twice (the rebuild and
+// the switch each do); the window's end runs once.
+TEST_F(RenderShellTest, TheWindowEndsOnceWhateverAsksToCloseAgain) {
+  TempDir dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+  shell.handleMessage({MessageKind::Close});
+  const auto saved = dir / "wavenel/settings.reg";
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  std::filesystem::remove(saved);
+  shell.handleMessage({MessageKind::Close});
+  shell.handleMessage({MessageKind::Destroy});
+  EXPECT_FALSE(std::filesystem::exists(saved)) << "the settings were saved a second time";
+}
+
 TEST_F(RenderShellTest, TheTKeyCreatesAnEmptyPositionFile) {
   TempDir dir;
   auto previous = std::filesystem::current_path();

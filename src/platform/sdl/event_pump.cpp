@@ -113,7 +113,11 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& e, std::uint32_t wind
     case SDL_QUIT:
       return {{MessageKind::SysCommand, static_cast<std::uint32_t>(SysCommandKind::Close)}};
     case SDL_KEYDOWN:
-      return e.key.repeat ? std::vector<WindowMessage>{} : translateKey(e.key, table);
+    {
+      std::vector<WindowMessage> messages = translateKey(e.key, table);
+      for (WindowMessage& m : messages) m.repeat = e.key.repeat != 0;
+      return messages;
+    }
     case SDL_MOUSEMOTION:
       return {at(MessageKind::MouseMove, e.motion.x, e.motion.y)};
     case SDL_MOUSEBUTTONDOWN: {
