@@ -45,6 +45,8 @@ struct WindowMessage {
   std::int32_t x = 0, y = 0;
   // Set by the window layer for messages that carry a pointer position.
   bool hasPosition = false;
+  // A key held down repeats its key or command message with this set.
+  bool repeat = false;
 };
 
 }  // namespace wavenel

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,8 @@ std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, P
 // 0 on success, 1 on failure. 16-bit samples become 8-bit, grey with
 // alpha becomes blue-green-red-alpha, grey of 1, 2 or 4 bits becomes 8 bits.
 std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image);
+// The same for a PNG file's bytes held in memory (an icon resource).
+std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& image);
 
 // A decoded picture as width x height pixels of blue, green, red, alpha,
 // in its rows' (bottom-up) order without padding, converted by

@@ -320,6 +320,21 @@ std::int32_t decodePng(const ResourceModule& module, const std::string& name, Pi
   return decodePngRows(module, name, image, false);
 }
 
+std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& image) {
+  image.pixels.clear();
+  ImageSource source;
+  source.resource = bytes;
+  std::int32_t result = kImageFailed;
+  try {
+    PngReader reader(source);
+    if (reader.png && reader.info) result = decodeSteps(reader, image);
+  } catch (const std::bad_alloc&) {
+    result = kImageFailed;
+  }
+  if (result != kImageOk) image.pixels = {};
+  return result;
+}
+
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
                       std::int32_t& height, std::int32_t& bitDepth) {
   std::optional<ImageSource> source = openImageSource(module, name);

@@ -1,6 +1,7 @@
 #include "shell/render_shell.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "library/flag_catalog.h"
 #include "library/text_pool.h"
@@ -20,6 +21,14 @@ constexpr Status kSurfaceLost = static_cast<Status>(0x887601C2u);
 
 constexpr std::uint32_t kGraceMs = 3000;
 constexpr std::uint32_t kMinFrameGapMs = 15;
+
+// Messages that the user's keys and buttons make.
+constexpr MessageKind kInputKinds[] = {MessageKind::KeyDown,     MessageKind::SysKeyDown,  MessageKind::Char,
+                                       MessageKind::LButtonDown, MessageKind::LButtonUp,   MessageKind::RButtonDown,
+                                       MessageKind::MButtonDown, MessageKind::MouseMove,   MessageKind::Command,
+                                       MessageKind::ContextMenu, MessageKind::SetCursor};
+
+bool isInput(MessageKind kind) { return std::find(std::begin(kInputKinds), std::end(kInputKinds), kind) != std::end(kInputKinds); }
 
 RenderShell* gApplication = nullptr;
 RenderShell::DialogRunner gDialogRunner;
@@ -115,10 +124,22 @@ Status RenderShell::create() {
 }
 
 int RenderShell::run() {
-  const bool limit = settings().limit60;
-  if (limit) host_.setFrameTimer(true, static_cast<std::uint32_t>(std::max(1, settings().mSecPerFrame)));
+  // The frame limit can change while the saver runs (the dialog's Options
+  // page): every pass follows it, with the timer running at its period.
+  std::optional<std::uint32_t> timerPeriod;
+  std::optional<bool> keepAwake;
   int quitCode = 0;
   for (;;) {
+    // "Disable monitor sleep mode" likewise.
+    if (keepAwake != settings().disableSleep) {
+      keepAwake = settings().disableSleep;
+      host_.allowScreenBlanking(!*keepAwake);
+    }
+    const bool limit = settings().limit60;
+    const auto period = static_cast<std::uint32_t>(std::max(1, settings().mSecPerFrame));
+    if (limit && timerPeriod != period) host_.setFrameTimer(true, period);
+    if (!limit && timerPeriod) host_.setFrameTimer(false, 0);
+    timerPeriod = limit ? std::optional(period) : std::nullopt;
     WindowMessage m;
     bool quit = false;
     const bool wait = !active_ || limit;
@@ -140,7 +161,7 @@ int RenderShell::run() {
     }
     handleMessage(m);
   }
-  if (limit) host_.setFrameTimer(false, 0);
+  if (timerPeriod) host_.setFrameTimer(false, 0);
   return quitCode;
 }
 
@@ -178,6 +199,9 @@ void RenderShell::drawOverlayText() {
 }
 
 std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
+  // A held key repeats only the commands that step a value.
+  if (m.repeat && !(m.kind == MessageKind::Command && ShellCommands::repeatsWhenHeld(std::uint16_t(m.param))))
+    return 0;
   switch (m.kind) {
     case MessageKind::Create:
       windowState_.window = host_.windowId();
@@ -323,13 +347,26 @@ void RenderShell::openDialog(int page) {
   windowState_.dialogInFront = true;
   host_.raiseWindow();
   int result = gDialogRunner ? gDialogRunner(*this, page) : 0;
+  takeMessagesFromTheDialogsTime();
+  host_.raiseWindow();
   windowState_.dialogInFront = false;
   suppressPasswordCheck(1000);
   if (result == kDialogOpenedWebSite) handleMessage({MessageKind::Close});
   pause(false);
 }
 
+// The window was disabled while the dialog ran: input that reached it
+// then is dropped, and the rest (its deactivation, size, close requests) is
+// handled now, still paused, as it would have been at the time.
+void RenderShell::takeMessagesFromTheDialogsTime() {
+  for (const WindowMessage& m : host_.takeWaitingMessages())
+    if (!isInput(m.kind)) handleMessage(m);
+}
+
 void RenderShell::handleDestroy() {
+  // A failed rebuild asks to close once more after the window has gone.
+  if (windowGone_) return;
+  windowGone_ = true;
   host_.setFrameTimer(false, 0);
   windowState_.timer = 0;
   cleanUp();

@@ -120,6 +120,7 @@ class RenderShell {
   bool sizeIsRenderSize(const WindowMessage& m) const;
   void handleDestroy();
   void openDialog(int page);
+  void takeMessagesFromTheDialogsTime();
   void drawOverlayText();
 
   ShellHost& host_;
@@ -133,6 +134,7 @@ class RenderShell {
   bool rebuildRequest_ = false;
   // A full-screen run lost the screen to another window: coming back rebuilds.
   bool screenLeft_ = false;
+  bool windowGone_ = false;  // destroyed: its end ran once
   bool statistics_ = false;
   int wireframe_ = 0;
   bool tuning_ = false;

@@ -7,6 +7,7 @@
 #include "platform/accelerators.h"
 #include "platform/message_box.h"
 #include "platform/sdl/sdl_video.h"
+#include "scene/image_decoders.h"
 #include "shell/render_shell.h"
 #include "shell/settings.h"
 
@@ -29,6 +30,20 @@ std::vector<Accelerator> acceleratorTable() {
   auto bytes = languageModule().find("ACCELERATOR", 140);
   if (!bytes) bytes = programModule().find("ACCELERATOR", 140);
   return bytes ? parseAccelerators(*bytes) : std::vector<Accelerator>{};
+}
+
+// Icon 100: the language module's, else the program's.
+void setWindowIcon(RenderWindow& window) {
+  auto bytes = languageModule().find("ICON", 100);
+  if (!bytes) bytes = programModule().find("ICON", 100);
+  PixelImage image;
+  PixelBuffer pixels;
+  if (!bytes || decodePngBytes(*bytes, image) != kImageOk || !toPixels32(image, pixels)) return;
+  const auto w = std::size_t(image.width), h = std::size_t(image.height);
+  std::vector<std::uint32_t> argb(w * h);
+  for (std::size_t y = 0; y < h; ++y)  // the decoded rows run bottom-up
+    std::memcpy(&argb[y * w], pixels.data() + (h - 1 - y) * w * 4, w * 4);
+  window.setIcon(std::move(argb), image.width, image.height);
 }
 
 }  // namespace
@@ -58,6 +73,7 @@ bool SaverHost::createWindow(const std::string& title) {
     return false;
   }
   pump_.setWindow(window_->windowId());
+  setWindowIcon(*window_);
   environment_.saveWindowPlacement();
   if (shell_) shell_->handleMessage({MessageKind::Create});
   return true;
@@ -107,6 +123,11 @@ bool SaverHost::nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCo
     }
   }
   return pump_.next(m, wait, quit, quitCode);
+}
+
+std::vector<WindowMessage> SaverHost::takeWaitingMessages() {
+  if (window_) pump_.setWindow(window_->windowId());
+  return pump_.takeWaiting();
 }
 
 // Enumerates the devices, selects one and starts the environment with its

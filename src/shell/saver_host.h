@@ -48,9 +48,11 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   std::uint64_t windowId() const override;
   std::uintptr_t nativeWindow() const override;
   void setFrameTimer(bool running, std::uint32_t periodMs) override;
+  void allowScreenBlanking(bool allow) override { wavenel::allowScreenBlanking(allow); }
   void showMessage(const std::string& text, bool error) override;
   bool nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) override;
   void postMessage(const WindowMessage& m) override { pump_.post(m); }
+  std::vector<WindowMessage> takeWaitingMessages() override;
   Status startEnvironment() override;
   Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
   void releaseEnvironment() override;

@@ -89,6 +89,17 @@ bool isPlacementCommand(std::uint16_t id) { return id >= 40094 && id <= 40099; }
 
 bool ShellCommands::isTuningCommand(std::uint16_t id) { return inTuningRange(id); }
 
+bool ShellCommands::repeatsWhenHeld(std::uint16_t id) {
+  struct Range {
+    std::uint16_t first, last;
+  };
+  // Colour, level and specular steps; placement; light angles; wind; subdivision.
+  constexpr Range kStepCommands[] = {{40076, 40093}, {40094, 40099}, {40100, 40103}, {40107, 40110}, {40114, 40115}};
+  for (const Range& r : kStepCommands)
+    if (id >= r.first && id <= r.last) return true;
+  return false;
+}
+
 std::intptr_t ShellCommands::run(RenderShell& shell, std::uint16_t id) {
   if (inTuningRange(id)) {
     if (!shell.tuningMode()) return 0;

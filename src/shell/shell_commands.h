@@ -37,6 +37,9 @@ class ShellCommands {
   // Carries out the command; tuning commands only while the tuning mode is on.
   static std::intptr_t run(RenderShell& shell, std::uint16_t id);
   static bool isTuningCommand(std::uint16_t id);
+  // Whether a held key repeats the command: the steps of a value (tuning
+  // colours, light, placement, wind, subdivision), not switches or dialogs.
+  static bool repeatsWhenHeld(std::uint16_t id);
 };
 
 }  // namespace wavenel

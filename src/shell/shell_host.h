@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 #include "platform/window_message.h"
@@ -32,12 +33,16 @@ class ShellHost {
   // The window system's own id of the window (X11), 0 when there is none.
   virtual std::uintptr_t nativeWindow() const { return 0; }
   virtual void setFrameTimer(bool running, std::uint32_t periodMs) = 0;
+  // Lets the display blank and power down while the saver runs, or keeps it on.
+  virtual void allowScreenBlanking(bool) {}
   virtual void showMessage(const std::string& text, bool error) = 0;
   // The next message; waits for one when wait is set, else returns false
   // at once when there is none. quit is set when the loop must end.
   virtual bool nextMessage(WindowMessage& message, bool wait, bool& quit, int& quitCode) = 0;
   // Thread-safe: queues a message for the window's thread.
   virtual void postMessage(const WindowMessage& message) = 0;
+  // The window system's messages waiting now, taken out of the queue.
+  virtual std::vector<WindowMessage> takeWaitingMessages() { return {}; }
 
   // The 3D environment.
   virtual Status startEnvironment() = 0;      // enumerate, select, create, scene device resources

@@ -18,6 +18,8 @@ class RecordingHost : public ShellHost {
   int destroyed = 0, rebuilds = 0, presents = 0, flips = 0, raises = 0, reshows = 0;
   std::vector<std::string> texts;  // "x,y,colour:text"
   std::deque<WindowMessage> queue;
+  int idlePolls = 0;
+  std::uint32_t timerPeriod = 0;  // 0: the frame timer is stopped
   std::int32_t width = 640, height = 480;
   int charWidth = 10, lineHeight = 16;
 
@@ -29,11 +31,13 @@ class RecordingHost : public ShellHost {
   void reshowMinimized() override { ++reshows; }
   void raiseWindow() override { ++raises; }
   std::uint64_t windowId() const override { return 7; }
-  void setFrameTimer(bool, std::uint32_t) override {}
+  void setFrameTimer(bool running, std::uint32_t periodMs) override { timerPeriod = running ? periodMs : 0; }
   void showMessage(const std::string&, bool) override {}
-  bool nextMessage(WindowMessage& m, bool, bool& quit, int&) override {
+  bool nextMessage(WindowMessage& m, bool wait, bool& quit, int&) override {
     if (queue.empty()) {
-      quit = true;
+      // A poll finds the queue empty idlePolls times; a wait would wait forever.
+      quit = wait || idlePolls == 0;
+      if (!quit) --idlePolls;
       return false;
     }
     m = queue.front();

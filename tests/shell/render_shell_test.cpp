@@ -161,6 +161,39 @@ TEST_F(RenderShellTest, TimerFramesOnlyWhileReadyAndNeverCloserThan15Ms) {
   EXPECT_EQ(shell.frames, 6);
 }
 
+// The dialog's Options page turns the limit off and stops the timer: the
+// loop must go on drawing whenever the queue is empty, and stop no timer
+// that is not there; turned on again, frames follow a timer at the new rate.
+TEST_F(RenderShellTest, TheRunLoopFollowsTheFrameLimitWhileItRuns) {
+  settings().limit60 = true;
+  settings().mSecPerFrame = 16;
+  int dialogs = 0;
+  std::vector<std::uint32_t> timerDuringDialog;
+  RenderShell::setDialogRunner([&](RenderShell& owner, int) {
+    timerDuringDialog.push_back(host.timerPeriod);
+    settings().limit60 = ++dialogs == 2;
+    settings().mSecPerFrame = 25;
+    owner.host().setFrameTimer(settings().limit60, 25);
+    return 0;
+  });
+  host.queue = {{MessageKind::Timer, kFrameTimerId}, {MessageKind::Command, kCmdFlags}};
+  host.idlePolls = 3;
+  shell.run();
+  EXPECT_EQ(timerDuringDialog, (std::vector<std::uint32_t>{16}));
+  EXPECT_EQ(shell.frames, 1 + 3);  // one tick, then every empty poll
+  EXPECT_EQ(host.timerPeriod, 0u);
+
+  host.queue = {{MessageKind::Command, kCmdFlags}, {MessageKind::Timer, kFrameTimerId}};
+  host.idlePolls = 3;
+  shell.frames = 0;
+  clock.advance(100);
+  shell.run();
+  EXPECT_EQ(shell.frames, 1);  // the tick; after it the loop waits for the next
+  EXPECT_EQ(timerDuringDialog, (std::vector<std::uint32_t>{16, 0}));
+  EXPECT_EQ(host.timerPeriod, 0u);
+  RenderShell::setDialogRunner(nullptr);
+}
+
 TEST_F(RenderShellTest, CommandsWrapAndToggle) {
   SaverSettings& s = settings();
   s.viewMode = 4;
@@ -212,6 +245,42 @@ TEST_F(RenderShellTest, TuningCommandsWaitForTheTuningSwitch) {
   command(kCmdTuning);
   command(right);
   EXPECT_EQ(shell.sceneCommands.size(), 4u);  // the switch itself, and nothing after it
+}
+
+// Held keys repeat the steps of a value (a flag moved by a held arrow key),
+// never a switch, a dialog or the end.
+TEST_F(RenderShellTest, HeldKeysRepeatOnlyTheSteps) {
+  command(kCmdTuning);
+  struct Case {
+    std::uint16_t id;
+    bool repeats;
+  };
+  const Case cases[] = {{40096, true},  {40099, true},  {40076, true},     {40101, true},   {40107, true},
+                        {40114, true},  {40104, false}, {kCmdWireframe, false}, {kCmdExit, false},
+                        {kCmdTuning, false}};
+  for (const Case& c : cases) {
+    shell.sceneCommands.clear();
+    for (int i = 0; i < 3; ++i) shell.handleMessage({MessageKind::Command, c.id, 0, 0, false, true});
+    EXPECT_EQ(shell.sceneCommands.size(), c.repeats ? 3u : 0u) << c.id;
+  }
+  EXPECT_EQ(host.destroyed, 0);
+  EXPECT_TRUE(shell.tuningMode());
+  shell.handleMessage({MessageKind::KeyDown, 'Q', 0, 0, false, true});  // a held key that is no command
+  EXPECT_EQ(host.destroyed, 0);
+}
+
+// A failed switch into full screen asks to close twice (the rebuild and
+// the switch each do); the window's end runs once.
+TEST_F(RenderShellTest, TheWindowEndsOnceWhateverAsksToCloseAgain) {
+  TempDir dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+  shell.handleMessage({MessageKind::Close});
+  const auto saved = dir / "wavenel/settings.reg";
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  std::filesystem::remove(saved);
+  shell.handleMessage({MessageKind::Close});
+  shell.handleMessage({MessageKind::Destroy});
+  EXPECT_FALSE(std::filesystem::exists(saved)) << "the settings were saved a second time";
 }
 
 TEST_F(RenderShellTest, TheTKeyCreatesAnEmptyPositionFile) {

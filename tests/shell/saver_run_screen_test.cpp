@@ -3,6 +3,9 @@
 // 3D environment once, with and without a window manager.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/extensions/scrnsaver.h>
+
 #include "screen_run.h"
 #include "support/temp_dir.h"
 
@@ -22,10 +25,14 @@ class SaverScreenTest : public ::testing::Test {
             {"XSCREENSAVER_WINDOW", ""},
             {"WAVENEL_DEBUG", "1"}};
   }
-  // Sends one key to the saver window through the X server's test input.
-  void pressKey(const TestXServer& x, const std::string& key) const {
-    ChildProcess xdotool({"xdotool", "search", "--name", "^Wavenel$", "windowfocus", "--sync", "key", key},
-                         {{"DISPLAY", x.name()}});
+  // Sends one key to a window (the biggest one named Wavenel, the saver's,
+  // when none is given) through the X server's test input.
+  void pressKey(const TestXServer& x, const std::string& key, Window window = 0) const {
+    std::vector<std::string> args{"xdotool"};
+    if (window) args.insert(args.end(), {"windowfocus", "--sync", std::to_string(window)});
+    else args.insert(args.end(), {"search", "--name", "^Wavenel$", "windowfocus", "--sync"});
+    args.insert(args.end(), {"key", key});
+    ChildProcess xdotool(args, {{"DISPLAY", x.name()}});
     EXPECT_EQ(xdotool.wait(), 0) << key;
   }
 
@@ -78,6 +85,91 @@ TEST_F(SaverScreenTest, FullScreenIsLitWavesAndBuildsItsEnvironmentOnce) {
     EXPECT_EQ(countOccurrences(output, "full screen\n"), 1) << output;
     EXPECT_GT(first.meanBrightness(), 60.0) << "a dark picture";
     EXPECT_GT(first.changedShare(second), 0.01) << "the flag does not move";
+  }
+}
+
+// The saver window is disabled while the dialog is open: Esc pressed in it
+// behind the Help page is dropped, not run when the dialog closes; after
+// the dialog the saver takes keys again.
+TEST_F(SaverScreenTest, KeysToTheSaverWhileTheDialogIsOpenAreDropped) {
+  TempDir serverDir;
+  TestXServer x(false, serverDir.path());
+  ASSERT_TRUE(x.ready());
+  const auto log = dir / "dialog.log";
+  ChildProcess saver({WAVENEL_BINARY, "/s"}, runEnvironment(x), log);
+  const Window window = x.findWindow("Wavenel");
+  ASSERT_NE(window, 0u) << fileText(log);
+  std::this_thread::sleep_for(3500ms);  // keys in the grace time count as well; be past it
+  pressKey(x, "h", window);
+  const std::vector<Window> windows = x.findWindows("Wavenel", 2);
+  ASSERT_EQ(windows.size(), 2u) << "the dialog did not open";
+  std::this_thread::sleep_for(1s);
+  pressKey(x, "Escape", windows[0]);  // the saver window, behind the dialog
+  std::this_thread::sleep_for(500ms);
+  pressKey(x, "Escape", windows[1]);  // the dialog: Cancel
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(saver.running()) << "the Esc pressed behind the dialog ended the saver";
+  pressKey(x, "Escape", window);
+  EXPECT_EQ(saver.wait(), 1) << fileText(log);
+}
+
+// The saver window shows the program's icon 100 (a 64 x 64 picture) to the
+// window system.
+TEST_F(SaverScreenTest, TheSaverWindowCarriesTheProgramsIcon) {
+  TempDir serverDir;
+  TestXServer x(false, serverDir.path());
+  ASSERT_TRUE(x.ready());
+  ChildProcess saver({WAVENEL_BINARY, "--window"}, runEnvironment(x));
+  const Window window = x.findWindow("Wavenel");
+  ASSERT_NE(window, 0u);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(x.display(), "_NET_WM_ICON", False);
+  ASSERT_EQ(XGetWindowProperty(x.display(), window, icon, 0, 1 << 16, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data),
+            Success);
+  std::vector<unsigned long> words;
+  if (data) words.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  if (data) XFree(data);
+  ASSERT_GE(words.size(), 2u) << "no icon";
+  EXPECT_EQ(words[0], 64u);
+  EXPECT_EQ(words[1], 64u);
+  EXPECT_EQ(words.size(), 2u + 64u * 64u);
+  saver.signal(SIGTERM);
+  EXPECT_EQ(saver.wait(), 1);
+}
+
+// "Disable monitor sleep mode" off lets the X server's own screen saver
+// blank the display while the saver runs; on, the display stays awake.
+TEST_F(SaverScreenTest, TheXServerBlanksTheDisplayUnlessMonitorSleepIsDisabled) {
+  for (const bool disableSleep : {false, true}) {
+    SCOPED_TRACE(disableSleep ? "DisableSleep on" : "DisableSleep off");
+    TempDir serverDir;
+    TestXServer x(false, serverDir.path());
+    ASSERT_TRUE(x.ready());
+    std::filesystem::create_directories(dir / "config/wavenel");
+    writeFile(dir / "config/wavenel/settings.reg",
+              std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n"
+                          "\"DisableSleep\"=hex:0") +
+                  (disableSleep ? "1" : "0") + "\n");
+    ChildProcess saver({WAVENEL_BINARY, "--window"}, runEnvironment(x));
+    ASSERT_NE(x.findWindow("Wavenel"), 0u);
+    std::this_thread::sleep_for(1s);
+    // Blank after 2 s without input, counted from now.
+    for (std::vector<std::string> args : {std::vector<std::string>{"xset", "s", "2", "2"}, {"xset", "s", "reset"}}) {
+      ChildProcess xset(args, {{"DISPLAY", x.name()}});
+      ASSERT_EQ(xset.wait(), 0);
+    }
+    std::this_thread::sleep_for(4s);
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    ASSERT_TRUE(XScreenSaverQueryInfo(x.display(), DefaultRootWindow(x.display()), info));
+    const int state = info->state;
+    XFree(info);
+    EXPECT_EQ(state == ScreenSaverOn, !disableSleep) << "screen saver state " << state;
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.wait(), 1);
   }
 }
 

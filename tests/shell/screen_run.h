@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -133,7 +134,7 @@ class TestXServer {
     if (pipe(pipeFds) != 0) return;
     const std::string fd = std::to_string(pipeFds[1]);
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten",
-                                             "tcp"},
+                                             "tcp", "-noreset"},
                     std::map<std::string, std::string>{});
     close(pipeFds[1]);
     std::string number;
@@ -196,33 +197,46 @@ class TestXServer {
     return p;
   }
 
-  // A mapped top-level window named exactly title, or 0.
+  // A mapped window named exactly title, or 0.
   Window findWindow(const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
+    const auto windows = findWindows(title, 1, limit);
+    return windows.empty() ? 0 : windows.front();
+  }
+  // At least count mapped windows named exactly title (fewer when the time
+  // ran out), biggest first.
+  std::vector<Window> findWindows(const std::string& title, std::size_t count,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (Window w = findIn(DefaultRootWindow(display_), title)) return w;
+    std::vector<Window> found;
+    for (;;) {
+      found.clear();
+      findIn(DefaultRootWindow(display_), title, found);
+      if (found.size() >= count || std::chrono::steady_clock::now() >= end) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return 0;
+    std::sort(found.begin(), found.end(), [this](Window a, Window b) { return area(a) > area(b); });
+    return found;
   }
 
  private:
-  Window findIn(Window parent, const std::string& title) const {
+  long area(Window w) const {
+    XWindowAttributes a;
+    return XGetWindowAttributes(display_, w, &a) ? long(a.width) * a.height : 0;
+  }
+  void findIn(Window parent, const std::string& title, std::vector<Window>& found) const {
     Window root = 0, up = 0, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
       char* name = nullptr;
       XWindowAttributes a;
       if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
           XFetchName(display_, children[i], &name) && name && title == name)
-        found = children[i];
+        found.push_back(children[i]);
       if (name) XFree(name);
-      if (!found) found = findIn(children[i], title);  // under a window manager's frame
+      findIn(children[i], title, found);  // under a window manager's frame
     }
     if (children) XFree(children);
-    return found;
   }
 
   std::optional<ChildProcess> server_, manager_;

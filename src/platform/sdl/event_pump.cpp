@@ -113,7 +113,11 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& e, std::uint32_t wind
     case SDL_QUIT:
       return {{MessageKind::SysCommand, static_cast<std::uint32_t>(SysCommandKind::Close)}};
     case SDL_KEYDOWN:
-      return e.key.repeat ? std::vector<WindowMessage>{} : translateKey(e.key, table);
+    {
+      std::vector<WindowMessage> messages = translateKey(e.key, table);
+      for (WindowMessage& m : messages) m.repeat = e.key.repeat != 0;
+      return messages;
+    }
     case SDL_MOUSEMOTION:
       return {at(MessageKind::MouseMove, e.motion.x, e.motion.y)};
     case SDL_MOUSEBUTTONDOWN: {
@@ -138,6 +142,8 @@ void raiseWindowById(std::uint32_t windowId) {
   if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
     SDL_RestoreWindow(w);
     SDL_RaiseWindow(w);
+    // Without a window manager nobody else hands the keyboard back.
+    SDL_SetWindowInputFocus(w);
   }
 }
 
@@ -188,8 +194,24 @@ void EventPump::acknowledgeTimer() {
   timerHandled_.notify_all();
 }
 
+bool EventPump::takeEvent(const SDL_Event& e, WindowMessage& message) {
+  if (e.type == wakeEvent_) return false;
+  std::vector<WindowMessage> messages = translateEvent(e, windowId_, accelerators_);
+  if (messages.empty()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = messages.size(); i-- > 1;) posted_.push_front(messages[i]);
+  message = messages.front();
+  return true;
+}
+
+// What the window system has comes before the program's own posted
+// messages: a frame tick is waiting again by the time a slow frame ends,
+// and taken first it would hold back every key, close request and signal.
 bool EventPump::next(WindowMessage& message, bool wait, bool& quit, int& quitCode) {
   acknowledgeTimer();
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (takeEvent(e, message)) return true;
   for (;;) {
     if (takePosted(message)) {
       if (message.kind == MessageKind::Timer) timerPending_ = true;
@@ -203,20 +225,23 @@ bool EventPump::next(WindowMessage& message, bool wait, bool& quit, int& quitCod
         return false;
       }
     }
-    SDL_Event e;
-    int got = wait ? SDL_WaitEventTimeout(&e, 100) : SDL_PollEvent(&e);
-    if (!got) {
-      if (!wait) return false;
-      continue;
-    }
+    if (!wait) return false;
+    if (SDL_WaitEventTimeout(&e, 100) && takeEvent(e, message)) return true;
+  }
+}
+
+std::vector<WindowMessage> EventPump::takeWaiting() {
+  std::vector<WindowMessage> waiting;
+  // One pump reads all the window system has; polling alone may stop at
+  // the mark of an earlier pump.
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (e.type == wakeEvent_) continue;
     std::vector<WindowMessage> messages = translateEvent(e, windowId_, accelerators_);
-    if (messages.empty()) continue;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 1; i < messages.size(); ++i) posted_.push_back(messages[i]);
-    message = messages.front();
-    return true;
+    waiting.insert(waiting.end(), messages.begin(), messages.end());
   }
+  return waiting;
 }
 
 void EventPump::timerLoop(std::uint32_t periodMs) {

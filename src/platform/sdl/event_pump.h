@@ -47,6 +47,10 @@ class EventPump {
   // The next message; with wait, blocks until one comes. quit is set once
   // postQuit was called and the queue is empty.
   bool next(WindowMessage& message, bool wait, bool& quit, int& quitCode);
+  // The window system's events that are waiting now, as records (what
+  // reached the window while a dialog ran its own loop); the program's own
+  // posted messages stay queued.
+  std::vector<WindowMessage> takeWaiting();
   // Thread-safe: queues a message for the window's thread.
   void post(const WindowMessage& message);
   void postQuit(int code);
@@ -58,6 +62,7 @@ class EventPump {
  private:
   void timerLoop(std::uint32_t periodMs);
   bool takePosted(WindowMessage& message);
+  bool takeEvent(const SDL_Event& event, WindowMessage& message);
   void acknowledgeTimer();
 
   std::uint32_t windowId_ = 0;

@@ -77,7 +77,25 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   if (!handle->window) return;
   if (handle_) handle_->current = false;
   handle_ = std::move(handle);
+  applyIcon();
   if (parent_) reparent();
+}
+
+void RenderWindow::setIcon(std::vector<std::uint32_t> argb, int width, int height) {
+  if (argb.size() != std::size_t(std::max(0, width)) * std::size_t(std::max(0, height))) return;
+  icon_ = std::move(argb);
+  iconWidth_ = width;
+  iconHeight_ = height;
+  applyIcon();
+}
+
+void RenderWindow::applyIcon() {
+  if (!valid() || icon_.empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconWidth_, iconHeight_, 32,
+                                                            iconWidth_ * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(handle_->window, surface);
+  SDL_FreeSurface(surface);
 }
 
 bool RenderWindow::embedInto(std::uint64_t parent) {

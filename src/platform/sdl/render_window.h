@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/render_types.h"
 #include "platform/sdl/sdl_video.h"
@@ -48,6 +49,9 @@ class RenderWindow {
   void setStyle(WindowStyle style);
   void setTopmost(bool topmost);
   bool topmost() const { return topmost_; }
+  // The icon the window system shows for the window (also once re-made):
+  // width x height words of 0xAARRGGBB, top row first.
+  void setIcon(std::vector<std::uint32_t> argb, int width, int height);
   // SDL's id of the current window (it changes when the window is re-made).
   std::uint32_t windowId() const;
 
@@ -69,12 +73,15 @@ class RenderWindow {
   void create(const Rect& outer, bool visible);
   Rect frameFor(const Rect& client) const;
   bool reparent();
+  void applyIcon();
 
   std::string title_;
   std::shared_ptr<SdlWindowHandle> handle_;
   WindowStyle style_;
   bool topmost_ = false;
   std::uint64_t parent_ = 0;
+  std::vector<std::uint32_t> icon_;
+  int iconWidth_ = 0, iconHeight_ = 0;
 };
 
 }  // namespace wavenel

@@ -77,6 +77,9 @@ bool initVideo() {
     if (ScreenCount(display) > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     XCloseDisplay(display);
   }
+  // SDL would keep the display awake from here on, and on X it cannot take
+  // that back: blanking stays allowed until a saver run asks otherwise.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   s.available = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetNumVideoDisplays() > 0;
   return s.available;
 }
@@ -95,6 +98,15 @@ std::optional<std::string> displayProblem() {
   if (!display) return std::string("cannot open display \"") + name + "\"";
   XCloseDisplay(display);
   return std::nullopt;
+}
+
+// SDL suspends the X server's screen saver (and with it its display power
+// management) for as long as it is disabled. Allowing it again after a
+// suspension is the best SDL can do: on X the suspension may stay.
+void allowScreenBlanking(bool allow) {
+  if (!videoState().available) return;
+  if (allow) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
 }
 
 bool isSoftwareRendererName(const std::string& renderer) {

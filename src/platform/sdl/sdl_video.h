@@ -30,6 +30,9 @@ struct RendererInfo {
 // whether a display is available; safe to call again.
 bool initVideo();
 bool videoAvailable();
+// Lets the window system blank and power down the display while the
+// program runs (allow), or keeps it awake.
+void allowScreenBlanking(bool allow);
 
 // Why the X display named by $DISPLAY cannot be opened, naming it, or
 // nothing when it can. Asked before anything is shown: without this, the

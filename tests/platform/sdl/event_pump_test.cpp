@@ -50,6 +50,20 @@ TEST(EventPumpTest, KeysBecomeCommandsOrKeyMessages) {
   EXPECT_TRUE(translateEvent(keyEvent(SDLK_ESCAPE, 0), 9, table).empty());  // another window's key
 }
 
+// A held key's repeats come through marked as repeats (the shell decides
+// which commands may repeat).
+TEST(EventPumpTest, HeldKeysRepeatMarked) {
+  const auto table = programTable();
+  for (SDL_Keycode sym : {SDLK_RIGHT, SDLK_f, SDLK_q}) {
+    SDL_Event e = keyEvent(sym, 0);
+    EXPECT_FALSE(translateEvent(e, 3, table).at(0).repeat) << sym;
+    e.key.repeat = 1;
+    auto m = translateEvent(e, 3, table);
+    ASSERT_EQ(m.size(), 1u) << sym;
+    EXPECT_TRUE(m[0].repeat) << sym;
+  }
+}
+
 TEST(EventPumpTest, PointerAndWindowEvents) {
   SDL_Event motion{};
   motion.type = SDL_MOUSEMOTION;
