@@ -299,14 +299,12 @@ std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
 
 }  // namespace
 
-std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
-                           bool forPixels32) {
-  image.pixels.clear();
-  std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
+namespace {
+
+std::int32_t decodeFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
   std::int32_t result = kImageFailed;
   try {
-    PngReader reader(*source, name);
+    PngReader reader(source, name);
     reader.forPixels32 = forPixels32;
     if (reader.png && reader.info) result = decodeSteps(reader, image);
   } catch (const std::bad_alloc&) {
@@ -314,6 +312,16 @@ std::int32_t decodePngRows(const ResourceModule& module, const std::string& name
   }
   if (result != kImageOk) image.pixels = {};
   return result;
+}
+
+}  // namespace
+
+std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
+                           bool forPixels32) {
+  image.pixels.clear();
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source) return kImageFailed;
+  return decodeFrom(*source, name, image, forPixels32);
 }
 
 std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
@@ -324,15 +332,7 @@ std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& im
   image.pixels.clear();
   ImageSource source;
   source.resource = bytes;
-  std::int32_t result = kImageFailed;
-  try {
-    PngReader reader(source);
-    if (reader.png && reader.info) result = decodeSteps(reader, image);
-  } catch (const std::bad_alloc&) {
-    result = kImageFailed;
-  }
-  if (result != kImageOk) image.pixels = {};
-  return result;
+  return decodeFrom(source, "(picture in memory)", image, false);
 }
 
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
