@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "flagpack/drawn_pictures.h"
 #include "flagpack/commands.h"
 #include "flagpack/pack_cache.h"
 #include "flagpack/pack_catalog.h"

@@ -29,7 +29,4 @@ struct FolderPicture {
 // The eight folder icons.
 std::vector<FolderPicture> folderPictures(const WorldMap& map);
 
-// "Bonus-Strevin" (the maker's banner) and "Bonus-Spectrum" (a hue sweep), 2:3.
-std::string drawnPicture(const std::string& code);
-
 }  // namespace wavenel::pack
