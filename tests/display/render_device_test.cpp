@@ -99,6 +99,59 @@ TEST_F(RenderDeviceTest, TwoStagesModulate) {
   device.setTexture(1, RenderSurface{});
 }
 
+// Each stage operation and argument modifier on one texel and one vertex
+// colour; the second stage shows the first stage's alpha as grey.
+TEST_F(RenderDeviceTest, StageOperationsAndArgumentModifiers) {
+  constexpr std::uint32_t kFactor = 3;  // the texture factor: white
+  struct Case {
+    const char* name;
+    std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    bool showAlpha;
+    Rgba want;
+  };
+  // Texel 200, 100, 50 with alpha 128; vertex colour 64, 128, 192, opaque.
+  const Case cases[] = {
+      {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, false, {50, 50, 38}},
+      {"modulate 2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, false, {100, 100, 75}},
+      {"modulate 4x", D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, false, {201, 201, 151}},
+      {"add, clamped", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, false, {255, 228, 242}},
+      {"complemented texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0,
+       0, false, {55, 155, 205}},
+      {"complemented diffuse", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTOP_DISABLE, 0,
+       0, false, {191, 127, 63}},
+      {"replicated alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0,
+       0, false, {128, 128, 128}},
+      {"texture factor", D3DTOP_SELECTARG1, kFactor, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, false, {255, 255, 255}},
+      {"alpha of the texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+       D3DTA_DIFFUSE, true, {128, 128, 128}},
+      {"complemented alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+       D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, true, {127, 127, 127}},
+      {"alpha added", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_ADD, D3DTA_TEXTURE,
+       D3DTA_TEXTURE, true, {255, 255, 255}},
+      {"alpha modulated", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+       D3DTA_TEXTURE, true, {64, 64, 64}},
+  };
+  RenderSurface texture = makeTexture(1, 1, formatOf(FormatKind::A8R8G8B8));
+  fill(texture, 0x80C86432u);
+  device.setTexture(0, texture);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear(0xFF000000u);
+    device.setTextureStageState(0, TextureStageState::ColorOp, c.colorOp);
+    device.setTextureStageState(0, TextureStageState::ColorArg1, c.colorArg1);
+    device.setTextureStageState(0, TextureStageState::ColorArg2, c.colorArg2);
+    device.setTextureStageState(0, TextureStageState::AlphaOp, c.alphaOp);
+    device.setTextureStageState(0, TextureStageState::AlphaArg1, c.alphaArg1);
+    device.setTextureStageState(0, TextureStageState::AlphaArg2, c.alphaArg2);
+    device.setTextureStageState(1, TextureStageState::ColorOp, c.showAlpha ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+    device.setTextureStageState(1, TextureStageState::ColorArg1, D3DTA_CURRENT | D3DTA_ALPHAREPLICATE);
+    drawQuad(-1, -1, 1, 1, 0.5f, 0xFF4080C0u);
+    expectNear(pixel(32, 32), c.want, 2);
+  }
+  device.setTextureStageState(1, TextureStageState::ColorOp, D3DTOP_DISABLE);
+  device.setTexture(0, RenderSurface{});
+}
+
 // An 8 × 8 picture with alpha, its DXT3 blocks and squish's decoding of them.
 struct Dxt3Picture {
   std::vector<std::uint8_t> rgba, blocks, decoded;

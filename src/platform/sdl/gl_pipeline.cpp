@@ -336,6 +336,8 @@ void fillStages(const DeviceImpl& d, StageConfig& config) {
   }
   config.alphaFunc = d.state(RenderState::AlphaTestEnable) ? std::int32_t(d.state(RenderState::AlphaFunc))
                                                            : std::int32_t(D3DCMP_ALWAYS);
+  config.shadeFlat = d.state(RenderState::ShadeMode) == D3DSHADE_FLAT;
+  config.specularEnable = d.state(RenderState::SpecularEnable) != 0;
 }
 
 void fillBlock(const DeviceImpl& d, std::uint32_t format, std::uint32_t flags, ShaderBlock& b) {

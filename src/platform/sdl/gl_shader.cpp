@@ -1,5 +1,6 @@
 // The shader program of the render device, one variant per texture-stage
-// configuration. It reproduces the classic fixed-function pipeline: per-vertex lighting in view space,
+// configuration, shading mode and specular switch. It reproduces the classic
+// fixed-function pipeline: per-vertex lighting in view space,
 //   colour = emissive + ambient state × material ambient
 //          + Σ light colour × material diffuse × max(0, N·L)
 //   specular = Σ light colour × material specular × (N·H)^power   (N·L > 0)
@@ -87,32 +88,6 @@ in vec2 vTex0;
 in vec2 vTex1;
 out vec4 outColor;
 
-// Texture stages as arithmetic on weights prepared from the stage states,
-// so that every pixel runs the same instructions. Colour arguments:
-vec3 colourArgument(vec4 w, vec4 m, mat4 sources) {
-  vec4 v = sources * w + m.x;
-  vec3 c = mix(v.rgb, vec3(v.a), m.z);
-  return mix(c, vec3(1.0) - c, m.y);
-}
-// Alpha arguments, from the alphas of the same sources:
-float alphaArgument(vec4 w, vec4 m, vec4 alphas) {
-  float a = dot(alphas, w) + m.x;
-  return mix(a, 1.0 - a, m.y);
-}
-
-#define STAGE(i, tex, current)                                                                     \
-  {                                                                                                \
-    mat4 sources = mat4(diffuse, current, tex, specular);                                          \
-    vec4 alphas = vec4(diffuse.a, current.a, tex.a, specular.a);                                   \
-    vec3 c1 = colourArgument(kStages[i * 10 + 0], kStages[i * 10 + 1], sources);                  \
-    vec3 c2 = colourArgument(kStages[i * 10 + 2], kStages[i * 10 + 3], sources);                  \
-    float a1 = alphaArgument(kStages[i * 10 + 4], kStages[i * 10 + 5], alphas);                   \
-    float a2 = alphaArgument(kStages[i * 10 + 6], kStages[i * 10 + 7], alphas);                   \
-    vec3 k = kStages[i * 10 + 8].xyz, q = kStages[i * 10 + 9].xyz;                                 \
-    current = clamp(vec4(k.x * c1 + k.y * c2 + k.z * c1 * c2, q.x * a1 + q.y * a2 + q.z * a1 * a2), \
-                    0.0, 1.0);                                                                     \
-  }
-
 bool passes(int func, int value, int ref) {
   if (func == 1) return false;
   if (func == 2) return value < ref;
@@ -125,32 +100,92 @@ bool passes(int func, int value, int ref) {
 }
 
 void main() {
-  vec4 diffuse = u.shadeFlat != 0 ? fDiffuse : vDiffuse;
-  vec4 specular = u.shadeFlat != 0 ? fSpecular : vSpecular;
+  vec4 diffuse = kShadeFlat ? fDiffuse : vDiffuse;
+  vec4 specular = kShadeFlat ? fSpecular : vSpecular;
   vec4 current = diffuse;
-  vec4 tex0 = texture(uTexture0, vTex0);
-  STAGE(0, tex0, current)
-  vec4 tex1 = texture(uTexture1, vTex1);
-  STAGE(1, tex1, current)
-  if (u.specularEnable != 0) current.rgb = min(current.rgb + specular.rgb, vec3(1.0));
+  STAGES
+  if (kSpecularEnable) current.rgb = min(current.rgb + specular.rgb, vec3(1.0));
   if (kAlphaFunc != 8 && !passes(kAlphaFunc, int(current.a * 255.0 + 0.5), u.alphaRef)) discard;
   outColor = current;
 }
 )";
 
-// The stage configuration as constants: per stage the weights and switches
-// of colour arguments 1 and 2, alpha arguments 1 and 2, and the two combines.
-std::string stageConstants(const StageConfig& config) {
-  const float* v = &config.stages[0].color1.weights[0];
-  std::string text = "const vec4 kStages[20] = vec4[20](";
-  char number[32];
-  for (int i = 0; i < 80; ++i) {
-    std::snprintf(number, sizeof number, "%s%.9g%s", i % 4 == 0 ? "vec4(" : "", double(v[i]),
-                  i % 4 == 3 ? (i == 79 ? ")" : "), ") : ", ");
-    text += number;
+// The texture stages written out as the expressions they stand for: the
+// software rasterizer runs every instruction of the fragment shader for
+// every pixel, and general stage arithmetic on weights costs a full-screen
+// layer several times the plain expression. Each argument is one source
+// (or white), complemented or alpha-replicated; each combine the sum of
+// x·a, y·b and z·a·b over the terms that are not zero.
+constexpr const char* kSources[4] = {"diffuse", "current", "tex", "specular"};
+
+std::string number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", double(v));
+  std::string s = text;
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string sourceOf(const ShaderArgument& a) {
+  for (int i = 0; i < 4; ++i)
+    if (a.weights[i] != 0) return kSources[i];
+  return a.modifiers[0] != 0 ? "vec4(1.0)" : "vec4(0.0)";
+}
+
+std::string colourArgument(const ShaderArgument& a) {
+  std::string c = "(" + sourceOf(a) + (a.modifiers[2] != 0 ? ").aaa" : ").rgb");
+  return a.modifiers[1] != 0 ? "(vec3(1.0) - " + c + ")" : c;
+}
+
+std::string alphaArgument(const ShaderArgument& a) {
+  std::string c = "(" + sourceOf(a) + ").a";
+  return a.modifiers[1] != 0 ? "(1.0 - " + c + ")" : c;
+}
+
+std::string combine(const float k[4], const std::string& a, const std::string& b, const char* zero) {
+  std::string sum;
+  const auto term = [&](float factor, const std::string& value) {
+    if (factor == 0) return;
+    if (!sum.empty()) sum += " + ";
+    sum += factor == 1 ? value : number(factor) + " * " + value;
+  };
+  term(k[0], a);
+  term(k[1], b);
+  term(k[2], a + " * " + b);
+  return sum.empty() ? zero : sum;
+}
+
+bool readsTexture(const ShaderStage& s) {
+  for (const ShaderArgument* a : {&s.color1, &s.color2, &s.alpha1, &s.alpha2})
+    if (a->weights[2] != 0) return true;
+  return false;
+}
+
+std::string stageCode(const StageConfig& config) {
+  std::string code;
+  for (int i = 0; i < 2; ++i) {
+    const ShaderStage& s = config.stages[i];
+    const std::string n = std::to_string(i);
+    code += "{\n";
+    if (readsTexture(s)) code += "vec4 tex = texture(uTexture" + n + ", vTex" + n + ");\n";
+    code += "vec3 c1 = " + colourArgument(s.color1) + ", c2 = " + colourArgument(s.color2) + ";\n";
+    code += "float a1 = " + alphaArgument(s.alpha1) + ", a2 = " + alphaArgument(s.alpha2) + ";\n";
+    code += "current = clamp(vec4(" + combine(s.colorCombine, "c1", "c2", "vec3(0.0)") + ", " +
+            combine(s.alphaCombine, "a1", "a2", "0.0") + "), 0.0, 1.0);\n}\n";
   }
-  text += ");\nconst int kAlphaFunc = " + std::to_string(config.alphaFunc) + ";\n";
+  return code;
+}
+
+std::string fragmentSource(const StageConfig& config) {
+  std::string text = kFragment;
+  text.replace(text.find("STAGES"), 6, stageCode(config));
   return text;
+}
+
+std::string fragmentConstants(const StageConfig& config) {
+  return "const int kAlphaFunc = " + std::to_string(config.alphaFunc) +
+         ";\nconst bool kShadeFlat = " + (config.shadeFlat ? "true" : "false") +
+         ";\nconst bool kSpecularEnable = " + (config.specularEnable ? "true" : "false") + ";\n";
 }
 
 GLuint compile(GLenum kind, const char* body, const std::string& constants) {
@@ -175,7 +210,8 @@ GLuint compile(GLenum kind, const char* body, const std::string& constants) {
 
 GLuint buildProgram(const StageConfig& config) {
   const GLuint vs = compile(GL_VERTEX_SHADER, kVertex, "");
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment, stageConstants(config));
+  const std::string fragment = fragmentSource(config);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), fragmentConstants(config));
   if (!vs || !fs) {
     glDeleteShader(vs);
     glDeleteShader(fs);

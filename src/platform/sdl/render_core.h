@@ -42,6 +42,7 @@ struct ShaderStage {
 struct StageConfig {
   ShaderStage stages[2];
   std::int32_t alphaFunc;  // D3DCMP_*; ALWAYS compiles without a discard
+  std::int32_t shadeFlat, specularEnable;
 };
 
 // The fixed-function values the shader reads, in std140 layout.
