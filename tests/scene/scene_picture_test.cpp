@@ -1,5 +1,8 @@
 // Whole frames of the scene at 1280 x 720, checked by pixels.
 
+#include "flagpack/archive_writer.h"
+#include "library/flag_archive.h"
+#include "library/text_pool.h"
 #include "scene/scene_fixture.h"
 #include "scene/scene_device.h"
 #include "scene/scene_state.h"
@@ -17,9 +20,17 @@ class ScenePictureTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     // The fallback picture of an empty set: red hoist half, blue fly half.
-    writeFile(dir->path() / "Bonus-Strevin.png",
-              pngBytes(600, 300, [](int x, int) { return x < 300 ? kRed : kBlue; }));
+    // It rides in the archive, which comes before the program's own banner.
+    pack::ArchiveWriter archive;
+    archive.file("Bonus-Strevin.png", pngBytes(600, 300, [](int x, int) { return x < 300 ? kRed : kBlue; }));
+    writeFile(dir->path() / "flags.archive", archive.archive());
+    loadArchive((dir->path() / "flags.archive").string());
     settings() = SaverSettings{};
+  }
+  void TearDown() override {
+    SceneTest::TearDown();
+    archiveFiles().clear();
+    textPool().releaseAll();
   }
 
   Bitmap frameAfter(double seconds, int fps = 5) {
