@@ -16,11 +16,3 @@ CommandResult runCommand(const std::string& command);
 std::string fileText(const std::string& path);
 
 }  // namespace wavenel::test
-
-namespace wavenel::test {
-
-// The share of a PNG file's pixels that are the red of a flag (Canada's),
-// which neither the sky, the clouds nor the pole have; -1 when unreadable.
-double flagRedShare(const std::string& pngFile);
-
-}  // namespace wavenel::test

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/desktop_support.h"
+#include "support/flag_picture.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {

@@ -18,6 +18,7 @@
 #include "library/flag_catalog.h"
 #include "library/library_fixture.h"
 #include "library/texts.h"
+#include "support/flag_picture.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {
@@ -292,20 +293,6 @@ TEST_F(DeliveredArchiveTest, TheInstalledStrippedProgramStillFindsItsFlags) {
   EXPECT_LT(fs::file_size(dir / "bin/wavenel"), fs::file_size(WAVENEL_PROGRAM));  // the strip did happen
 }
 
-// The share of a PNG file's pixels that are the red of a flag (Canada's),
-// which neither the sky, the clouds nor the pole have.
-double flagRedShare(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return -1;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
-  std::size_t red = 0;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) red += rgb[i] > 150 && rgb[i + 1] < 90 && rgb[i + 2] < 90;
-  return double(red) / double(image.width * image.height);
-}
-
 // Installs the program into a temporary prefix and strips it after the
 // install, as a Debian package build does (dh_strip).
 class StrippedInstallTest : public ::testing::Test {
@@ -345,7 +332,7 @@ TEST_F(StrippedInstallTest, AProgramStrippedAfterInstallingFliesTheFlagsOfTheIns
   EXPECT_TRUE(fs::is_regular_file(dir / "usr/share/wavenel/flags.archive"));
   ASSERT_EQ(snapshot(dir / "canada.png"), 0) << errors();
   EXPECT_EQ(errors(), "");
-  EXPECT_GT(flagRedShare(dir / "canada.png"), 0.05);
+  EXPECT_GT(flagRedShare((dir / "canada.png").string()), 0.05);
 }
 
 TEST_F(StrippedInstallTest, WithNoArchiveAnywhereTheProgramSaysSoInOneLine) {
