@@ -47,6 +47,9 @@ class RenderShellTest : public ::testing::Test {
   void move(std::int32_t x, std::int32_t y) { shell.handleMessage({MessageKind::MouseMove, 0, x, y, true}); }
   void command(std::uint16_t id) { shell.handleMessage({MessageKind::Command, id}); }
 
+  // The window's end saves the settings: into the test's own folder.
+  TempDir configDir;
+  ScopedEnv config{"XDG_CONFIG_HOME", configDir.path().string()};
   RecordingHost host;
   ManualClock clock{100000};
   CountingShell shell{host, clock};
