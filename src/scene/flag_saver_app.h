@@ -70,7 +70,6 @@ class FlagSaverApp : public RenderShell {
 
  private:
   void seedRandom();
-  bool sceneCommand(std::uint16_t id);
   bool tuningColourCommand(std::uint16_t id);
   bool tuningPlacementCommand(std::uint16_t id);
   bool tuningFlagCommand(std::uint16_t id);
