@@ -109,7 +109,7 @@ class RenderShell {
  protected:
   // Marks the shell ready after create (tests build shells without a window).
   void setReady(bool ready) { ready_ = ready; }
-  void startGraceTime() { graceTime_ = clock_.now() + 3000; }
+  void startGraceTime();
 
  private:
   friend class ShellCommandAccess;
