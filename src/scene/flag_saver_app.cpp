@@ -1,6 +1,5 @@
 #include "scene/flag_saver_app.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "display/display_devices.h"
 #include "display/display_environment.h"
+#include "flag/device_records.h"
 #include "library/flag_catalog.h"
 #include "library/texts.h"
 #include "platform/random.h"
@@ -160,12 +160,7 @@ Status FlagSaverApp::createDeviceResources() {
   d.setLightState(LightState::Ambient, 0xFF000000u);
   // 2-3. The light.
   if (sd.system->createLight(light_) < 0) return E_FAIL;
-  lightDesc_ = Light2{};
-  lightDesc_.type = D3DLIGHT_PARALLELPOINT;
-  lightDesc_.color = {0, 0, 0, 1};
-  lightDesc_.position = lightDesc_.direction = {2.0f, -7.0f, -1.3f};
-  lightDesc_.range = std::sqrt(FLT_MAX);
-  lightDesc_.attenuation0 = 1;
+  initLight(lightDesc_, D3DLIGHT_PARALLELPOINT, 2.0f, -7.0f, -1.3f);
   light_.setLight(lightDesc_);
   sd.viewport->addLight(light_);
   setLightDirection();
