@@ -128,8 +128,8 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
   // 1-2. Elapsed; holding the button keeps the flag fully shown.
   r.elapsed = std::int32_t(c.now - r.flagStartTime);
   if (c.leftButtonHeld) {
-    r.flagStartTime = c.now - 4000;
-    r.elapsed = 4001;
+    r.flagStartTime = c.now - std::uint32_t(kFadeInMs);
+    r.elapsed = kFadeInMs + 1;
   }
   // 3-4. Requests.
   if (r.restartRequest) {
