@@ -5,7 +5,6 @@
 #include "flag/cloth_simulation.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "shell/settings.h"
 
 namespace wavenel {
 
@@ -137,12 +136,6 @@ void updateWind(WindState& wind, ClothSimulation& cloth, const WindInput& input,
   cloth.wind = result;
   wind.previousMode = input.windMode;
   wind.phase = now % wind.period;
-}
-
-void updateWind(const WindSteering& steering) {
-  const SaverSettings& s = settings();
-  updateWind(windState(), clothSimulation(), WindInput{steering, s.windMode, s.viewMode}, systemClock(),
-             runtimeRandom());
 }
 
 }  // namespace wavenel
