@@ -74,7 +74,6 @@ class RecordDelegate : public QStyledItemDelegate {
  public:
   RecordDelegate(ListKind kind, const DialogFonts& fonts, QObject* parent);
   void setDropRow(int row) { dropRow_ = row; }  // -1 for none
-  int dropRow() const { return dropRow_; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

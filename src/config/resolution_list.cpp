@@ -5,7 +5,7 @@ namespace {
 
 bool usable(int depth) { return depth == kDepth16 || depth == kDepth32; }
 
-// Step 2: the modes of the depth, the wanted mode following them up to entry screen.
+// The modes of the depth, the wanted mode following them up to entry screen.
 int listModes(DisplayModeTable& table, int depth, std::uint8_t screen, ResolutionList& list) {
   table.wantedMode = table.defaultMode;
   table.wantedMode.bitsPerPixel = bitsOfDepth(depth);

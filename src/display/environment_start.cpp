@@ -29,7 +29,7 @@ class FlagGuard {
 }  // namespace
 
 Status DisplayEnvironment::startEnvironment() {
-  // 1-2. The mode, and the device's windowed choice from the full-screen flag.
+  // The mode, and the device's windowed choice from the full-screen flag.
   chooseFullScreenMode();
   DriverRecord* driver = nullptr;
   DeviceRecord* device = nullptr;
@@ -44,11 +44,11 @@ Status DisplayEnvironment::startEnvironment() {
   mode = settings().screen == 0 ? DisplayModeInfo{devices.desktopMode.width, devices.desktopMode.height,
                                                   chosen.bitsPerPixel, mode.refreshRate}
                                 : DisplayModeInfo{chosen.width, chosen.height, chosen.bitsPerPixel, mode.refreshRate};
-  // 3. Create.
+  // The device, in the chosen mode.
   const std::uint32_t options =
       kOptionDevice | (fullScreen_ ? kOptionFullScreen : 0) | (zBufferWanted_ ? kOptionZBuffer : 0);
   Status status = createEnvironment(shell_.window(), driver ? driver->guidPointer() : nullptr, device, &mode, options);
-  // 4. The scene's device resources.
+  // The scene's device resources.
   if (status >= 0) {
     renderTarget_.getSurfaceDesc(targetDesc_);
     status = shell_.createDeviceResources();
@@ -63,10 +63,10 @@ Status DisplayEnvironment::startEnvironment() {
     shell_.releaseDeviceResources();
     releaseEnvironment();
   }
-  // 5. Walk down the modes.
+  // Walk down the modes.
   if (inRetry_) return status;
   if (retryModes(status) >= 0) return S_OK;
-  // 6-7. Fall back once to the software rasterizer.
+  // Fall back once to the software rasterizer.
   if (softwareFallback_) return status;
   showEnvironmentError(status, kErrorSoftwareFallback);
   selectDevice(kRuleRgbRasterizer);
@@ -136,27 +136,26 @@ void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
 Status DisplayEnvironment::rebuildEnvironment() {
   if (inRebuild_) return S_OK;
   FlagGuard rebuilding(inRebuild_);
-  // 1. Scene objects.
+  // The scene's objects are made anew when asked for.
   shell_.resetClearCounter();
   if (shell_.rebuildRequested()) {
     shell_.releaseSceneObjects(false);
     shell_.rebuildSceneObjects();
   }
-  // 2. Release.
+  // The old device goes.
   shell_.releaseDeviceResources();
   if (Status s = releaseEnvironment(); s < 0) return closeWith(s);
-  // 3. Window placement.
+  // Window placement.
   DeviceRecord* device = nullptr;
   getSelection(nullptr, &device);
   if (device) placeWindow(*device);
-  // 4. Back from the software rasterizer to the normal devices.
+  // Back from the software rasterizer to the normal devices.
   if (softwareFallback_) {
     selectDevice(kRuleRgbRasterizer);
     softwareFallback_ = false;
   }
-  // 5. Enumerate again (the start sets the windowed choice from the full-screen flag).
+  // Enumerate again (the start sets the windowed choice from the full-screen flag).
   if (Status s = enumerateDisplayDevices(acceptAllDevices, settings().screen); s < 0) return closeWith(s);
-  // 6-7. Start.
   const Status status = startEnvironment();
   if (status >= 0) {
     shell_.restoreTextures();

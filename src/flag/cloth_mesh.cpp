@@ -35,7 +35,7 @@ struct GridBuilder {
   float columnU(int k) const { return static_cast<float>(k) / static_cast<float>(mesh.meshColumns - 1); }
 };
 
-// 4. Base vertices, row-major, linked to their simulation nodes for the flag.
+// Base vertices, row-major, linked to their simulation nodes for the flag.
 void appendBaseVertices(GridBuilder& g, bool isFlag) {
   const ClothMesh& m = g.mesh;
   for (int i = 0; i < m.baseRows; ++i) {
@@ -116,7 +116,7 @@ bool usesDiagonalB(int pattern, bool subdivided, int r, int k, int nc) {
   }
 }
 
-// 6. Two triangles per cell, rows outer, both wound to face -z.
+// Two triangles per cell, rows outer, both wound to face -z.
 void appendTriangles(GridBuilder& g, int pattern) {
   ClothMesh& m = g.mesh;
   m.triangleIndices.reserve(6 * static_cast<std::size_t>(m.meshColumns - 1) * (m.meshRows - 1));
@@ -142,9 +142,9 @@ int budgetLevel(int baseColumns, int baseRows, int level) {
 }
 
 void buildMesh(ClothMesh& mesh, int baseColumns, int baseRows, bool isFlag, int pattern) {
-  // 1. Budget.
+  // Budget.
   int s = budgetLevel(baseColumns, baseRows, mesh.level);
-  // 2. Release the previous geometry (the frame fields stay).
+  // Release the previous geometry (the frame fields stay).
   ClothMesh fresh;
   fresh.origin = mesh.origin;
   fresh.width = mesh.width;
@@ -164,19 +164,19 @@ void buildMesh(ClothMesh& mesh, int baseColumns, int baseRows, bool isFlag, int 
   mesh.vertexCount = n;
   mesh.baseVertexCount = static_cast<std::uint32_t>(baseColumns * baseRows);
 
-  // 3. The grid map and the arrays.
+  // The grid map and the arrays.
   GridBuilder g{mesh, std::vector<std::uint16_t>(n, kNoVertex), e};
   mesh.vertices.assign(2 * static_cast<std::size_t>(n), ClothVertex{});
   mesh.links.reserve(n);
 
-  // 4, 5. Base vertices, then the interpolated ones: each reads only earlier vertices.
+  // Base vertices, then the interpolated ones: each reads only earlier vertices.
   appendBaseVertices(g, isFlag);
   if (s > 0) {
     appendColumnVertices(g);
     appendRowVertices(g);
     appendInnerVertices(g);
   }
-  // 6, 7. Triangles and the normal lines.
+  // Triangles and the normal lines.
   appendTriangles(g, pattern);
   mesh.normalLines.resize(2 * static_cast<std::size_t>(n));
   for (std::uint32_t t = 0; t < n; ++t) {

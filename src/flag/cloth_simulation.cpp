@@ -116,7 +116,7 @@ CLOTH_LOOP void gatherNormal(Out n, In q, int begin, int end) {
   for (int x = begin; x < end; ++x) n[x] = ((q[x - r - 1] + q[x - r]) + q[x - 1]) + q[x];
 }
 
-// 6. Semi-implicit Euler: the new velocity moves the node.
+// Semi-implicit Euler: the new velocity moves the node.
 CLOTH_LOOP void advance(Out p, Out v, In f, int begin, int end, double dt) {
   for (int a = begin; a < end; ++a) {
     v[a] += dt * f[a];
@@ -124,7 +124,7 @@ CLOTH_LOOP void advance(Out p, Out v, In f, int begin, int end, double dt) {
   }
 }
 
-// 7. A node whose quads have no area keeps its zero normal.
+// A node whose quads have no area keeps its zero normal.
 CLOTH_LOOP void normalise(Out nx, Out ny, Out nz, int begin, int end) {
   for (int a = begin; a < end; ++a) {
     const double inverse = std::min(1.0 / std::sqrt(nx[a] * nx[a] + ny[a] * ny[a] + nz[a] * nz[a]), kLargestInverse);
@@ -149,7 +149,7 @@ void ClothSimulation::resetCloth() {
 }
 
 void ClothSimulation::startHanging() {
-  // 1. A flat sheet, bent very slightly out of the plane so that the wind
+  // A flat sheet, bent very slightly out of the plane so that the wind
   // has a side to catch.
   position.clear();
   const double n = columns;
@@ -158,10 +158,10 @@ void ClothSimulation::startHanging() {
       position.set(clothNode(i, j), {double(i), double(j), 0.01 * i / n + 0.01 * i * j / (15 * n)});
     }
   }
-  // 2. At rest, no wind.
+  // At rest, no wind.
   velocity.clear();
   wind = {};
-  // 3. Let it settle on its held corners.
+  // Let it settle on its held corners.
   hangStepsLeft_ = kSettleSteps;
 }
 
@@ -188,16 +188,15 @@ void ClothSimulation::stepCloth() {
   }
   for (int first = 0; first < columns; first += kBlockColumns) {
     const int last = std::min(first + kBlockColumns, columns);
-    // 1-4. The block's spring and quad terms, then its nodes' forces
+    // The block's spring and quad terms, then its nodes' forces
     // (springs in the order of the table, gravity, wind) and normals.
     computeSpringTerms(first, last);
     computeQuadTerms(first, last);
     gatherForces(first, last);
-    // 5. The hoist corners stay where they are.
+    // The hoist corners stay where they are.
     if (first == 0 && !dropped) {
       for (int node : {clothNode(0, 0), clothNode(0, kClothRows - 1)}) force.set(node, {});
     }
-    // 6, 7.
     integrate(first, last);
   }
 }

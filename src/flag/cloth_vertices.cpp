@@ -33,7 +33,7 @@ ClothVertex& shown(ClothMesh& mesh, TileSet& tiles, std::uint32_t t) {
   return link.copyCount > 0 ? tiles.drawVertices[link.copies[0]] : mesh.vertices[t];
 }
 
-// 3. The vertex's place (and normal) into each of its draw copies.
+// The vertex's place (and normal) into each of its draw copies.
 void writeOut(ClothMesh& mesh, TileSet& tiles, std::uint32_t t, Vector3 p, const Vector3* n) {
   const ClothVertexLink& link = mesh.links[t];
   auto write = [&](ClothVertex& v) {
@@ -44,7 +44,7 @@ void writeOut(ClothMesh& mesh, TileSet& tiles, std::uint32_t t, Vector3 p, const
   for (int c = 0; c < link.copyCount; ++c) write(tiles.drawVertices[link.copies[c]]);
 }
 
-// 1. A base vertex at its node, facing away from the node's normal so that
+// A base vertex at its node, facing away from the node's normal so that
 // a flat sheet faces -z, toward the camera.
 void placeBaseVertex(ClothMesh& mesh, TileSet& tiles, std::uint32_t t, const ClothSimulation& cloth, Vector3 scale,
                      bool meshNormals) {
@@ -62,7 +62,7 @@ void placeBaseVertex(ClothMesh& mesh, TileSet& tiles, std::uint32_t t, const Clo
   writeOut(mesh, tiles, t, place, &facing);
 }
 
-// 2. An interpolated vertex between two earlier vertices.
+// An interpolated vertex between two earlier vertices.
 void placeInterpolatedVertex(ClothMesh& mesh, TileSet& tiles, std::uint32_t t, bool meshNormals) {
   const ClothVertexLink& link = mesh.links[t];
   const bool horizontal = link.lowerNeighbour == kNoVertex;
@@ -81,7 +81,7 @@ void placeInterpolatedVertex(ClothMesh& mesh, TileSet& tiles, std::uint32_t t, b
   writeOut(mesh, tiles, t, place, &n);
 }
 
-// 4. Normals from the grid's triangles: each vertex takes the mean direction
+// Normals from the grid's triangles: each vertex takes the mean direction
 // of the faces around it, or +z when they cancel out.
 void applyMeshNormals(ClothMesh& mesh, TileSet& tiles) {
   for (ClothVertexLink& link : mesh.links) link.normalSum = {};

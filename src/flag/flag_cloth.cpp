@@ -89,9 +89,9 @@ bool FlagCloth::loadImage(const std::string& name) {
 }
 
 void FlagCloth::showImage(const std::string& name, FlagImage decoded) {
-  // 2. The spectrum flags come with their own second map.
+  // The spectrum flags come with their own second map.
   setSpectrumMap(isSpectrumFlag(name));
-  // 3.
+  // The old picture's tiles and textures go before the new picture is fitted.
   releaseTileTextures();
   image = std::move(decoded);
   if (image.empty() || image.width <= 0 || image.height <= 0) {
@@ -99,7 +99,7 @@ void FlagCloth::showImage(const std::string& name, FlagImage decoded) {
     releaseTiles();
     return;
   }
-  // 4-7.
+  // A flag's edges are softened; the cloth then takes the picture's shape and tiles.
   if (isFlag_) softenEdges(image.pixels, image.width, image.height);
   setWorldSize(mesh, image.width, image.height);
   fitGridToImage();

@@ -19,7 +19,7 @@ int pixelOf(float extent, float coordinate, int limit) {
   return std::clamp(p, 0, limit - 1);
 }
 
-// 2. Every triangle's corners as image pixels, in array order.
+// Every triangle's corners as image pixels, in array order.
 std::vector<PixelTriangle> pixelTriangles(const ClothMesh& mesh, int w, int h) {
   std::vector<PixelTriangle> out(mesh.triangleIndices.size() / 3);
   for (std::size_t t = 0; t < out.size(); ++t) {
@@ -34,7 +34,7 @@ std::vector<PixelTriangle> pixelTriangles(const ClothMesh& mesh, int w, int h) {
   return out;
 }
 
-// 3, 4. Bands along one axis: each band starts at the smallest coordinate
+// Bands along one axis: each band starts at the smallest coordinate
 // left over and takes every remaining triangle whose corners all lie at most
 // a beyond its start. Bands may overlap. Returns the band starts and fills
 // each triangle's band.
@@ -81,7 +81,7 @@ TileLayout layOutTiles(const std::vector<PixelTriangle>& triangles, int a) {
   return layout;
 }
 
-// 6. One tile's block: its triangles' corners become draw vertices once per
+// One tile's block: its triangles' corners become draw vertices once per
 // tile (tileStamp marks the tile a vertex was last copied for).
 void appendBlock(TileSet& tiles, ClothMesh& mesh, const std::vector<PixelTriangle>& triangles,
                  const std::vector<std::size_t>& members, std::uint16_t stamp, float h0, float v0,
@@ -110,7 +110,7 @@ void appendBlock(TileSet& tiles, ClothMesh& mesh, const std::vector<PixelTriangl
   tiles.stream[blockStart + 2] = static_cast<std::uint16_t>(tiles.drawVertices.size() - firstVertex);
 }
 
-// 8. Three lines per triangle of every block.
+// Three lines per triangle of every block.
 void buildWireframe(TileSet& tiles) {
   tiles.wireframe.clear();
   for (const TileBlock& block : tileBlocks(tiles.stream)) {
@@ -148,21 +148,20 @@ bool trianglesFitTiles(const ClothMesh& mesh, int imageWidth, int imageHeight, i
 }
 
 bool buildTiles(TileSet& tiles, ClothMesh& mesh, int imageWidth, int imageHeight, int tileSize) {
-  // 1.
   releaseTiles(tiles, mesh);
   tiles.tileSize = tileSize;
   if (mesh.triangleIndices.size() < 3 || tileSize <= 0) return false;
-  // The half-tile bound keeps steps 3 and 4 finite and the copies at four.
+  // The half-tile bound keeps the band layout finite and the copies at four.
   if (!trianglesFitTiles(mesh, imageWidth, imageHeight, tileSize)) return false;
-  // 2-4.
+  // The triangles in image pixels, grouped into tiles by bands across and down.
   const std::vector<PixelTriangle> triangles = pixelTriangles(mesh, imageWidth, imageHeight);
   const TileLayout layout = layOutTiles(triangles, tileSize);
-  // 5.
+  // Room for the stream and the draw copies; no vertex is copied for a tile yet.
   const std::size_t columns = layout.columnStarts.size(), rows = layout.rowStarts.size();
   tiles.stream.reserve(mesh.triangleIndices.size() + 4 * columns * rows);
   tiles.drawVertices.reserve(mesh.triangleIndices.size());
   for (ClothVertexLink& link : mesh.links) link.tileStamp = 0;
-  // 6. Tiles row-major; the stamp counts every tile slot, empty or not.
+  // Tiles row-major; the stamp counts every tile slot, empty or not.
   const float w = static_cast<float>(imageWidth), h = static_cast<float>(imageHeight);
   std::uint16_t stamp = 1;
   for (std::size_t g = 0; g < rows; ++g) {
@@ -174,10 +173,8 @@ bool buildTiles(TileSet& tiles, ClothMesh& mesh, int imageWidth, int imageHeight
       tiles.tiles.push_back({h0, v0, tileSize, tileSize, {}});
     }
   }
-  // 7.
   tiles.stream.push_back(kTileStreamEnd);
   tiles.stream.shrink_to_fit();
-  // 8, 9.
   buildWireframe(tiles);
   if (tiles.stripsMode) buildStripGroups(tiles);
   return true;

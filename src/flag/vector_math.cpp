@@ -27,13 +27,13 @@ void setRotationZ(Matrix4& m, float angle) {
 }
 
 Status setLookAt(Matrix4& m, Vector3 eye, Vector3 target, Vector3 up) {
-  // 1. The unit view direction.
+  // The unit view direction.
   Vector3 view = target - eye;
   float viewLength = length(view);
   if (viewLength < kTiny) return E_INVALIDARG;
   view = (1 / viewLength) * view;
 
-  // 2. The up direction made perpendicular to it, with two fallbacks.
+  // The up direction made perpendicular to it, with two fallbacks.
   Vector3 u = without(up, view);
   if (length(u) < kTiny) u = without({0, 1, 0}, view);
   if (length(u) < kTiny) u = without({0, 0, 1}, view);
@@ -41,10 +41,10 @@ Status setLookAt(Matrix4& m, Vector3 eye, Vector3 target, Vector3 up) {
   if (upLength < kTiny) return E_INVALIDARG;
   u = (1 / upLength) * u;
 
-  // 3. The third axis.
+  // The third axis.
   Vector3 right = cross(u, view);
 
-  // 4. The axes as columns, the eye's offset in row 3.
+  // The axes as columns, the eye's offset in row 3.
   setIdentity(m);
   const Vector3 axes[3] = {right, u, view};
   for (int c = 0; c < 3; ++c) {

@@ -21,10 +21,6 @@ inline Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a
 inline Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vector3 operator*(float s, Vector3 v) { return {s * v.x, s * v.y, s * v.z}; }
 
-inline Vector3& setVector(Vector3& v, float x, float y, float z) {
-  v = {x, y, z};
-  return v;
-}
 inline float lengthSquared(Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 inline float dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vector3 cross(Vector3 a, Vector3 b) {

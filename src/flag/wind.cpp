@@ -5,7 +5,6 @@
 #include "flag/cloth_simulation.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "shell/settings.h"
 
 namespace wavenel {
 
@@ -21,7 +20,7 @@ Vec3d scaled(double s, Vector3 u) { return {s * u.x, s * u.y, s * u.z}; }
 // The pointer's place in the target, 0 to 1 across.
 double across(int position, int extent) { return static_cast<double>(position) / (extent > 0 ? extent : 1); }
 
-// 1. A held button points the wind from the pointer and holds it there.
+// A held button points the wind from the pointer and holds it there.
 void steerDirection(WindState& w, const WindSteering& s, std::uint32_t now) {
   if (!s.leftButton) return;
   w.direction = {static_cast<float>(across(s.pointerX, s.width) - 0.5), 0.1f,
@@ -29,7 +28,7 @@ void steerDirection(WindState& w, const WindSteering& s, std::uint32_t now) {
   w.directionResetTime = now + kSteeringHold;
 }
 
-// 2. Back to the default direction; in the Centered view the wind turns to
+// Back to the default direction; in the Centered view the wind turns to
 // blow the other way at random every 10 to 28 seconds.
 void resetDirection(WindState& w, const WindInput& in, std::uint32_t now, RandomSource& random) {
   if (now <= w.directionResetTime) return;
@@ -105,7 +104,7 @@ Vec3d hurricaneWind(WindState& w, const WindInput& in, std::uint32_t now, Vector
   return {s * u.x, s * u.y, w.hurricaneAmplitude * t};
 }
 
-// 4. The mode's wind.
+// The mode's wind.
 Vec3d modeWind(WindState& w, const WindInput& in, std::uint32_t now, Vector3 u, RandomSource& random) {
   switch (in.windMode) {
     case 0: return gustyWind(w, w.phase, u, random);
@@ -115,7 +114,7 @@ Vec3d modeWind(WindState& w, const WindInput& in, std::uint32_t now, Vector3 u, 
   }
 }
 
-// 5. Steering: nothing at the centre of the target, stronger toward its edges.
+// Steering: nothing at the centre of the target, stronger toward its edges.
 Vec3d steeredWind(const WindSteering& s, Vector3 u) {
   double px = 0.5 - across(s.pointerX, s.width);
   double py = 0.5 - across(s.pointerY, s.height);
@@ -133,16 +132,9 @@ void updateWind(WindState& wind, ClothSimulation& cloth, const WindInput& input,
   const Vector3 u = unit(wind.direction);
   Vec3d result = modeWind(wind, input, now, u, random);
   if (input.steering.leftButton) result = steeredWind(input.steering, u);
-  // 6.
   cloth.wind = result;
   wind.previousMode = input.windMode;
   wind.phase = now % wind.period;
-}
-
-void updateWind(const WindSteering& steering) {
-  const SaverSettings& s = settings();
-  updateWind(windState(), clothSimulation(), WindInput{steering, s.windMode, s.viewMode}, systemClock(),
-             runtimeRandom());
 }
 
 }  // namespace wavenel

@@ -41,10 +41,6 @@ struct WindInput {
 void updateWind(WindState& wind, ClothSimulation& cloth, const WindInput& input, const TickClock& clock,
                 RandomSource& random);
 
-// The program's update: process-wide wind and cloth, the modes of the
-// settings, the system clock and the runtime generator.
-void updateWind(const WindSteering& steering);
-
 // The process's wind.
 WindState& windState();
 

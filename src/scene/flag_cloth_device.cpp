@@ -8,14 +8,6 @@
 namespace wavenel {
 namespace {
 
-TexturePixelFormat toTileFormat(const PixelFormat& f) {
-  return {f.size, f.flags, f.fourCC, f.bitCount, f.redMask, f.greenMask, f.blueMask, f.alphaMask};
-}
-
-PixelFormat toDeviceFormat(const TexturePixelFormat& f) {
-  return {f.size, f.flags, f.fourCC, f.bitCount, f.redMask, f.greenMask, f.blueMask, f.alphaMask};
-}
-
 PrimitiveType deviceType(PrimitiveGroupType t) {
   switch (t) {
     case PrimitiveGroupType::List: return PrimitiveType::TriangleList;
@@ -25,16 +17,14 @@ PrimitiveType deviceType(PrimitiveGroupType t) {
   return PrimitiveType::TriangleList;
 }
 
-// Step 1: the first format with the highest score, once per release.
+// The first format with the highest score, once per release.
 bool chooseTileFormat(TileSet& tiles) {
   if (tiles.formatScore != 0) return true;
   TextureFormatTable& table = textureStore().formatTable();
   fillTextureFormatTable(table);
-  std::vector<TexturePixelFormat> formats;
-  for (const PixelFormat& f : table.formats) formats.push_back(toTileFormat(f));
-  const int best = choosePixelFormat(formats);
+  const int best = choosePixelFormat(table.formats);
   if (best < 0) return false;
-  tiles.format = formats[std::size_t(best)];
+  tiles.format = table.formats[std::size_t(best)];
   tiles.formatScore = scorePixelFormat(tiles.format);
   return true;
 }
@@ -60,7 +50,7 @@ RenderSurface FlagClothDevice::createTexture(const TextureTile& tile) {
                                   DDSCAPS_TEXTURE);  // flags 0x101007
   d.width = std::uint32_t(tile.width);
   d.height = std::uint32_t(tile.height);
-  d.pixelFormat = toDeviceFormat(cloth_.tiles.format);
+  d.pixelFormat = cloth_.tiles.format;
   RenderSurface texture;
   if (sceneDevice().system->createSurface(d, texture) < 0) return {};
   return texture;
@@ -72,7 +62,7 @@ void FlagClothDevice::fill(RenderSurface& texture, const TextureTile& tile, cons
   if (texture.lock(d, DDLOCK_WAIT | DDLOCK_WRITEONLY) < 0) return;
   // The locked surface's own format decides the conversion.
   const PixelFormat& f = d.pixelFormat;
-  const int score = scorePixelFormat(toTileFormat(f));
+  const int score = scorePixelFormat(f);
   const TexelSource source{pixels, width, height, tile.sourceX, tile.sourceY, int(d.width), int(d.height)};
   const std::size_t bytes = std::size_t(d.pitch) * d.height;
   fillTexels(source, score, std::span<std::byte>(static_cast<std::byte*>(d.surface), bytes), std::size_t(d.pitch));

@@ -31,8 +31,6 @@ class FlagClothDevice final : public TileTextureOwner {
   void draw(RenderMaterial& material, bool wireframe);
 
   FlagCloth& cloth() { return cloth_; }
-  const std::vector<RenderSurface>& tileTextures() const { return tiles_; }
-  const RenderSurface& secondStageTexture() const { return lightMap_; }
 
  private:
   void followCloth();

@@ -125,13 +125,13 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
   // A delay under 2 s would leave no time for the fade out and switch to a
   // new picture (decoded anew) every frame; it counts as 2 s.
   const std::int32_t delay = std::max(c.switchDelaySeconds, kMinSwitchDelaySeconds) * 1000;
-  // 1-2. Elapsed; holding the button keeps the flag fully shown.
+  // Holding the button keeps the flag fully shown.
   r.elapsed = std::int32_t(c.now - r.flagStartTime);
   if (c.leftButtonHeld) {
-    r.flagStartTime = c.now - 4000;
-    r.elapsed = 4001;
+    r.flagStartTime = c.now - std::uint32_t(kFadeInMs);
+    r.elapsed = kFadeInMs + 1;
   }
-  // 3-4. Requests.
+  // A restart begins the list again; Next skips to the fade out.
   if (r.restartRequest) {
     r.elapsed = kFarPastMs;
     r.position = -1;
@@ -143,20 +143,15 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
     r.nextRequest = false;
     r.flagStartTime = c.now - std::uint32_t(delay - kFadeOutMs);
   }
-  // 5. Switch.
   const bool switching = r.fade == 0 && r.elapsed > delay;
   if (switching) switchFlag(r, c);
-  // 6-8. Fade.
   updateFade(r, delay);
-  // 9. Drop.
   dropSequence(r, c);
-  // 10. Wind.
   if (c.wind && c.clock) updateWind(*c.wind, *c.cloth, c.windInput, *c.clock, *c.random);
-  // 11. Placement.
   placeFlag(c.viewMode, c.flag->worldWidth(), c.flag->worldHeight(), c.wind ? c.wind->direction.x : 1.0f, r.placement,
             c.poleMatrix);
   c.flag->mesh.origin = r.placement;
-  // 12. Cloth steps.
+  // A new picture hangs its cloth first; then the cloth steps with the time.
   const int steps = clothStepsFor(c.now - r.lastStepTime, c.debugView);
   r.lastStepTime = c.now;
   if (r.showPending) {
@@ -173,7 +168,7 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
   } else {
     for (int i = 0; i < steps; ++i) c.cloth->stepCloth();
   }
-  // 13.
+  // The cloth's new shape into the flag's vertices.
   return c.flag->updateClothVertices();
 }
 

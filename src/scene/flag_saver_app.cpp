@@ -1,6 +1,5 @@
 #include "scene/flag_saver_app.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "display/display_devices.h"
 #include "display/display_environment.h"
+#include "flag/device_records.h"
 #include "library/flag_catalog.h"
 #include "library/texts.h"
 #include "platform/random.h"
@@ -152,24 +152,19 @@ Status FlagSaverApp::createDeviceResources() {
   if (!takeEnvironment(host())) return E_FAIL;
   SceneDevice& sd = sceneDevice();
   RenderDevice& d = *sd.device;
-  // 1. The material.
+  // The material.
   if (sd.system->createMaterial(material_) < 0) return E_FAIL;
   std::uint32_t handle = 0;
   material_.getHandle(d, handle);
   d.setLightState(LightState::Material, handle);
   d.setLightState(LightState::Ambient, 0xFF000000u);
-  // 2-3. The light.
+  // The light.
   if (sd.system->createLight(light_) < 0) return E_FAIL;
-  lightDesc_ = Light2{};
-  lightDesc_.type = D3DLIGHT_PARALLELPOINT;
-  lightDesc_.color = {0, 0, 0, 1};
-  lightDesc_.position = lightDesc_.direction = {2.0f, -7.0f, -1.3f};
-  lightDesc_.range = std::sqrt(FLT_MAX);
-  lightDesc_.attenuation0 = 1;
+  initLight(lightDesc_, D3DLIGHT_PARALLELPOINT, 2.0f, -7.0f, -1.3f);
   light_.setLight(lightDesc_);
   sd.viewport->addLight(light_);
   setLightDirection();
-  // 4-6. Viewport, view and projection.
+  // Viewport, view and projection.
   Viewport2 viewport;
   sd.viewport->getViewport2(viewport);
   Matrix4 view, projection;
@@ -181,9 +176,9 @@ Status FlagSaverApp::createDeviceResources() {
   // view stays and the picture widens (or narrows) instead of stretching.
   const float aspect = sd.width && sd.height ? float(sd.height) / float(sd.width) : kViewAspect;
   setPerspective(projection, kFieldOfView, aspect, 1, 10000);
-  // 7. The backdrop fills the view, with the margin it has at 4:3.
+  // The backdrop fills the view, with the margin it has at 4:3.
   backdropCloth().placeAsBackdrop(kEye, kEyeTarget, kFieldOfView * kViewAspect / aspect, aspect, kBackdropDistance);
-  // 8-9. Transforms and states.
+  // Transforms and states.
   d.setTransform(TransformState::World, RenderMatrix{});
   d.setTransform(TransformState::Projection, toRender(projection));
   d.setTextureStageState(0, TextureStageState::ColorArg1, D3DTA_TEXTURE);

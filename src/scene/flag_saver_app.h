@@ -60,7 +60,6 @@ class FlagSaverApp : public RenderShell {
   std::array<CloudSprite, kCloudCount>& clouds() { return clouds_; }
   XMeshFile* pole() { return pole_.get(); }
   FlagClothDevice& flagDevice() { return flagDevice_; }
-  FlagClothDevice& backdropDevice() { return backdropDevice_; }
   const Light2& light() const { return lightDesc_; }
 
   // Seeds the generator with this instead of the time (reproducible runs).
@@ -70,7 +69,6 @@ class FlagSaverApp : public RenderShell {
 
  private:
   void seedRandom();
-  bool sceneCommand(std::uint16_t id);
   bool tuningColourCommand(std::uint16_t id);
   bool tuningPlacementCommand(std::uint16_t id);
   bool tuningFlagCommand(std::uint16_t id);

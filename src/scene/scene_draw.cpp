@@ -67,7 +67,7 @@ Status FlagSaverApp::drawScene() {
   RenderDevice& d = *sd.device;
   SceneState& s = sceneState();
   const bool wireframe = wireframeIndex() != 0;
-  // 1-2. (The back buffer's lock and unlock only waited for the previous
+  // (The back buffer's lock and unlock only waited for the previous
   // frame; the device here needs no such wait.) The target is cleared in
   // wireframe and in the counted frames after a rebuild, the depth buffer
   // always.
@@ -75,15 +75,14 @@ Status FlagSaverApp::drawScene() {
   const bool clearTarget = wireframe || s.clearCounter > 0;
   if (s.clearCounter > 0) --s.clearCounter;
   sd.viewport->clear2(1, &all, D3DCLEAR_ZBUFFER | (clearTarget ? D3DCLEAR_TARGET : 0), kClearColour, 1.0f, 0);
-  // 3.
   if (d.beginScene() < 0) return S_OK;
-  // 4-5. The backdrop, always white and solid.
+  // The backdrop, always white and solid.
   setRenderStatesForBackdrop(d);
   const Vector3 colour = s.materialColour;
   s.materialColour = {1, 1, 1};
   backdropDevice_.draw(material_, false);
   s.materialColour = colour;
-  // 6-7. Clouds.
+  // Clouds, their transparent texels cut out.
   d.setRenderState(RenderState::AlphaBlendEnable, 1);
   d.setRenderState(RenderState::CullMode, D3DCULL_NONE);
   d.setRenderState(RenderState::AlphaTestEnable, 1);
@@ -91,12 +90,11 @@ Status FlagSaverApp::drawScene() {
   d.setRenderState(RenderState::AlphaFunc, D3DCMP_GREATEREQUAL);
   if (cloudsMade_)
     for (const CloudSprite& cloud : clouds_) cloud.drawCloud(d, wireframe);
-  // 8.
+  // The light's markers, in the debug view only.
   if (s.debugView) drawLightMarkers(d);
-  // 9-12.
+  // The pole and the flag, without specular highlights.
   d.setRenderState(RenderState::SpecularEnable, 0);
   drawPoleAndFlag(d);
-  // 13.
   d.endScene();
   return S_OK;
 }

@@ -19,6 +19,8 @@ constexpr Status kNoExclusiveMode = static_cast<Status>(0x887600E1u);
 constexpr Status kExclusiveModeAlreadySet = static_cast<Status>(0x88760245u);
 constexpr Status kSurfaceLost = static_cast<Status>(0x887601C2u);
 
+// Mouse movement right after create is ignored for this long, and an
+// accepted password is not asked for again within it.
 constexpr std::uint32_t kGraceMs = 3000;
 constexpr std::uint32_t kMinFrameGapMs = 15;
 
@@ -81,6 +83,8 @@ void RenderShell::setActive(bool active, bool force) {
   active_ = inactiveCount_ == 0;
 }
 
+void RenderShell::startGraceTime() { graceTime_ = clock_.now() + kGraceMs; }
+
 void RenderShell::suppressPasswordCheck(std::uint32_t ms) {
   passwordCheckTime_ = std::max(passwordCheckTime_, clock_.now() + ms);
 }
@@ -99,7 +103,7 @@ bool RenderShell::confirmClose() {
     pause(false);
     passwordCheckRunning_ = false;
     if (!accepted) return false;
-    passwordCheckTime_ = now + 3000;
+    passwordCheckTime_ = now + kGraceMs;
   }
   return true;
 }

@@ -84,7 +84,6 @@ class RenderShell {
   void setWireframe(int index) { wireframe_ = index; }
   bool tuningMode() const { return tuning_; }
   int mouseCountdown() const { return mouseCountdown_; }
-  std::uint32_t graceTime() const { return graceTime_; }
   bool leftButtonHeld() const { return leftButtonHeld_; }
   // The last pointer position seen in any message (the wind steers by it).
   std::int32_t pointerX() const { return pointerX_; }
@@ -109,7 +108,7 @@ class RenderShell {
  protected:
   // Marks the shell ready after create (tests build shells without a window).
   void setReady(bool ready) { ready_ = ready; }
-  void startGraceTime() { graceTime_ = clock_.now() + 3000; }
+  void startGraceTime();
 
  private:
   friend class ShellCommandAccess;

@@ -8,7 +8,6 @@
 #include "flag/cloth_simulation.h"
 #include "flag_fixtures.h"
 #include "platform/clock.h"
-#include "shell/settings.h"
 
 namespace wavenel {
 namespace {
@@ -189,14 +188,6 @@ TEST_F(WindTest, NudgesLastUntilTheNextDirectionReset) {
   wind.direction.z = 0.15f;
   EXPECT_GT(update(29000, kWindy).z, 0);
   EXPECT_EQ(update(30001, kWindy).z, 0);
-}
-
-TEST(ProgramWind, ReadsTheModesFromTheSettings) {
-  const std::int32_t saved = settings().windMode;
-  settings().windMode = kWindy;
-  updateWind(WindSteering{});
-  EXPECT_NEAR(clothSimulation().wind.x, 1.1 * kUx, 1e-6);
-  settings().windMode = saved;
 }
 
 }  // namespace
