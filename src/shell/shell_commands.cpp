@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "shell/password.h"
-#include "shell/render_shell.h"
 #include "shell/settings.h"
 
 namespace wavenel {
@@ -16,7 +15,7 @@ std::int32_t next(std::int32_t value, Mode last) {
 }
 
 // R: the settings the keyboard can change go back to their defaults.
-void restoreKeyboardSettings(RenderShell& shell) {
+void restoreKeyboardSettings(CommandTarget& shell) {
   const SaverSettings defaults;
   SaverSettings& s = settings();
   s.windMode = defaults.windMode;
@@ -27,29 +26,18 @@ void restoreKeyboardSettings(RenderShell& shell) {
   shell.setStatistics(false);
 }
 
-}  // namespace
-
-class ShellCommandAccess {
- public:
-  static void openDialog(RenderShell& s, DialogPage page) { s.openDialog(static_cast<int>(page)); }
-  static void setTuning(RenderShell& s, bool on) { s.tuning_ = on; }
-  static void close(RenderShell& s) { s.handleMessage({MessageKind::Close}); }
-};
-
-namespace {
-
-void runShellAction(RenderShell& shell, ShellAction action) {
+void runShellAction(CommandTarget& shell, ShellAction action) {
   SaverSettings& s = settings();
   switch (action) {
     case ShellAction::None: break;
-    case ShellAction::AboutPage: ShellCommandAccess::openDialog(shell, DialogPage::About); break;
-    case ShellAction::HelpPage: ShellCommandAccess::openDialog(shell, DialogPage::Help); break;
-    case ShellAction::FlagsPage: ShellCommandAccess::openDialog(shell, DialogPage::Flags); break;
+    case ShellAction::AboutPage: shell.openDialog(DialogPage::About); break;
+    case ShellAction::HelpPage: shell.openDialog(DialogPage::Help); break;
+    case ShellAction::FlagsPage: shell.openDialog(DialogPage::Flags); break;
     case ShellAction::FullScreen: shell.toggleFullScreen(); break;
     case ShellAction::Statistics: shell.setStatistics(!shell.statistics()); break;
-    case ShellAction::Exit: ShellCommandAccess::close(shell); break;
+    case ShellAction::Exit: shell.requestClose(); break;
     case ShellAction::MouseExit:
-      if (verifyPassword(shell.windowState().window)) s.mouseExit = !s.mouseExit;
+      if (verifyPassword(shell.commandWindow())) s.mouseExit = !s.mouseExit;
       break;
     case ShellAction::Wireframe: shell.setWireframe(next(shell.wireframeIndex(), 1)); break;
     case ShellAction::Blankspace: s.blankspace = !s.blankspace; break;
@@ -63,7 +51,7 @@ void runShellAction(RenderShell& shell, ShellAction action) {
       break;
     case ShellAction::Wind: s.windMode = next(s.windMode, WindMode::Hurricane); break;
     case ShellAction::FlagInfo: s.flagInfoMode = s.flagInfoMode ? 0 : 1; break;
-    case ShellAction::Tuning: ShellCommandAccess::setTuning(shell, !shell.tuningMode()); break;
+    case ShellAction::Tuning: shell.setTuningMode(!shell.tuningMode()); break;
     case ShellAction::ManualPlacement: s.viewMode = static_cast<std::int32_t>(ViewMode::Manual); break;
   }
 }
@@ -75,7 +63,7 @@ bool ShellCommands::repeatsWhenHeld(std::uint16_t id) {
   return c && c->repeatsWhenHeld;
 }
 
-std::intptr_t ShellCommands::run(RenderShell& shell, std::uint16_t id) {
+std::intptr_t ShellCommands::run(CommandTarget& shell, std::uint16_t id) {
   const CommandRow* c = findCommand(id);
   if (!c || (c->tuningOnly && !shell.tuningMode())) return 0;
   runShellAction(shell, c->shell);

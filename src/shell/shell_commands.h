@@ -8,12 +8,33 @@
 
 namespace wavenel {
 
-class RenderShell;
+// What the keyboard commands may do to the shell: all they see of it.
+class CommandTarget {
+ public:
+  virtual bool tuningMode() const = 0;
+  virtual void setTuningMode(bool on) = 0;
+  virtual bool statistics() const = 0;
+  virtual void setStatistics(bool on) = 0;
+  virtual int wireframeIndex() const = 0;
+  virtual void setWireframe(int index) = 0;
+  // The window the password check runs for.
+  virtual std::uint64_t commandWindow() const = 0;
+  // Pauses, runs the configuration dialog on the page, and resumes.
+  virtual void openDialog(DialogPage page) = 0;
+  virtual void toggleFullScreen() = 0;
+  // As a close request from the window: the password check, then the end.
+  virtual void requestClose() = 0;
+  // The scene's part of the command.
+  virtual bool handleSceneCommand(std::uint16_t id) = 0;
+
+ protected:
+  ~CommandTarget() = default;
+};
 
 class ShellCommands {
  public:
   // Carries out the command; tuning commands only while the tuning mode is on.
-  static std::intptr_t run(RenderShell& shell, std::uint16_t id);
+  static std::intptr_t run(CommandTarget& shell, std::uint16_t id);
   // Whether a held key repeats the command.
   static bool repeatsWhenHeld(std::uint16_t id);
 };
