@@ -33,7 +33,7 @@ void steerDirection(WindState& w, const WindSteering& s, std::uint32_t now) {
 void resetDirection(WindState& w, const WindInput& in, std::uint32_t now, RandomSource& random) {
   if (now <= w.directionResetTime) return;
   w.direction = kDefaultDirection;
-  if (in.steering.leftButton || in.viewMode != 3) return;
+  if (in.steering.leftButton || in.viewMode != static_cast<std::int32_t>(ViewMode::Centered)) return;
   double r11 = random.r11();
   double r01 = random.r01();
   w.directionResetTime = static_cast<std::uint32_t>(std::trunc(now + 14000.0 + 4000 * r11 + 10000 * r01));
@@ -95,9 +95,9 @@ void nextHurricanePhase(WindState& w, bool macro, RandomSource& random) {
 // The sideways push ramps through each phase and swings between the two
 // sides of the flag.
 Vec3d hurricaneWind(WindState& w, const WindInput& in, std::uint32_t now, Vector3 u, RandomSource& random) {
-  if (w.previousMode != 3 || now - w.hurricaneStart > w.period) {
+  if (w.previousMode != static_cast<std::int32_t>(WindMode::Hurricane) || now - w.hurricaneStart > w.period) {
     w.hurricaneStart = now;
-    nextHurricanePhase(w, in.viewMode == 2, random);
+    nextHurricanePhase(w, in.viewMode == static_cast<std::int32_t>(ViewMode::Macro), random);
   }
   double t = ((now - w.hurricaneStart) + double(w.hurricaneOffset)) / w.period;
   double s = 1.8 + 0.6 * random.r11();
@@ -106,10 +106,10 @@ Vec3d hurricaneWind(WindState& w, const WindInput& in, std::uint32_t now, Vector
 
 // The mode's wind.
 Vec3d modeWind(WindState& w, const WindInput& in, std::uint32_t now, Vector3 u, RandomSource& random) {
-  switch (in.windMode) {
-    case 0: return gustyWind(w, w.phase, u, random);
-    case 2: return blusteryWind(u, random);
-    case 3: return hurricaneWind(w, in, now, u, random);
+  switch (static_cast<WindMode>(in.windMode)) {
+    case WindMode::Gusty: return gustyWind(w, w.phase, u, random);
+    case WindMode::Blustery: return blusteryWind(u, random);
+    case WindMode::Hurricane: return hurricaneWind(w, in, now, u, random);
     default: return scaled(1.1, u);  // Windy, and any unknown mode
   }
 }

@@ -5,6 +5,7 @@
 
 #include "library/flag_catalog.h"
 #include "platform/clock.h"
+#include "shell/settings.h"
 
 namespace wavenel {
 namespace {
@@ -72,8 +73,8 @@ void dropSequence(FlagRotation& r, RotationContext& c) {
 
 RenderMatrix poleMatrixFor(std::int32_t viewMode) {
   RenderMatrix m;
-  if (viewMode == 0) m.m[3][2] = -0.02f;
-  if (viewMode == 3) {
+  if (viewMode == static_cast<std::int32_t>(ViewMode::Scenic)) m.m[3][2] = -0.02f;
+  if (viewMode == static_cast<std::int32_t>(ViewMode::Centered)) {
     m.m[0][0] = m.m[1][1] = 1.8f;
     m.m[3][0] = 11.52f, m.m[3][1] = -1.8f, m.m[3][2] = 7.64f;
   }
@@ -105,11 +106,11 @@ void rebuildList(FlagRotation& r, bool randomize, RandomSource& random) {
 
 void placeFlag(std::int32_t viewMode, float w, float h, float windX, Vector3& o, RenderMatrix* pole) {
   const float a = std::asin(0.46525f);
-  switch (viewMode) {
-    case 0: o = {-5.76f, h == 8 ? -3.6f : -1.71f, -0.84f}; break;
-    case 1: o = {-0.5f - 0.5f * w, 0.8f - 0.5f * h, -0.25f * h / a}; break;
-    case 2: o = {-0.5263158f * w, 0.8f - 0.5f * h, -0.5f * h * (h == 6 ? 1.0f : 0.75f) / a}; break;
-    case 3: {
+  switch (static_cast<ViewMode>(viewMode)) {
+    case ViewMode::Scenic: o = {-5.76f, h == 8 ? -3.6f : -1.71f, -0.84f}; break;
+    case ViewMode::CloseUp: o = {-0.5f - 0.5f * w, 0.8f - 0.5f * h, -0.25f * h / a}; break;
+    case ViewMode::Macro: o = {-0.5263158f * w, 0.8f - 0.5f * h, -0.5f * h * (h == 6 ? 1.0f : 0.75f) / a}; break;
+    case ViewMode::Centered: {
       // x eases toward c, so the flag drifts a little with the wind.
       if (o.x < -0.5f) o.x = 0;
       const float c = windX > 0 ? 0.22f : -0.1f;
@@ -118,7 +119,8 @@ void placeFlag(std::int32_t viewMode, float w, float h, float windX, Vector3& o,
     }
     default: break;  // manual placement keeps what the position keys left
   }
-  if (pole) *pole = poleMatrixFor(viewMode >= 0 && viewMode <= 3 ? viewMode : 4);
+  const bool chosen = viewMode >= 0 && viewMode <= static_cast<std::int32_t>(ViewMode::Centered);
+  if (pole) *pole = poleMatrixFor(chosen ? viewMode : static_cast<std::int32_t>(ViewMode::Manual));
 }
 
 Status advanceRotation(FlagRotation& r, RotationContext& c) {

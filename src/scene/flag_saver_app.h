@@ -16,6 +16,7 @@
 #include "scene/flag_cloth_device.h"
 #include "scene/flag_rotation.h"
 #include "scene/x_mesh.h"
+#include "shell/command_table.h"
 #include "shell/render_shell.h"
 
 namespace wavenel {
@@ -69,9 +70,8 @@ class FlagSaverApp : public RenderShell {
 
  private:
   void seedRandom();
-  bool tuningColourCommand(std::uint16_t id);
-  bool tuningPlacementCommand(std::uint16_t id);
-  bool tuningFlagCommand(std::uint16_t id);
+  void stepSceneValue(const CommandRow& command);
+  void switchSceneMode(SceneAction action);
   void setRenderStatesForBackdrop(RenderDevice& d);
   void drawLightMarkers(RenderDevice& d);
   void drawPoleAndFlag(RenderDevice& d);

@@ -102,8 +102,9 @@ Status FlagSaverApp::drawScene() {
 void FlagSaverApp::drawPoleAndFlag(RenderDevice& d) {
   SceneState& s = sceneState();
   const bool wireframe = wireframeIndex() != 0;
-  const int view = settings().viewMode;
-  if (!wireframe && pole_ && (view == 0 || view == 3 || view == 4)) {
+  const auto view = static_cast<ViewMode>(settings().viewMode);
+  const bool poleInView = view == ViewMode::Scenic || view == ViewMode::Centered || view == ViewMode::Manual;
+  if (!wireframe && pole_ && poleInView) {
     d.setRenderState(RenderState::ZEnable, 1);
     d.setRenderState(RenderState::ZWriteEnable, 1);
     pole_->draw(material_, false, false);

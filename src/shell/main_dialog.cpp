@@ -4,11 +4,16 @@
 #include "display/display_devices.h"
 #include "platform/termination_request.h"
 #include "platform/sdl/sdl_video.h"
+#include "shell/command_table.h"
 #include "shell/render_shell.h"
 #include "shell/settings.h"
 #include "shell/shell_host.h"
 
 namespace wavenel {
+
+// The shell names the pages the dialog numbers.
+static_assert(static_cast<int>(DialogPage::Options) == kOptionsPage && static_cast<int>(DialogPage::Flags) == kFlagsPage &&
+              static_cast<int>(DialogPage::Help) == kHelpPage && static_cast<int>(DialogPage::About) == kAboutPage);
 namespace {
 
 // The running saver as the dialog's owner.

@@ -346,11 +346,11 @@ std::intptr_t RenderShell::handleCommand(std::uint16_t id) {
   return ShellCommands::run(*this, id);
 }
 
-void RenderShell::openDialog(int page) {
+void RenderShell::openDialog(DialogPage page) {
   pause(true);
   windowState_.dialogInFront = true;
   host_.raiseWindow();
-  int result = gDialogRunner ? gDialogRunner(*this, page) : 0;
+  int result = gDialogRunner ? gDialogRunner(*this, static_cast<int>(page)) : 0;
   takeMessagesFromTheDialogsTime();
   host_.raiseWindow();
   windowState_.dialogInFront = false;

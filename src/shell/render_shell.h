@@ -13,6 +13,7 @@
 #include "platform/status.h"
 #include "platform/window_message.h"
 #include "shell/saver_window_state.h"
+#include "shell/shell_commands.h"
 #include "shell/shell_host.h"
 
 namespace wavenel {
@@ -21,7 +22,7 @@ namespace wavenel {
 // (the saver then ends itself).
 inline constexpr int kDialogOpenedWebSite = 1;
 
-class RenderShell {
+class RenderShell : private CommandTarget {
  public:
   RenderShell(ShellHost& host, const TickClock& clock = systemClock());
   virtual ~RenderShell();
@@ -41,7 +42,7 @@ class RenderShell {
   virtual Status advanceScene() { return S_OK; }
   // Commands that change the scene (tuning keys, wireframe, drop, next);
   // returns true when the command was the scene's.
-  virtual bool handleSceneCommand(std::uint16_t id);
+  bool handleSceneCommand(std::uint16_t id) override;
   // The title of the flag on show, for the name over the picture.
   virtual std::string currentFlagTitle() { return "Strevin"; }
   // The scene's part of the statistics line in tuning mode.
@@ -62,7 +63,7 @@ class RenderShell {
   virtual void pause(bool paused);
   virtual bool confirmClose();
   virtual void suppressPasswordCheck(std::uint32_t ms);
-  virtual void toggleFullScreen();
+  void toggleFullScreen() override;
   virtual void setActive(bool active, bool force);
 
   // One drawing step; called for timer ticks and when the queue is empty.
@@ -78,11 +79,11 @@ class RenderShell {
   bool rebuildRequested() const { return rebuildRequest_; }
   void requestRebuild() { rebuildRequest_ = true; }
   void clearRebuildRequest() { rebuildRequest_ = false; }
-  bool statistics() const { return statistics_; }
-  void setStatistics(bool on) { statistics_ = on; }
-  int wireframeIndex() const { return wireframe_; }
-  void setWireframe(int index) { wireframe_ = index; }
-  bool tuningMode() const { return tuning_; }
+  bool statistics() const override { return statistics_; }
+  void setStatistics(bool on) override { statistics_ = on; }
+  int wireframeIndex() const override { return wireframe_; }
+  void setWireframe(int index) override { wireframe_ = index; }
+  bool tuningMode() const override { return tuning_; }
   int mouseCountdown() const { return mouseCountdown_; }
   bool leftButtonHeld() const { return leftButtonHeld_; }
   // The last pointer position seen in any message (the wind steers by it).
@@ -111,14 +112,17 @@ class RenderShell {
   void startGraceTime();
 
  private:
-  friend class ShellCommandAccess;
   std::intptr_t handleCommand(std::uint16_t id);
   std::intptr_t handleSysCommand(SysCommandKind kind);
   void handleMouseMove(const WindowMessage& m);
   void handleInputEnd(const WindowMessage& m);
   bool sizeIsRenderSize(const WindowMessage& m) const;
   void handleDestroy();
-  void openDialog(int page);
+  // The keyboard commands' view of the shell.
+  void setTuningMode(bool on) override { tuning_ = on; }
+  std::uint64_t commandWindow() const override { return windowState_.window; }
+  void openDialog(DialogPage page) override;
+  void requestClose() override { handleMessage({MessageKind::Close}); }
   void takeMessagesFromTheDialogsTime();
   void drawOverlayText();
 

@@ -1,26 +1,21 @@
 #include "shell/shell_commands.h"
 
 #include <cstdio>
-#include <iterator>
 
 #include "shell/password.h"
-#include "shell/render_shell.h"
 #include "shell/settings.h"
 
 namespace wavenel {
 namespace {
 
-using Effect = void (*)(RenderShell&);
-
-struct CommandEntry {
-  std::uint16_t id;
-  Effect effect;  // the shell's own part; null when the scene does it all
-};
-
-int next(int value, int last) { return value >= last ? 0 : value + 1; }
+// The value after `value` in a cycle that ends at `last`.
+template <typename Mode>
+std::int32_t next(std::int32_t value, Mode last) {
+  return value >= static_cast<std::int32_t>(last) ? 0 : value + 1;
+}
 
 // R: the settings the keyboard can change go back to their defaults.
-void restoreKeyboardSettings(RenderShell& shell) {
+void restoreKeyboardSettings(CommandTarget& shell) {
   const SaverSettings defaults;
   SaverSettings& s = settings();
   s.windMode = defaults.windMode;
@@ -31,88 +26,48 @@ void restoreKeyboardSettings(RenderShell& shell) {
   shell.setStatistics(false);
 }
 
-}  // namespace
-
-class ShellCommandAccess {
- public:
-  static void openDialog(RenderShell& s, int page) { s.openDialog(page); }
-  static void setWireframe(RenderShell& s, int index) { s.wireframe_ = index; }
-  static void setTuning(RenderShell& s, bool on) { s.tuning_ = on; }
-  static void close(RenderShell& s) { s.handleMessage({MessageKind::Close}); }
-};
-
-namespace {
-
-const CommandEntry kCommands[] = {
-    {kCmdAbout, [](RenderShell& s) { ShellCommandAccess::openDialog(s, 5); }},
-    {kCmdHelp, [](RenderShell& s) { ShellCommandAccess::openDialog(s, 4); }},
-    {kCmdFlags, [](RenderShell& s) { ShellCommandAccess::openDialog(s, 2); }},
-    {kCmdFullScreen, [](RenderShell& s) { s.toggleFullScreen(); }},
-    {kCmdStatistics, [](RenderShell& s) { s.setStatistics(!s.statistics()); }},
-    {kCmdExit, [](RenderShell& s) { ShellCommandAccess::close(s); }},
-    {kCmdMouseExit,
-     [](RenderShell& s) {
-       if (verifyPassword(s.windowState().window)) settings().mouseExit = !settings().mouseExit;
-     }},
-    {kCmdWireframe, [](RenderShell& s) { ShellCommandAccess::setWireframe(s, next(s.wireframeIndex(), 1)); }},
-    {kCmdBlankspace, [](RenderShell&) { settings().blankspace = !settings().blankspace; }},
-    {kCmdRestore,
-     [](RenderShell& s) {
-       restoreKeyboardSettings(s);
-       ShellCommandAccess::setWireframe(s, 0);
-     }},
-    {kCmdView, [](RenderShell&) { settings().viewMode = next(settings().viewMode, 3); }},
-    {kCmdFlagPositionFile,
-     [](RenderShell&) {
-       if (std::FILE* f = std::fopen("flagpos.txt", "wb")) std::fclose(f);
-     }},
-    {kCmdWind, [](RenderShell&) { settings().windMode = next(settings().windMode, 3); }},
-    {kCmdFlagInfo, [](RenderShell&) { settings().flagInfoMode = settings().flagInfoMode ? 0 : 1; }},
-    {kCmdTuning, [](RenderShell& s) { ShellCommandAccess::setTuning(s, !s.tuningMode()); }},
-    {kCmdSwallowCtrlAltDelete, nullptr},
-    {kCmdSwallowAltTab, nullptr},
-    {kCmdSwallowCtrlAltF, nullptr},
-    {kCmdDrop, nullptr},
-    {kCmdNext, nullptr},
-};
-
-// Ids of the commands that work only in the tuning mode.
-bool inTuningRange(std::uint16_t id) {
-  return (id >= 40076 && id <= 40105) || (id >= 40107 && id <= 40118) || id == 40045 || id == 40046 ||
-         id == 40047 || id == 40122;
+void runShellAction(CommandTarget& shell, ShellAction action) {
+  SaverSettings& s = settings();
+  switch (action) {
+    case ShellAction::None: break;
+    case ShellAction::AboutPage: shell.openDialog(DialogPage::About); break;
+    case ShellAction::HelpPage: shell.openDialog(DialogPage::Help); break;
+    case ShellAction::FlagsPage: shell.openDialog(DialogPage::Flags); break;
+    case ShellAction::FullScreen: shell.toggleFullScreen(); break;
+    case ShellAction::Statistics: shell.setStatistics(!shell.statistics()); break;
+    case ShellAction::Exit: shell.requestClose(); break;
+    case ShellAction::MouseExit:
+      if (verifyPassword(shell.commandWindow())) s.mouseExit = !s.mouseExit;
+      break;
+    case ShellAction::Wireframe: shell.setWireframe(next(shell.wireframeIndex(), 1)); break;
+    case ShellAction::Blankspace: s.blankspace = !s.blankspace; break;
+    case ShellAction::Restore:
+      restoreKeyboardSettings(shell);
+      shell.setWireframe(0);
+      break;
+    case ShellAction::View: s.viewMode = next(s.viewMode, ViewMode::Centered); break;
+    case ShellAction::FlagPositionFile:
+      if (std::FILE* f = std::fopen("flagpos.txt", "wb")) std::fclose(f);
+      break;
+    case ShellAction::Wind: s.windMode = next(s.windMode, WindMode::Hurricane); break;
+    case ShellAction::FlagInfo: s.flagInfoMode = s.flagInfoMode ? 0 : 1; break;
+    case ShellAction::Tuning: shell.setTuningMode(!shell.tuningMode()); break;
+    case ShellAction::ManualPlacement: s.viewMode = static_cast<std::int32_t>(ViewMode::Manual); break;
+  }
 }
 
-// The placement keys switch to manual placement; the scene moves the flag.
-bool isPlacementCommand(std::uint16_t id) { return id >= 40094 && id <= 40099; }
-
 }  // namespace
-
-bool ShellCommands::isTuningCommand(std::uint16_t id) { return inTuningRange(id); }
 
 bool ShellCommands::repeatsWhenHeld(std::uint16_t id) {
-  struct Range {
-    std::uint16_t first, last;
-  };
-  // Colour, level and specular steps; placement; light angles; wind; subdivision.
-  constexpr Range kStepCommands[] = {{40076, 40093}, {40094, 40099}, {40100, 40103}, {40107, 40110}, {40114, 40115}};
-  for (const Range& r : kStepCommands)
-    if (id >= r.first && id <= r.last) return true;
-  return false;
+  const CommandRow* c = findCommand(id);
+  return c && c->repeatsWhenHeld;
 }
 
-std::intptr_t ShellCommands::run(RenderShell& shell, std::uint16_t id) {
-  if (inTuningRange(id)) {
-    if (!shell.tuningMode()) return 0;
-    if (isPlacementCommand(id)) settings().viewMode = 4;
-    shell.handleSceneCommand(id);
-    return 0;
-  }
-  for (const CommandEntry& c : kCommands) {
-    if (c.id != id) continue;
-    if (c.effect) c.effect(shell);
-    shell.handleSceneCommand(id);
-    return 0;
-  }
+std::intptr_t ShellCommands::run(CommandTarget& shell, std::uint16_t id) {
+  const CommandRow* c = findCommand(id);
+  if (!c || (c->tuningOnly && !shell.tuningMode())) return 0;
+  runShellAction(shell, c->shell);
+  shell.handleSceneCommand(id);
   return 0;
 }
 

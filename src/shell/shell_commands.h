@@ -1,44 +1,41 @@
 #pragma once
-// The keyboard commands: what each command id does. Commands that change
-// the scene are passed on to the scene's hook.
+// The keyboard commands: the shell's part of each command of the table.
+// Every command is then passed on to the scene's hook.
 
 #include <cstdint>
 
+#include "shell/command_table.h"
+
 namespace wavenel {
 
-class RenderShell;
+// What the keyboard commands may do to the shell: all they see of it.
+class CommandTarget {
+ public:
+  virtual bool tuningMode() const = 0;
+  virtual void setTuningMode(bool on) = 0;
+  virtual bool statistics() const = 0;
+  virtual void setStatistics(bool on) = 0;
+  virtual int wireframeIndex() const = 0;
+  virtual void setWireframe(int index) = 0;
+  // The window the password check runs for.
+  virtual std::uint64_t commandWindow() const = 0;
+  // Pauses, runs the configuration dialog on the page, and resumes.
+  virtual void openDialog(DialogPage page) = 0;
+  virtual void toggleFullScreen() = 0;
+  // As a close request from the window: the password check, then the end.
+  virtual void requestClose() = 0;
+  // The scene's part of the command.
+  virtual bool handleSceneCommand(std::uint16_t id) = 0;
 
-// Command ids.
-enum Command : std::uint16_t {
-  kCmdAbout = 40000,
-  kCmdFullScreen = 40002,
-  kCmdStatistics = 40003,
-  kCmdExit = 40004,
-  kCmdHelp = 40005,
-  kCmdMouseExit = 40008,
-  kCmdWireframe = 40009,
-  kCmdBlankspace = 40023,
-  kCmdRestore = 40036,
-  kCmdSwallowCtrlAltDelete = 40037,
-  kCmdSwallowAltTab = 40041,
-  kCmdSwallowCtrlAltF = 40042,
-  kCmdFlags = 40043,
-  kCmdDrop = 40071,
-  kCmdView = 40072,
-  kCmdFlagPositionFile = 40073,
-  kCmdNext = 40074,
-  kCmdWind = 40075,
-  kCmdFlagInfo = 40106,
-  kCmdTuning = 40121,
+ protected:
+  ~CommandTarget() = default;
 };
 
 class ShellCommands {
  public:
   // Carries out the command; tuning commands only while the tuning mode is on.
-  static std::intptr_t run(RenderShell& shell, std::uint16_t id);
-  static bool isTuningCommand(std::uint16_t id);
-  // Whether a held key repeats the command: the steps of a value (tuning
-  // colours, light, placement, wind, subdivision), not switches or dialogs.
+  static std::intptr_t run(CommandTarget& shell, std::uint16_t id);
+  // Whether a held key repeats the command.
   static bool repeatsWhenHeld(std::uint16_t id);
 };
 

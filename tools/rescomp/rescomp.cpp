@@ -8,7 +8,10 @@
 //                         becoming a STRING resource numbered ID, in code
 //                         page 1252 like every text of the program;
 //   ACCELERATORS ID FILE  lines "KEY [SHIFT] [CONTROL] [ALT] COMMAND",
-//                         compiled to 8-byte records (see accelerators.h).
+//                         compiled to 8-byte records (see accelerators.h);
+//                         COMMAND is a name from the program's command
+//                         table (shell/command_table.h), read from the same
+//                         header the program is built with.
 // Every other file is embedded byte for byte with .incbin, so large
 // textures cost no compile time.
 
@@ -23,6 +26,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "shell/command_table.h"
 
 namespace fs = std::filesystem;
 
@@ -176,11 +181,11 @@ std::vector<unsigned char> compileAccelerators(const fs::path& file) {
       else if (parts[i] == "ALT") flags |= kAlt;
       else fail(where + ": unknown modifier " + parts[i]);
     }
-    auto command = parseNumber(parts.back());
-    if (!command || *command > 0xFFFF) fail(where + ": bad command id");
+    const wavenel::CommandRow* command = wavenel::findCommand(std::string_view(parts.back()));
+    if (!command) fail(where + ": unknown command " + parts.back());
     put16(out, flags);
     put16(out, key);
-    put16(out, static_cast<std::uint16_t>(*command));
+    put16(out, command->id);
     put16(out, 0);
   }
   return out;
