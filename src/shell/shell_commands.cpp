@@ -21,13 +21,7 @@ int next(int value, int last) { return value >= last ? 0 : value + 1; }
 
 // R: the settings the keyboard can change go back to their defaults.
 void restoreKeyboardSettings(RenderShell& shell) {
-  const SaverSettings defaults;
-  SaverSettings& s = settings();
-  s.windMode = defaults.windMode;
-  s.viewMode = defaults.viewMode;
-  s.flagInfoMode = defaults.flagInfoMode;
-  s.mouseExit = defaults.mouseExit;
-  s.blankspace = defaults.blankspace;
+  copySettings(SaverSettings{}, settings(), &SettingRow::restoredByR);
   shell.setStatistics(false);
 }
 
