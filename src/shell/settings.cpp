@@ -38,13 +38,15 @@ FieldBytes bytesOf(SaverSettings& s, const SettingRow& row) {
 
 bool isFlagSet(const SettingRow& row) { return std::holds_alternative<FlagSetTable SaverSettings::*>(row.member); }
 
-// The rows in the order a load reads them; every place is taken once.
+// The rows' indices in the order a load reads them; every place is taken once.
 constexpr auto kLoadSequence = [] {
-  std::array<const SettingRow*, std::size(kSettingRows)> order{};
-  for (const SettingRow& row : kSettingRows) order.at(static_cast<std::size_t>(row.loadOrder)) = &row;
+  constexpr std::size_t kRows = std::size(kSettingRows);
+  std::array<std::size_t, kRows> order{};
+  order.fill(kRows);
+  for (std::size_t i = 0; i < kRows; ++i) order.at(static_cast<std::size_t>(kSettingRows[i].loadOrder)) = i;
   return order;
 }();
-static_assert(std::ranges::none_of(kLoadSequence, [](const SettingRow* row) { return row == nullptr; }),
+static_assert(std::ranges::none_of(kLoadSequence, [](std::size_t i) { return i == std::size(kSettingRows); }),
               "two settings share a place in the load order");
 // Fails to compile when a field of SaverSettings has no row to give its default.
 [[maybe_unused]] constexpr SaverSettings kDefaults;
@@ -142,9 +144,9 @@ void loadStoredSettings() {
   store.load();
   const RegistryKey* key = store.openKey(kSettingsKey);
   if (!key) return;
-  for (const SettingRow* row : kLoadSequence) {
-    if (isFlagSet(*row)) readFlagSet(*key, s);
-    else readValue(*key, *row, s);
+  for (std::size_t i : kLoadSequence) {
+    if (isFlagSet(kSettingRows[i])) readFlagSet(*key, s);
+    else readValue(*key, kSettingRows[i], s);
   }
   clampRanges(s);
   reloadFlagSet();
