@@ -84,33 +84,16 @@ void ensureDialogApplication() {
 }
 
 SettingsSnapshot takeSnapshot() {
-  const SaverSettings& s = settings();
-  return {s.screen,       s.screenBitMode, s.onTop,    s.limit60,     s.disableSleep,
-          s.mouseExit,    buildDisplay(),  s.windMode, s.viewMode,    std::max(s.switchDelay, kMinSnapshotDelay),
-          s.randomizeFlags, s.flagInfoMode, s.selectedFolder, s.mSecPerFrame};
+  SettingsSnapshot snap{settings(), buildDisplay()};
+  snap.values.switchDelay = std::max(snap.values.switchDelay, kMinSnapshotDelay);
+  return snap;
 }
 
 void restoreSnapshot(const SettingsSnapshot& snap) {
   SaverSettings& s = settings();
-  s.screen = snap.screen;
-  s.screenBitMode = snap.screenBitMode;
-  s.onTop = snap.onTop;
-  s.limit60 = snap.limit60;
-  s.disableSleep = snap.disableSleep;
-  s.mouseExit = snap.mouseExit;
+  copySettings(snap.values, s, &SettingRow::keptByCancel);
+  s.switchDelay = std::max(s.switchDelay, kMinSnapshotDelay);
   buildDisplay() = snap.buildDisplay;
-  s.windMode = snap.windMode;
-  s.viewMode = snap.viewMode;
-  s.switchDelay = std::max(snap.switchDelay, kMinSnapshotDelay);
-  s.randomizeFlags = snap.randomizeFlags;
-  s.flagInfoMode = snap.flagInfoMode;
-  s.selectedFolder = snap.selectedFolder;
-  s.mSecPerFrame = snap.mSecPerFrame;
-}
-
-void reloadFlagSet() {
-  freeList(catalog().flagSet);
-  catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
 }
 
 bool openMakerSite() {

@@ -15,6 +15,7 @@
 #include "library/photo_folder.h"
 #include "platform/resource_module.h"
 #include "platform/termination_request.h"
+#include "shell/settings.h"
 
 class QSocketNotifier;
 class QTabWidget;
@@ -42,16 +43,14 @@ void ensureDialogApplication();
 // the dialog belongs to when there is no saver owner (0 for none).
 int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr, std::uintptr_t ownerWindow = 0);
 
-// The settings a cancelled dialog puts back.
+// What a cancelled dialog puts back: the settings kept by Cancel
+// (SwitchDelay as at least kMinSnapshotDelay) and the build display switch.
 struct SettingsSnapshot {
-  std::uint8_t screen, screenBitMode;
-  bool onTop, limit60, disableSleep, mouseExit, buildDisplay;
-  std::int32_t windMode, viewMode, switchDelay, randomizeFlags, flagInfoMode, selectedFolder, mSecPerFrame;
+  SaverSettings values;
+  bool buildDisplay;
 };
 SettingsSnapshot takeSnapshot();
 void restoreSnapshot(const SettingsSnapshot& snapshot);
-// The catalogue's flag set from the stored FlagSet, unknown ids removed.
-void reloadFlagSet();
 
 // The dialog itself; made by runSettingsDialog, or by a test.
 class SettingsDialog : public QDialog {

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <span>
 #include <type_traits>
+#include <variant>
 
 #include "library/flag_catalog.h"
 #include "library/texts.h"
@@ -27,51 +27,29 @@ struct FieldBytes {
   bool isBool;  // a switch: any nonzero stored byte is on
 };
 
-struct SettingRow {
-  const char* name;     // the stored value's name
-  std::size_t width;    // stored bytes
-  bool anyWidth;        // also accepted as one byte or as four
-  std::function<FieldBytes(SaverSettings&)> field;
-};
-
-template <typename T>
-FieldBytes bytesOf(T& v) {
-  return {&v, sizeof v, std::is_same_v<T, bool>};
+FieldBytes bytesOf(SaverSettings& s, const SettingRow& row) {
+  return std::visit(
+      [&s](auto member) {
+        auto& field = s.*member;
+        return FieldBytes{&field, sizeof field, std::is_same_v<std::remove_reference_t<decltype(field)>, bool>};
+      },
+      row.member);
 }
 
-#define SETTING(name, width, anyWidth, member) \
-  SettingRow { name, width, anyWidth, [](SaverSettings& s) { return bytesOf(s.member); } }
+bool isFlagSet(const SettingRow& row) { return std::holds_alternative<FlagSetTable SaverSettings::*>(row.member); }
 
-// Every stored value but FlagSet, in the order they are written.
-const SettingRow kRows[] = {
-    SETTING("Screen", 1, false, screen),
-    SETTING("ScreenBitMode", 1, false, screenBitMode),
-    SETTING("NoCompressedTextures", 1, false, noCompressedTextures),
-    SETTING("Blankspace", 1, false, blankspace),
-    SETTING("FlagInfoMode", 1, false, flagInfoMode),
-    SETTING("SwitchDelay", 4, true, switchDelay),
-    SETTING("Windmode", 1, false, windMode),
-    SETTING("RandomizeFlags", 1, false, randomizeFlags),
-    SETTING("Viewmode", 1, false, viewMode),
-    SETTING("MouseExit", 1, false, mouseExit),
-    SETTING("OnTop", 1, false, onTop),
-    SETTING("DisableSleep", 1, false, disableSleep),
-    SETTING("Limit60", 1, false, limit60),
-    SETTING("MSecPerFrame", 4, true, mSecPerFrame),
-    SETTING("SelectedFolder", 4, false, selectedFolder),
-};
-#undef SETTING
-
-// The order in which values are read.
-const char* const kLoadOrder[] = {"Screen",      "ScreenBitMode", "FlagInfoMode", "SwitchDelay",
-                                  "Windmode",    "Viewmode",      "RandomizeFlags", "MouseExit",
-                                  "Blankspace",  "OnTop",         "DisableSleep", "Limit60",
-                                  "MSecPerFrame", "NoCompressedTextures"};
-
-const SettingRow& row(const char* name) {
-  return *std::find_if(std::begin(kRows), std::end(kRows),
-                       [name](const SettingRow& r) { return std::strcmp(r.name, name) == 0; });
-}
+// The rows' indices in the order a load reads them; every place is taken once.
+constexpr auto kLoadSequence = [] {
+  constexpr std::size_t kRows = std::size(kSettingRows);
+  std::array<std::size_t, kRows> order{};
+  order.fill(kRows);
+  for (std::size_t i = 0; i < kRows; ++i) order.at(static_cast<std::size_t>(kSettingRows[i].loadOrder)) = i;
+  return order;
+}();
+static_assert(std::ranges::none_of(kLoadSequence, [](std::size_t i) { return i == std::size(kSettingRows); }),
+              "two settings share a place in the load order");
+// Fails to compile when a field of SaverSettings has no row to give its default.
+[[maybe_unused]] constexpr SaverSettings kDefaults;
 
 // Stored bytes go to the low-order end; a value wider than the stored
 // width is cut to it. The rest of the field is cleared, so a one-byte
@@ -80,9 +58,8 @@ void readValue(const RegistryKey& key, const SettingRow& r, SaverSettings& s) {
   auto it = key.find(r.name);
   if (it == key.end() || it->second.type != RegistryValue::Type::Binary || it->second.data.empty()) return;
   const auto& stored = it->second.data;
-  FieldBytes f = r.field(s);
-  std::size_t width = r.anyWidth ? f.size : r.width;
-  std::size_t n = std::min({stored.size(), width, f.size});
+  FieldBytes f = bytesOf(s, r);
+  std::size_t n = std::min({stored.size(), r.width, f.size});
   if (f.isBool) {
     *static_cast<bool*>(f.data) = stored[0] != 0;
     return;
@@ -91,17 +68,13 @@ void readValue(const RegistryKey& key, const SettingRow& r, SaverSettings& s) {
   std::memcpy(f.data, stored.data(), n);
 }
 
-// Values outside their ranges (a hand-edited file) fall back to defaults,
-// since they index tables elsewhere.
 void clampRanges(SaverSettings& s) {
-  const SaverSettings d;
-  if (s.screenBitMode > 2) s.screenBitMode = d.screenBitMode;
-  if (s.windMode < 0 || s.windMode > 3) s.windMode = d.windMode;
-  if (s.viewMode < 0 || s.viewMode > 3) s.viewMode = 0;  // manual placement (4) is never kept
-  if (s.flagInfoMode != 0) s.flagInfoMode = 1;
-  if (s.randomizeFlags != 0) s.randomizeFlags = 1;
-  if (s.mSecPerFrame < 1) s.mSecPerFrame = d.mSecPerFrame;
-  if (s.switchDelay < 1) s.switchDelay = d.switchDelay;
+  for (const SettingRow& row : kSettingRows) {
+    const std::int32_t v = settingValue(s, row);
+    if (row.range.kind == SettingRange::Switch && v != 0) setSettingValue(s, row, 1);
+    if (row.range.kind == SettingRange::Bounded && (v < row.range.low || v > row.range.high))
+      setSettingValue(s, row, row.defaultValue);
+  }
 }
 
 std::vector<unsigned char> lowBytes(FieldBytes f, std::size_t width) {
@@ -134,18 +107,6 @@ std::vector<unsigned char> flagSetBytes(const SaverSettings& s) {
   return out;
 }
 
-// Each override and the field it stands in for.
-struct OverrideRow {
-  std::optional<std::int32_t> RunOverrides::*given;
-  std::int32_t SaverSettings::*field;
-};
-const OverrideRow kOverrideRows[] = {
-    {&RunOverrides::windMode, &SaverSettings::windMode},
-    {&RunOverrides::viewMode, &SaverSettings::viewMode},
-    {&RunOverrides::switchDelay, &SaverSettings::switchDelay},
-    {&RunOverrides::flagInfoMode, &SaverSettings::flagInfoMode},
-};
-
 // The run's overrides, and the values they stand in for as last loaded.
 struct OverrideState {
   RunOverrides given;
@@ -159,8 +120,8 @@ OverrideState& overrideState() {
 void applyRunOverrides(SaverSettings& s) {
   OverrideState& o = overrideState();
   o.stored = s;
-  for (const OverrideRow& r : kOverrideRows)
-    if (o.given.*r.given) s.*r.field = *(o.given.*r.given);
+  for (const SettingRow& row : kSettingRows)
+    if (row.runOverride && o.given.*row.runOverride) setSettingValue(s, row, *(o.given.*row.runOverride));
 }
 
 // What a save writes: an overridden value the user has not changed goes
@@ -168,8 +129,11 @@ void applyRunOverrides(SaverSettings& s) {
 SaverSettings withoutRunOverrides(const SaverSettings& s) {
   const OverrideState& o = overrideState();
   SaverSettings out = s;
-  for (const OverrideRow& r : kOverrideRows)
-    if (o.given.*r.given && s.*r.field == *(o.given.*r.given)) out.*r.field = o.stored.*r.field;
+  for (const SettingRow& row : kSettingRows) {
+    if (!row.runOverride) continue;
+    const std::optional<std::int32_t>& given = o.given.*row.runOverride;
+    if (given && settingValue(s, row) == *given) setSettingValue(out, row, settingValue(o.stored, row));
+  }
   return out;
 }
 
@@ -180,17 +144,27 @@ void loadStoredSettings() {
   store.load();
   const RegistryKey* key = store.openKey(kSettingsKey);
   if (!key) return;
-  for (const char* name : kLoadOrder) readValue(*key, row(name), s);
-  readFlagSet(*key, s);
-  readValue(*key, row("SelectedFolder"), s);
+  for (std::size_t i : kLoadSequence) {
+    if (isFlagSet(kSettingRows[i])) readFlagSet(*key, s);
+    else readValue(*key, kSettingRows[i], s);
+  }
   clampRanges(s);
-  freeList(catalog().flagSet);
-  catalog().flagSet = loadList(std::span<const std::int32_t>(s.flagSet), true);
+  reloadFlagSet();
 }
 
 }  // namespace
 
 void setRunOverrides(const RunOverrides& overrides) { overrideState().given = overrides; }
+
+void copySettings(const SaverSettings& from, SaverSettings& to, bool SettingRow::*pick) {
+  for (const SettingRow& row : kSettingRows)
+    if (row.*pick) std::visit([&](auto member) { to.*member = from.*member; }, row.member);
+}
+
+void reloadFlagSet() {
+  freeList(catalog().flagSet);
+  catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
+}
 
 SaverSettings& settings() {
   static SaverSettings instance;
@@ -209,8 +183,8 @@ bool saveSettings() {
   const bool saved = store.update([](RegistryStore& current) {
     RegistryKey& key = current.createKey(kSettingsKey);
     SaverSettings s = withoutRunOverrides(settings());
-    for (const SettingRow& r : kRows) key[r.name] = RegistryValue::binary(lowBytes(r.field(s), r.width));
-    key["FlagSet"] = RegistryValue::binary(flagSetBytes(s));
+    for (const SettingRow& row : kSettingRows)
+      key[row.name] = RegistryValue::binary(isFlagSet(row) ? flagSetBytes(s) : lowBytes(bytesOf(s, row), row.width));
   });
   if (saved) return true;
   const int reason = errno;  // of the save's failed call

@@ -16,13 +16,7 @@ std::int32_t next(std::int32_t value, Mode last) {
 
 // R: the settings the keyboard can change go back to their defaults.
 void restoreKeyboardSettings(CommandTarget& shell) {
-  const SaverSettings defaults;
-  SaverSettings& s = settings();
-  s.windMode = defaults.windMode;
-  s.viewMode = defaults.viewMode;
-  s.flagInfoMode = defaults.flagInfoMode;
-  s.mouseExit = defaults.mouseExit;
-  s.blankspace = defaults.blankspace;
+  copySettings(SaverSettings{}, settings(), &SettingRow::restoredByR);
   shell.setStatistics(false);
 }
 

@@ -58,7 +58,7 @@ void loadArchiveOrInstalledCopy(const StartUpState& s) {
 void loadLibrary(const StartUpState& s) {
   loadArchiveOrInstalledCopy(s);
   scanPhotos(installFolder() + "/MyPhotos");
-  catalog().flagSet = loadList(std::span<const std::int32_t>(settings().flagSet), true);
+  reloadFlagSet();
 }
 
 // Only a full-screen start in the program's own window keeps other starts

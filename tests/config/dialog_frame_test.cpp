@@ -23,6 +23,7 @@
 #include "library/flag_catalog.h"
 #include "library/texts.h"
 #include "shell/settings.h"
+#include "support/setting_values.h"
 
 namespace wavenel::test {
 namespace {
@@ -105,6 +106,20 @@ TEST_F(DialogFrameTest, OkStoresAndCancelRestores) {
   EXPECT_EQ(settings().windMode, 1);
   EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 2, 9, 3}));
   EXPECT_NE(std::find(owner.calls.begin(), owner.calls.end(), "rebuild"), owner.calls.end());
+}
+
+// The pages change the live settings; Cancel puts back the rows it keeps
+// and leaves the others as changed.
+TEST_F(DialogFrameTest, CancelPutsBackTheRowsItKeeps) {
+  const SaverSettings opening = settings();
+  const SaverSettings changed = otherThanDefaults();
+  EXPECT_EQ(runWith(nullptr, 1, [&changed](SettingsDialog& d) {
+              settings() = changed;
+              click(d, kCancelButton);
+            }),
+            0);
+  for (const SettingRow& row : kSettingRows)
+    EXPECT_TRUE(sameSetting(row, settings(), row.keptByCancel ? opening : changed)) << row.name;
 }
 
 TEST_F(DialogFrameTest, CancelReadsAShortDelayBackAsEight) {

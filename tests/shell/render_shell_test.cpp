@@ -8,6 +8,7 @@
 #include "shell/settings.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_text.h"
+#include "support/setting_values.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {
@@ -222,9 +223,13 @@ TEST_F(RenderShellTest, CommandsWrapAndToggle) {
   command(kCmdMouseExit);
   EXPECT_FALSE(s.mouseExit);
 
-  s.windMode = 2;
+  const SaverSettings changed = otherThanDefaults();
+  s = changed;
   command(kCmdWireframe);
   command(kCmdRestore);
+  // R puts back the defaults of its rows and leaves every other setting.
+  for (const SettingRow& row : kSettingRows)
+    EXPECT_TRUE(sameSetting(row, s, row.restoredByR ? SaverSettings{} : changed)) << row.name;
   EXPECT_EQ(s.windMode, 0);
   EXPECT_EQ(s.viewMode, 0);
   EXPECT_EQ(s.flagInfoMode, 1);

@@ -6,6 +6,7 @@
 
 #include "library/flag_catalog.h"
 #include "platform/registry_store.h"
+#include "support/setting_values.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {
@@ -60,6 +61,45 @@ TEST_F(SettingsTest, FirstRunKeepsDefaultsAndTheFirstSaveWritesEveryValue) {
   EXPECT_EQ(key->at("SwitchDelay").data, (std::vector<unsigned char>{18, 0, 0, 0}));
   EXPECT_EQ(key->at("Windmode").data, (std::vector<unsigned char>{0}));
   EXPECT_EQ(key->at("FlagSet").data.size(), 32u);
+}
+
+// The little-endian low-order bytes of a value, as the store holds them.
+std::vector<unsigned char> lowBytes(std::int32_t v, std::size_t width) {
+  std::vector<unsigned char> out;
+  for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  return out;
+}
+
+TEST_F(SettingsTest, TheTableGivesTheDefaultsAndAFirstSaveWritesThemAtTheirWidths) {
+  const SaverSettings defaults;
+  ASSERT_TRUE(saveSettings());
+  RegistryStore s(storeFile());
+  ASSERT_TRUE(s.load());
+  const RegistryKey* key = s.openKey(kSettingsKey);
+  ASSERT_NE(key, nullptr);
+  for (const SettingRow& row : kSettingRows) {
+    ASSERT_TRUE(key->contains(row.name)) << row.name;
+    if (isFlagSetRow(row)) {
+      EXPECT_EQ(defaults.flagSet, SaverSettings::defaultFlagSet());
+      continue;
+    }
+    EXPECT_EQ(settingValue(defaults, row), row.defaultValue) << row.name;
+    EXPECT_EQ(key->at(row.name).data, lowBytes(row.defaultValue, row.width)) << row.name;
+  }
+}
+
+TEST_F(SettingsTest, EveryRowRoundTripsThroughSaveAndLoad) {
+  const SaverSettings changed = otherThanDefaults();
+  settings() = changed;
+  ASSERT_TRUE(saveSettings());
+  settings() = SaverSettings{};
+  for (std::int32_t id : kOtherFlagSet) addFlag(id);
+  loadSettings();
+  for (const SettingRow& row : kSettingRows) {
+    EXPECT_TRUE(sameSetting(row, settings(), changed)) << row.name;
+    EXPECT_FALSE(sameSetting(row, settings(), SaverSettings{})) << row.name;
+  }
+  EXPECT_EQ(std::vector<std::int32_t>(catalog().flagSet.ids.begin(), catalog().flagSet.ids.end()), kOtherFlagSet);
 }
 
 TEST_F(SettingsTest, ValuesRoundTripThroughSaveAndLoad) {
