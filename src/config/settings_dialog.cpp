@@ -103,25 +103,27 @@ bool openMakerSite() {
 }
 
 int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow) {
-  if (owner) owner->pause(true);                            // 1
-  if (owner && settings().limit60) owner->stopFrameTimer();  // 2
-  ensureDialogApplication();                                 // 3, 6: Qt and its fonts
-  reloadFlagSet();                                           // 4
-  const SettingsSnapshot snapshot = takeSnapshot();          // 5
+  // The saver pauses and its frame timer stops while the dialog is open.
+  if (owner) owner->pause(true);
+  if (owner && settings().limit60) owner->stopFrameTimer();
+  ensureDialogApplication();  // Qt and its fonts
+  // The set list shows what is stored now; Cancel puts these values back.
+  reloadFlagSet();
+  const SettingsSnapshot snapshot = takeSnapshot();
   int result = 0;
   const ResourceModule& module = languageModule();
-  if (hasTemplate(module, kFrameTemplate)) {  // 7
+  if (hasTemplate(module, kFrameTemplate)) {  // a language module without the frame shows nothing
     SettingsDialog dialog(module, {owner, page, modes, {}, ownerWindow});
     result = dialog.exec() == 1 ? 1 : 0;
   }
-  if (result == 0) restoreSnapshot(snapshot);  // 9
-  reloadFlagSet();                             // 10
+  if (result == 0) restoreSnapshot(snapshot);
+  reloadFlagSet();
   if (owner) {
-    // 12: a timer that the Options page started while the limit ended up
+    // A timer that the Options page started while the limit ended up
     // off after all (a cancelled change) is stopped rather than left running.
     if (settings().limit60) owner->startFrameTimer(settings().mSecPerFrame);
     else owner->stopFrameTimer();
-    owner->pause(false);  // 13
+    owner->pause(false);
   }
   return result;
 }
