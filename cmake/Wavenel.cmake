@@ -10,41 +10,45 @@ function(wavenel_warnings target)
   endif()
 endfunction()
 
-# The .cpp files of a folder (not its subfolders) whose names match
-# include (all when empty) and not exclude, into out.
-function(wavenel_sources out dir include exclude)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(include)
-    list(FILTER sources INCLUDE REGEX "/${include}$")
-  endif()
-  if(exclude)
-    list(FILTER sources EXCLUDE REGEX "/${exclude}$")
-  endif()
-  set(${out} ${sources} PARENT_SCOPE)
+# A subsystem: one static library made of the .cpp files of one folder
+# under src/ (not its subfolders). DEPS are what it links; the folders of
+# the subsystems among them, and USES (folders whose headers it needs
+# without linking them), are the folders its code may include. Each
+# subsystem's folder and those it may include are recorded for the layer
+# check (cmake/CheckLayers.cmake).
+# Usage: wavenel_subsystem(NAME folder [USES folders...] DEPS targets...)
+function(wavenel_subsystem name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;USES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON WAVENEL_FOLDER ${folder})
+  wavenel_warnings(${name})
+  wavenel_record_layer(${folder} ${ARG_USES} ${ARG_DEPS})
 endfunction()
 
-# A subsystem library made of the .cpp files in its folder (not in
-# subfolders) whose names match INCLUDE (default: all) and not EXCLUDE.
-# Usage: wavenel_subsystem(NAME dir [INCLUDE regex] [EXCLUDE regex] DEPS targets...)
-function(wavenel_subsystem name dir)
-  cmake_parse_arguments(ARG "" "INCLUDE;EXCLUDE" "DEPS" ${ARGN})
-  wavenel_sources(sources ${dir} "${ARG_INCLUDE}" "${ARG_EXCLUDE}")
-  if(sources)
-    add_library(${name} STATIC ${sources})
-  else()
-    add_library(${name} INTERFACE)
-  endif()
-  get_target_property(kind ${name} TYPE)
-  if(kind STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-  else()
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    wavenel_warnings(${name})
-  endif()
+# Records that code in folder may include the given folders, or the
+# folders of the given subsystem targets (other names are ignored).
+function(wavenel_record_layer folder)
+  set(uses "")
+  foreach(item IN LISTS ARGN)
+    if(TARGET ${item})
+      get_target_property(used ${item} WAVENEL_FOLDER)
+      if(used)
+        list(APPEND uses ${used})
+      endif()
+    elseif(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${item})
+      list(APPEND uses ${item})
+    endif()
+  endforeach()
+  list(JOIN uses " " uses)
+  set_property(GLOBAL APPEND PROPERTY WAVENEL_LAYERS "${folder}: ${uses}")
 endfunction()
+
+define_property(TARGET PROPERTY WAVENEL_FOLDER
+  BRIEF_DOCS "The folder under src/ a subsystem is built from"
+  FULL_DOCS "Read by the layer check.")
 
 # A GoogleTest executable made of the .cpp files of a tests/ folder (those
 # matching INCLUDE and not EXCLUDE), registered with CTest.
@@ -52,7 +56,13 @@ endfunction()
 # Usage: wavenel_tests(NAME dir [INCLUDE regex] [EXCLUDE regex] [SERIAL] DEPS targets... [LABELS labels...])
 function(wavenel_tests name dir)
   cmake_parse_arguments(ARG "SERIAL" "INCLUDE;EXCLUDE" "DEPS;LABELS" ${ARGN})
-  wavenel_sources(sources ${dir} "${ARG_INCLUDE}" "${ARG_EXCLUDE}")
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(ARG_INCLUDE)
+    list(FILTER sources INCLUDE REGEX "/${ARG_INCLUDE}$")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_EXCLUDE}$")
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -4,7 +4,7 @@
 
 #include "fuzz_input.h"
 #include "library/flag_archive.h"
-#include "scene/image_decoders.h"
+#include "image/image_decoders.h"
 
 using namespace wavenel;
 

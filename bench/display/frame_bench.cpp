@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/sdl/gl_baseline.h"
-#include "platform/sdl/render_system.h"
-#include "platform/sdl/render_window.h"
+#include "platform/render_system.h"
+#include "platform/render_window.h"
 
 namespace wavenel {
 namespace {

@@ -14,11 +14,11 @@
 #include <filesystem>
 
 #include "platform/sdl/gl_baseline.h"
-#include "platform/sdl/render_window.h"
+#include "platform/render_window.h"
 #include "scene/flag_saver_app.h"
 #include "scene/scene_device.h"
 #include "scene/scene_fixture.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace wavenel {

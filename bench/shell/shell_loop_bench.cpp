@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/event_pump.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/event_pump.h"
+#include "platform/text_renderer.h"
 #include "recording_host.h"
 #include "shell/render_shell.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

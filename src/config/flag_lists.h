@@ -10,7 +10,7 @@
 
 #include "config/dialog_look.h"
 #include "library/flag_catalog.h"
-#include "library/photo_folder.h"
+#include "photos/photo_folder.h"
 
 namespace wavenel {
 

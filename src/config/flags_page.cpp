@@ -20,7 +20,7 @@
 #include "config/record_icons.h"
 #include "config/rich_text.h"
 #include "library/texts.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "config/dialog_look.h"
 #include "config/flag_lists.h"
-#include "library/photo_folder.h"
+#include "photos/photo_folder.h"
 
 class QAbstractButton;
 class QLabel;

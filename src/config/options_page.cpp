@@ -9,7 +9,7 @@
 #include "config/resolution_list.h"
 #include "library/texts.h"
 #include "platform/codepage.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The open-file dialog that picks pictures for the photo folder.
 
-#include "library/photo_folder.h"
+#include "photos/photo_folder.h"
 
 class QWidget;
 

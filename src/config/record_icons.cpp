@@ -5,8 +5,8 @@
 
 #include "library/texts.h"
 #include "platform/bitmap.h"
-#include "scene/image_decoders.h"
-#include "scene/image_source.h"
+#include "image/image_decoders.h"
+#include "image/image_source.h"
 
 namespace wavenel {
 namespace {

@@ -19,7 +19,7 @@
 #include "library/flag_catalog.h"
 #include "library/texts.h"
 #include "platform/codepage.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

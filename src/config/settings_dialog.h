@@ -12,10 +12,10 @@
 
 #include "config/dialog_look.h"
 #include "config/dialog_owner.h"
-#include "library/photo_folder.h"
+#include "photos/photo_folder.h"
 #include "platform/resource_module.h"
 #include "platform/termination_request.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 class QSocketNotifier;
 class QTabWidget;

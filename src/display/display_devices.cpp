@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

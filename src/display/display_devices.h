@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/graphics_drivers.h"
-#include "platform/sdl/render_types.h"
+#include "platform/graphics_drivers.h"
+#include "platform/render_types.h"
 #include "platform/status.h"
 
 namespace wavenel {

@@ -10,8 +10,8 @@
 
 #include "display/display_devices.h"
 #include "display/environment_hooks.h"
-#include "platform/sdl/render_system.h"
-#include "platform/sdl/render_window.h"
+#include "platform/render_system.h"
+#include "platform/render_window.h"
 
 namespace wavenel {
 

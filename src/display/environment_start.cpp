@@ -5,8 +5,8 @@
 #include "library/texts.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
-#include "platform/sdl/sdl_message_box.h"
-#include "shell/settings.h"
+#include "platform/message_box.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

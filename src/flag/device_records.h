@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/sdl/render_types.h"
+#include "platform/render_types.h"
 
 namespace wavenel {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/resource_module.h"
-#include "scene/image_decoders.h"
+#include "image/image_decoders.h"
 
 namespace wavenel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/sdl/render_types.h"
+#include "platform/render_types.h"
 
 namespace wavenel {
 

@@ -5,7 +5,7 @@
 #include "flag/cloth_simulation.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "shell/settings.h"  // the wind and view modes
+#include "settings/settings.h"  // the wind and view modes
 
 namespace wavenel {
 

@@ -1,10 +1,5 @@
 #include "library/flag_archive.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -62,63 +57,21 @@ std::size_t readRecord(FlagArchive& archive, const ArchiveChunk& chunk, char*& b
 
 }  // namespace
 
-WindowedFile::WindowedFile(const std::string& path, bool mapped)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-  struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
-  size_ = st.st_size;
-  if (!mapped || size_ <= 0 || !S_ISREG(st.st_mode)) return;
-  void* map = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
-  if (map != MAP_FAILED) mapped_ = static_cast<const char*>(map);
-}
-
-WindowedFile::~WindowedFile() {
-  if (mapped_) ::munmap(const_cast<char*>(mapped_), static_cast<std::size_t>(size_));
-  if (fd_ >= 0) ::close(fd_);
-}
-
-WindowedFile::WindowedFile(WindowedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      size_(other.size_),
-      mapped_(std::exchange(other.mapped_, nullptr)),
-      windowStart_(other.windowStart_),
-      windowLength_(other.windowLength_),
-      window_(std::move(other.window_)) {}
-
-WindowedFile& WindowedFile::operator=(WindowedFile&& other) noexcept {
-  std::swap(fd_, other.fd_);
-  std::swap(size_, other.size_);
-  std::swap(mapped_, other.mapped_);
-  std::swap(windowStart_, other.windowStart_);
-  std::swap(windowLength_, other.windowLength_);
-  std::swap(window_, other.window_);
-  return *this;
-}
-
 std::size_t WindowedFile::read(std::int64_t offset, void* buffer, std::size_t count) {
-  if (fd_ < 0 || offset < 0 || count == 0) return 0;
+  if (!file_.isOpen() || offset < 0 || count == 0) return 0;
   auto* out = static_cast<char*>(buffer);
-  if (mapped_) {
-    if (offset >= size_) return 0;
-    const std::size_t n = std::min(count, static_cast<std::size_t>(size_ - offset));
-    std::memcpy(out, mapped_ + offset, n);
+  if (const char* mapped = file_.mapped()) {
+    if (offset >= file_.size()) return 0;
+    const std::size_t n = std::min(count, static_cast<std::size_t>(file_.size() - offset));
+    std::memcpy(out, mapped + offset, n);
     return n;
   }
-  if (count > kWindow) {
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return done;
-  }
+  if (count > kWindow) return file_.readAt(offset, out, count);
   bool inside = offset >= windowStart_ && offset + static_cast<std::int64_t>(count) <=
                                               windowStart_ + static_cast<std::int64_t>(windowLength_);
   if (!inside) {
-    ssize_t n = ::pread(fd_, window_->data(), kWindow, offset);
     windowStart_ = offset;
-    windowLength_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    windowLength_ = file_.readAt(offset, window_->data(), kWindow);
   }
   std::size_t from = static_cast<std::size_t>(offset - windowStart_);
   std::size_t n = std::min(count, windowLength_ - std::min(from, windowLength_));

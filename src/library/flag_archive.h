@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_access.h"
+
 namespace wavenel {
 
 struct ArchiveChunk {
@@ -29,22 +31,15 @@ class WindowedFile {
  public:
   static constexpr std::size_t kWindow = 8192;
 
-  explicit WindowedFile(const std::string& path, bool mapped = false);
-  ~WindowedFile();
-  WindowedFile(WindowedFile&& other) noexcept;
-  WindowedFile& operator=(WindowedFile&& other) noexcept;
-  WindowedFile(const WindowedFile&) = delete;
-  WindowedFile& operator=(const WindowedFile&) = delete;
+  explicit WindowedFile(const std::string& path, bool mapped = false) : file_(path, mapped) {}
 
-  bool isOpen() const { return fd_ >= 0; }
-  std::int64_t size() const { return size_; }
+  bool isOpen() const { return file_.isOpen(); }
+  std::int64_t size() const { return file_.size(); }
   // Bytes read at offset (fewer at the end of the file).
   std::size_t read(std::int64_t offset, void* buffer, std::size_t count);
 
  private:
-  int fd_ = -1;
-  std::int64_t size_ = 0;
-  const char* mapped_ = nullptr;  // the whole file, or none
+  ReadOnlyFile file_;
   std::int64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
   std::unique_ptr<std::array<char, kWindow>> window_ = std::make_unique<std::array<char, kWindow>>();

@@ -23,4 +23,12 @@ void showMessageBox(const std::string& caption, const std::string& text, Message
 // Replaces the presenter; an empty function restores the standard-error one.
 void setMessagePresenter(MessagePresenter presenter);
 
+// Asks a question with OK and Cancel; true for OK. Without an installed
+// presenter the text goes to standard error and the answer is Cancel.
+bool askOkCancel(const std::string& caption, const std::string& text, MessageIcon icon);
+
+// Replaces how questions are asked (tests); an empty function restores it.
+using QuestionPresenter = std::function<bool(const MessageBoxRequest&)>;
+void setQuestionPresenter(QuestionPresenter presenter);
+
 }  // namespace wavenel

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "flag/vector_math.h"
-#include "platform/sdl/render_system.h"
+#include "platform/render_system.h"
 
 namespace wavenel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl/pixel_formats.h"
+#include "platform/pixel_formats.h"
 
 namespace wavenel {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/sdl/render_types.h"
+#include "platform/render_types.h"
 
 namespace wavenel {
 

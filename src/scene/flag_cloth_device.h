@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "flag/flag_cloth.h"
-#include "platform/sdl/render_system.h"
+#include "platform/render_system.h"
 #include "scene/texture_store.h"
 
 namespace wavenel {

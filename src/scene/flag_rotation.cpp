@@ -5,7 +5,7 @@
 
 #include "library/flag_catalog.h"
 #include "platform/clock.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

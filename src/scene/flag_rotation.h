@@ -14,7 +14,7 @@
 #include "flag/vector_math.h"
 #include "flag/wind.h"
 #include "platform/random.h"
-#include "platform/sdl/render_types.h"
+#include "platform/render_types.h"
 
 namespace wavenel {
 

@@ -14,7 +14,7 @@
 #include "scene/scene_device.h"
 #include "scene/scene_state.h"
 #include "scene/texture_store.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

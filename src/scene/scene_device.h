@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/sdl/render_system.h"
+#include "platform/render_system.h"
 
 namespace wavenel {
 

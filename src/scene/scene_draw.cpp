@@ -7,7 +7,7 @@
 #include "scene/flag_saver_app.h"
 #include "scene/scene_device.h"
 #include "scene/scene_state.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

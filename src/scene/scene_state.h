@@ -3,7 +3,7 @@
 // and the material every lit draw derives from them and the fade.
 
 #include "flag/vector_math.h"
-#include "platform/sdl/render_types.h"
+#include "platform/render_types.h"
 
 namespace wavenel {
 

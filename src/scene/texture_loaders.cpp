@@ -7,8 +7,8 @@
 
 #include "platform/bitmap.h"
 #include "scene/dds_file.h"
-#include "scene/image_decoders.h"
-#include "scene/image_source.h"
+#include "image/image_decoders.h"
+#include "image/image_source.h"
 #include "scene/scene_device.h"
 #include "scene/texture_loaders.h"
 

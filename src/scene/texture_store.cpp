@@ -5,7 +5,7 @@
 
 #include "scene/scene_device.h"
 #include "scene/texture_loaders.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

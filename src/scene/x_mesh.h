@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/resource_module.h"
-#include "platform/sdl/render_system.h"
+#include "platform/render_system.h"
 
 namespace wavenel {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/render_system.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/render_system.h"
+#include "platform/text_renderer.h"
 
 namespace wavenel {
 

@@ -4,8 +4,8 @@
 
 #include "library/texts.h"
 #include "platform/bitmap.h"
-#include "platform/sdl/foreign_window.h"
-#include "scene/image_decoders.h"
+#include "platform/foreign_window.h"
+#include "image/image_decoders.h"
 #include "shell/saver_window_state.h"
 
 namespace wavenel {

@@ -7,7 +7,7 @@
 #include "library/text_pool.h"
 #include "library/texts.h"
 #include "shell/password.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_text.h"
 

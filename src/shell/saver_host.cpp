@@ -6,10 +6,10 @@
 #include "library/texts.h"
 #include "platform/accelerators.h"
 #include "platform/message_box.h"
-#include "platform/sdl/sdl_video.h"
-#include "scene/image_decoders.h"
+#include "platform/video.h"
+#include "image/image_decoders.h"
 #include "shell/render_shell.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "display/display_environment.h"
 #include "display/environment_hooks.h"
-#include "platform/sdl/event_pump.h"
-#include "platform/sdl/render_window.h"
+#include "platform/event_pump.h"
+#include "platform/render_window.h"
 #include "shell/command_line.h"
 #include "shell/frame_texts.h"
 #include "shell/shell_host.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "shell/password.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "shell/render_shell.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel {
 namespace {

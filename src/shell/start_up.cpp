@@ -9,16 +9,16 @@
 
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
-#include "library/photo_folder.h"
+#include "photos/photo_folder.h"
 #include "library/texts.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
-#include "platform/sdl/foreground_window.h"
-#include "platform/sdl/sdl_video.h"
+#include "platform/foreground_window.h"
+#include "platform/video.h"
 #include "shell/password.h"
 #include "shell/render_shell.h"
 #include "shell/saver_window_state.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell_host.h"
 
 namespace wavenel {
@@ -57,7 +57,7 @@ void loadArchiveOrInstalledCopy(const StartUpState& s) {
 
 void loadLibrary(const StartUpState& s) {
   loadArchiveOrInstalledCopy(s);
-  scanPhotos(installFolder() + "/MyPhotos");
+  scanPhotos(photoFolderPath());
   reloadFlagSet();
 }
 

@@ -7,10 +7,10 @@
 #include "config/help_about_pages.h"
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
-#include "library/photo_folder.h"
+#include "photos/photo_folder.h"
 #include "library/text_pool.h"
 #include "library/texts.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel::test {
 namespace {

@@ -22,7 +22,7 @@
 #include "dialog_fixture.h"
 #include "library/flag_catalog.h"
 #include "library/texts.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/setting_values.h"
 
 namespace wavenel::test {

@@ -11,8 +11,8 @@
 #include "config/dialog_look.h"
 #include "config/flags_page.h"
 #include "dialog_fixture.h"
-#include "library/photo_folder.h"
-#include "shell/settings.h"
+#include "photos/photo_folder.h"
+#include "settings/settings.h"
 
 namespace wavenel::test {
 namespace {

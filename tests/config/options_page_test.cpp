@@ -7,7 +7,7 @@
 #include "config/options_page.h"
 #include "config/resolution_list.h"
 #include "dialog_fixture.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/display_devices.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel::test {
 

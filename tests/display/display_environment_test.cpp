@@ -11,7 +11,7 @@
 
 #include "display/device_records.h"
 #include "display/test_shell.h"
-#include "platform/sdl/sdl_video.h"
+#include "platform/video.h"
 
 namespace wavenel::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "display/render_fixture.h"
-#include "platform/sdl/pixel_formats.h"
-#include "platform/sdl/text_renderer.h"
+#include "platform/pixel_formats.h"
+#include "platform/text_renderer.h"
 
 namespace wavenel::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/sdl/sdl_video.h"
+#include "platform/video.h"
 
 namespace wavenel::test {
 

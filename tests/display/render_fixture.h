@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/render_system.h"
-#include "platform/sdl/render_window.h"
+#include "platform/render_system.h"
+#include "platform/render_window.h"
 
 namespace wavenel::test {
 

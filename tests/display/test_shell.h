@@ -10,8 +10,8 @@
 
 #include "display/environment_hooks.h"
 #include "platform/message_box.h"
-#include "platform/sdl/render_window.h"
-#include "platform/sdl/sdl_message_box.h"
+#include "platform/render_window.h"
+#include "platform/message_box.h"
 
 namespace wavenel::test {
 

@@ -6,7 +6,7 @@
 #include "scene/flag_saver_app.h"
 #include "scene/scene_state.h"
 #include "shell/recording_host.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell_commands.h"
 
 namespace wavenel::test {

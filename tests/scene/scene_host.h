@@ -8,8 +8,8 @@
 
 #include "display/display_environment.h"
 #include "display/environment_hooks.h"
-#include "platform/sdl/render_window.h"
-#include "platform/sdl/sdl_video.h"
+#include "platform/render_window.h"
+#include "platform/video.h"
 #include "shell/frame_texts.h"
 #include "shell/render_shell.h"
 #include "shell/shell_host.h"

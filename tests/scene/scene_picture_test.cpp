@@ -7,7 +7,7 @@
 #include "scene/scene_device.h"
 #include "scene/scene_state.h"
 #include "scene/texture_store.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell_commands.h"
 
 namespace wavenel::test {

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "scene/flag_saver_app.h"
 #include "shell/recording_host.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel::test {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "platform/sdl/pixel_formats.h"
+#include "platform/pixel_formats.h"
 #include "scene/dds_file.h"
 #include "scene/scene_device.h"
 #include "scene/scene_fixture.h"
 #include "scene/texture_store.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel::test {
 namespace {

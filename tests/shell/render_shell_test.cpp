@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "recording_host.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_text.h"
 #include "support/setting_values.h"

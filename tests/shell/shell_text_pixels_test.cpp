@@ -6,7 +6,7 @@
 #include "display/display_environment.h"
 #include "shell/render_shell.h"
 #include "shell/saver_host.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace wavenel::test {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/event_pump.h"
+#include "platform/event_pump.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl/foreign_window.h"
+#include "platform/foreign_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/sdl/render_window.h"
+#include "platform/render_window.h"
 #include "platform/sdl/sdl_window_handle.h"
 
 namespace wavenel {

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/sdl_video.h"
+#include "platform/video.h"
 
 namespace wavenel::gl_library {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/graphics_drivers.h"
+#include "platform/graphics_drivers.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/pixel_formats.h"
+#include "platform/pixel_formats.h"
 
 #include <squish.h>
 

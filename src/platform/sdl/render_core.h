@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/graphics_drivers.h"
-#include "platform/sdl/pixel_formats.h"
-#include "platform/sdl/render_system.h"
+#include "platform/graphics_drivers.h"
+#include "platform/pixel_formats.h"
+#include "platform/render_system.h"
 #include "platform/sdl/sdl_window_handle.h"
 
 namespace wavenel {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/sdl/render_core.h"
-#include "platform/sdl/render_window.h"
+#include "platform/render_window.h"
 
 namespace wavenel {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "platform/sdl/render_core.h"
-#include "platform/sdl/render_window.h"
+#include "platform/render_window.h"
 
 namespace wavenel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl/render_window.h"
+#include "platform/render_window.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
-#include "platform/sdl/sdl_video.h"
+#include "platform/video.h"
 
 namespace wavenel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_video.h"
+#include "platform/video.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -62,6 +62,10 @@ RendererInfo probeOne(RendererKind kind) {
 }
 
 }  // namespace
+
+void drawOffScreenWithoutDisplay() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
 
 bool initVideo() {
   VideoState& s = videoState();

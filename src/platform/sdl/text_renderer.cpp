@@ -1,4 +1,4 @@
-#include "platform/sdl/text_renderer.h"
+#include "platform/text_renderer.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>

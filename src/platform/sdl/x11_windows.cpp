@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/sdl/foreground_window.h"
+#include "platform/foreground_window.h"
 // After Xlib (x11_windows.h): XA_WINDOW.
 #include <X11/Xatom.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/text_renderer.h"
+#include "platform/text_renderer.h"
 
 #include <gtest/gtest.h>
 

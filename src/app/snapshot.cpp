@@ -1,0 +1,64 @@
+#include "app/snapshot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "library/flag_catalog.h"
+#include "platform/codepage.h"
+#include "platform/termination_request.h"
+#include "platform/video.h"
+#include "scene/flag_saver_app.h"
+#include "image/image_png_writer.h"
+#include "shell/saver_host.h"
+#include "settings/settings.h"
+
+namespace wavenel {
+
+int runSnapshot(const CommandLine& line) {
+  // SDL takes SIGTERM only while nobody handles it, and this frame loop
+  // reads no SDL events: the signal is asked for between frames instead.
+  TerminationWatch termination;
+  drawOffScreenWithoutDisplay();
+  CommandLine windowed = line;
+  windowed.target = DrawTarget::Window;
+  // Sizes a display can hold; the frame rate of the simulated clock.
+  const int width = std::clamp(line.snapshotWidth, kSnapshotSideMin, kSnapshotSideMax),
+            height = std::clamp(line.snapshotHeight, kSnapshotSideMin, kSnapshotSideMax);
+  const double seconds = std::clamp(line.snapshotSeconds, 0.0, kSnapshotSecondsMax);
+
+  SaverHost host(windowed);
+  host.setHidden(true, width, height);
+  ManualClock clock(1000);
+  FlagSaverApp app(host, clock);
+  host.attach(&app);
+  if (line.fps) app.setStatistics(true);
+  if (line.wireframe) app.setWireframe(1);
+  if (failed(app.create())) {
+    std::fprintf(stderr, "wavenel: could not start the 3D environment for the snapshot\n");
+    return 1;
+  }
+  // After create, which loads the stored flag set; the rotation starts
+  // over with this one flag (the stored set itself is left alone).
+  if (line.snapshotFlag) {
+    catalog().flagSet.ids = {*line.snapshotFlag};
+    app.rotation().restartRequest = true;
+  }
+  runFrames(app, clock, seconds, 30, [&] { return termination.requested(); });
+  if (termination.requested()) {
+    // Not the moment asked for: no picture, and nothing left behind.
+    std::fprintf(stderr, "wavenel: snapshot ended by SIGTERM, %s not written\n", line.snapshot->c_str());
+    app.cleanUp();
+    host.attach(nullptr);
+    return 1;
+  }
+  Bitmap picture = captureRenderTarget();
+  const bool written = writePngFile(picture, *line.snapshot);
+  if (!written) std::fprintf(stderr, "wavenel: could not write %s\n", line.snapshot->c_str());
+  // Ends like a run, but a snapshot changes no settings.
+  app.cleanUp();
+  host.attach(nullptr);
+  return written ? 0 : 1;
+}
+
+}  // namespace wavenel

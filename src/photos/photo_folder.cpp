@@ -1,0 +1,168 @@
+#include "photos/photo_folder.h"
+
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "image/image_decoders.h"
+#include "platform/file_access.h"
+
+namespace wavenel {
+namespace fs = std::filesystem;
+namespace {
+
+PhotoListView*& listView() {
+  static PhotoListView* view = nullptr;
+  return view;
+}
+
+// A name the listing takes: an extension of one to three characters.
+bool takesName(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && name.size() - dot - 1 >= 1 && name.size() - dot - 1 <= 3;
+}
+
+// Regular files of the folder in name order (the order a Windows file
+// system lists them in, and one that does not change between scans).
+std::vector<std::string> listFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code typeError;
+    if (takesName(name) && it->is_regular_file(typeError)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// "name (WxHxD)"; a picture neither probe can read shows 0x0x0.
+std::string photoTitle(const std::string& name, const std::string& path) {
+  const ResourceModule module = ResourceModule::program();
+  std::int32_t width = 0, height = 0, depth = 0;
+  const bool png = name.find(".PNG") != std::string::npos || name.find(".png") != std::string::npos;
+  const std::int32_t result =
+      png ? probePng(module, path, width, height, depth) : probeJpeg(module, path, width, height, depth);
+  if (result != kImageOk) width = height = depth = 0;
+  char title[kPhotoTitleField];
+  std::snprintf(title, sizeof title, "%s (%dx%dx%d)", name.c_str(), width, height, depth);
+  return title;
+}
+
+CatalogRecord photoRecord(const Photo& photo) {
+  CatalogRecord r;
+  r.id = photo.id;
+  r.ownImageName(photo.path);
+  r.ownTitle(photo.title);
+  r.information = "";
+  r.largeIcon = r.mediumIcon = r.smallIcon = kPhotoIcon;
+  return r;
+}
+
+void refillListView() {
+  PhotoListView* view = listView();
+  if (!view) return;
+  view->deleteAllItems();
+  for (std::size_t k = 0; k < photos().table.size(); ++k) {
+    const std::int32_t id = kFirstPhotoId + static_cast<std::int32_t>(k);
+    const CatalogRecord* r = findRecord(id);
+    view->insertItem(static_cast<int>(k), r && r->title ? r->title : "NULL", id);
+  }
+}
+
+// A chosen name that stays inside the folder.
+bool safeName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+void copyInto(const fs::path& from, const std::string& name, const std::string& folder) {
+  if (!safeName(name)) return;
+  std::error_code ec;  // failures are ignored; the rescan shows what is there
+  fs::copy_file(from, fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+bool insideFolder(const fs::path& file, const std::string& folder) {
+  const fs::path parent = file.lexically_normal().parent_path();
+  const fs::path home = (fs::path(folder) / "").lexically_normal().parent_path();
+  return !home.empty() && parent == home && safeName(file.filename().string());
+}
+
+}  // namespace
+
+PhotoState& photos() {
+  static PhotoState state;
+  return state;
+}
+
+void setPhotoListView(PhotoListView* view) { listView() = view; }
+
+std::vector<std::size_t> rankByCreationTime(const std::vector<std::int64_t>& times) {
+  // Starting from the reversed listing, a stable sort by time leaves the
+  // last listed of equal times in front.
+  std::vector<std::size_t> order(times.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+  return order;
+}
+
+void scanPhotos(const std::string& folder) {
+  PhotoState& state = photos();
+  state.table.clear();
+  std::error_code ec;
+  fs::create_directories(folder, ec);  // already there, or cannot be made: go on
+  for (const std::string& name : listFolder(folder)) {
+    if (state.table.size() >= kMaxPhotos) break;
+    Photo photo;
+    photo.path = folder + "/" + name;
+    photo.title = photoTitle(name, photo.path);
+    photo.creationTime = fileCreationTime(photo.path);
+    state.table.push_back(std::move(photo));
+  }
+  std::vector<std::int64_t> times;
+  for (const Photo& p : state.table) times.push_back(p.creationTime);
+  IdList list;
+  std::int32_t next = kFirstPhotoId;
+  for (std::size_t index : rankByCreationTime(times)) {
+    Photo& photo = state.table[index];
+    photo.id = next++;
+    appendRecord(photoRecord(photo));
+    list.ids.push_back(photo.id);
+  }
+  state.list = list;
+  if (CatalogRecord* myPhotos = findRecord(kFolderMyPhotos)) myPhotos->members = std::move(list);
+  refillListView();
+}
+
+void clearPhotos() {
+  PhotoState& state = photos();
+  for (std::int32_t id : state.list.ids) unlinkRecord(id);
+  state.table.clear();
+  state.list.ids.clear();
+}
+
+void addPhotos(const std::string& folder, const PhotoChooser& choose) {
+  std::vector<std::string> chosen = choose ? choose(PhotoChooserRequest{}) : std::vector<std::string>{};
+  if (chosen.empty()) return;
+  if (chosen.size() == 1) {
+    const fs::path from(chosen[0]);
+    copyInto(from, from.filename().string(), folder);
+  } else {
+    for (std::size_t i = 1; i < chosen.size(); ++i) copyInto(fs::path(chosen[0]) / chosen[i], chosen[i], folder);
+  }
+  clearPhotos();
+  scanPhotos(folder);
+}
+
+void removePhoto(std::int32_t id, const std::string& folder) {
+  const CatalogRecord* record = findRecord(id);
+  if (!record) return;
+  const fs::path file(record->imageName ? record->imageName : "");
+  std::error_code ec;
+  if (insideFolder(file, folder)) fs::remove(file, ec);
+  clearPhotos();
+  scanPhotos(folder);
+}
+
+}  // namespace wavenel

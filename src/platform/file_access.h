@@ -1,0 +1,53 @@
+#pragma once
+// Reading files the way the archive, the picture decoders and the photo
+// folder need it: by offset, mapped, only when regular, and their times.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace wavenel {
+
+// A file opened for reading at absolute offsets, optionally mapped whole.
+// (A mapping faults if the file is cut short while mapped: map only for
+// short walks.)
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  // Opens path for reading; with mapped, a regular file is also mapped.
+  explicit ReadOnlyFile(const std::string& path, bool mapped = false);
+  ~ReadOnlyFile();
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool isOpen() const { return handle_ >= 0; }
+  // The size when it was opened.
+  std::int64_t size() const { return size_; }
+  // The whole file when mapped, else null.
+  const char* mapped() const { return mapped_; }
+  // Reads up to count bytes at offset; fewer at the end or on an error.
+  std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) const;
+
+ private:
+  std::intptr_t handle_ = -1;
+  std::int64_t size_ = 0;
+  const char* mapped_ = nullptr;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+// A regular file opened for binary reading; null for anything else. A FIFO
+// or a device is turned away without being waited on.
+FilePointer openRegularFile(const std::string& path);
+
+// The file's birth time where the file system records one, else its
+// modification time, in nanoseconds; 0 when the file cannot be examined.
+std::int64_t fileCreationTime(const std::string& path);
+
+}  // namespace wavenel

@@ -1,0 +1,52 @@
+#pragma once
+// The video system and the GL renderers the machine offers.
+//
+// A renderer is chosen when the GL library is loaded (Mesa reads its driver
+// choice then), so switching renderers needs every GL window closed; the
+// render window re-creates its SDL window for that (render_window.h).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wavenel {
+
+// The system's default GL driver, Mesa's llvmpipe forced (the RGB software
+// rasterizer) and Mesa's softpipe forced (the reference rasterizer).
+enum class RendererKind { Default, Rgb, Reference };
+
+struct RendererInfo {
+  RendererKind kind = RendererKind::Default;
+  bool available = false;   // a 3.3 core context could be made
+  std::string renderer;     // GL_RENDERER
+  bool hardware = false;    // not a software rasterizer
+  bool s3tc = false;        // GL_EXT_texture_compression_s3tc
+  int maxTextureUnits = 0;  // fragment texture image units
+  int maxTextureSize = 0;   // texels
+};
+
+// Starts SDL's video subsystem (GL through EGL, so that the renderer can be
+// chosen at load time) and installs the SDL message presenter. Returns
+// whether a display is available; safe to call again.
+bool initVideo();
+// Makes a later initVideo draw off screen when no display is named, so
+// that pictures can be made on a machine without one.
+void drawOffScreenWithoutDisplay();
+bool videoAvailable();
+// Lets the window system blank and power down the display while the
+// program runs (allow), or keeps it awake.
+void allowScreenBlanking(bool allow);
+
+// Why the X display named by $DISPLAY cannot be opened, naming it, or
+// nothing when it can. Asked before anything is shown: without this, the
+// video layer would quietly fall back to drawing off screen.
+std::optional<std::string> displayProblem();
+
+// The renderers, probed once per run on a hidden window and kept.
+const std::vector<RendererInfo>& probeRenderers();
+bool isSoftwareRendererName(const std::string& renderer);
+// Whether a context whose GL_RENDERER is renderer really runs kind: a
+// forced driver that Mesa did not honour is not that device.
+bool rendererHonoured(RendererKind kind, const std::string& renderer);
+
+}  // namespace wavenel
