@@ -46,7 +46,7 @@ bool writePngFile(const Bitmap& bitmap, const std::string& path) {
   if (bitmap.empty()) return false;
   // A new file beside the path, renamed over it once whole: a failed write
   // removes only that file, never what the path named before.
-  FileReplacement out(path, 0666);
+  FileReplacement out(path, FileReaders::Everyone);
   if (!out.isOpen()) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

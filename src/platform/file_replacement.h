@@ -7,23 +7,26 @@
 // holds something other than a regular file or a link (a device, a FIFO,
 // a folder) is never replaced.
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace wavenel {
 
+// Who may read the file written: its owner only (settings), or everyone the
+// user's defaults allow (pictures).
+enum class FileReaders { Owner, Everyone };
+
 class FileReplacement {
  public:
-  // Creates the temporary file with mode (less the umask); check isOpen().
-  explicit FileReplacement(std::filesystem::path target, mode_t mode = 0600);
+  // Creates the temporary file; check isOpen().
+  explicit FileReplacement(std::filesystem::path target, FileReaders readers = FileReaders::Owner);
   ~FileReplacement();  // removes the temporary file unless committed
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return handle_ >= 0; }
   // Appends bytes; false (and every later write and commit false) on failure.
   bool write(std::string_view bytes);
   // Flushes, closes and renames over the target, then flushes the folder.
@@ -34,7 +37,7 @@ class FileReplacement {
 
  private:
   std::filesystem::path target_, temporary_;
-  int fd_ = -1;
+  std::intptr_t handle_ = -1;  // the temporary file
   bool failed_ = false;
 };
 

@@ -1,14 +1,11 @@
 #pragma once
-// The single-instance lock: an advisory lock on a file named by the product
-// title in the runtime folder, and a UNIX socket beside it on which the
-// holder takes "show" requests from later starts.
+// The single-instance lock, named by the product title, in the user's
+// runtime folder; its holder takes "show" requests from later starts.
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace wavenel {
 
@@ -21,11 +18,11 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
-  bool heldElsewhere() const { return heldElsewhere_; }
+  bool held() const;
+  bool heldElsewhere() const;
   // Why the lock could not be taken when nobody else holds it (no folder,
   // a folder that is not the user's own, no file locks); empty otherwise.
-  const std::string& problem() const { return problem_; }
+  const std::string& problem() const;
   // Gives the lock up (and stops listening); calling it again does nothing.
   void release();
 
@@ -38,15 +35,8 @@ class InstanceLock {
   static std::string fileName(const std::string& title);
 
  private:
-  void stopListening();
-
-  std::filesystem::path lockPath_, socketPath_;
-  int fd_ = -1;
-  bool heldElsewhere_ = false;
-  std::string problem_;
-  int listener_ = -1;
-  int wake_[2] = {-1, -1};
-  std::thread thread_;
+  struct State;  // the system's lock and its listener
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace wavenel

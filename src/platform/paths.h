@@ -5,16 +5,19 @@
 
 namespace wavenel {
 
-// The running executable (from /proc/self/exe).
+// The running executable.
 std::filesystem::path programPath();
 // The folder of the running executable.
 std::filesystem::path programDirectory();
-// $XDG_CONFIG_HOME/wavenel, default ~/.config/wavenel.
+// The user's settings folder (on Linux $XDG_CONFIG_HOME/wavenel, default
+// ~/.config/wavenel).
 std::filesystem::path configDirectory();
-// $XDG_DATA_HOME/Wavenel, default ~/.local/share/Wavenel: stands in for the
-// installation folder when none is recorded.
+// The user's data folder (on Linux $XDG_DATA_HOME/Wavenel, default
+// ~/.local/share/Wavenel): stands in for the installation folder when none
+// is recorded.
 std::filesystem::path userDataDirectory();
-// $XDG_RUNTIME_DIR, else a per-user folder under /tmp.
+// The user's folder for the files of running programs (on Linux
+// $XDG_RUNTIME_DIR, else a per-user folder under /tmp).
 std::filesystem::path runtimeDirectory();
 
 }  // namespace wavenel

@@ -36,7 +36,7 @@ class ResourceModule {
       : table_(table), handle_(std::move(handle)) {}
 
   const ResourceTable* table_;
-  std::shared_ptr<void> handle_;  // the dlopen handle; null for the program
+  std::shared_ptr<void> handle_;  // the loaded module; null for the program
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -1,9 +1,9 @@
 #pragma once
-// SIGTERM as a request to end, for the loops that are not SDL's (the
-// configuration dialog's, a snapshot's). SDL turns the signal into a quit
-// event only for a loop that reads SDL's queue; these loops read none.
+// The system's request to end (SIGTERM) for the loops that do not read the
+// window system's queue (the configuration dialog's, a snapshot's): the
+// window system turns it into a quit event only for a loop that reads it.
 
-#include <csignal>
+#include <memory>
 
 namespace wavenel {
 
@@ -21,13 +21,11 @@ class TerminationWatch {
 
   bool requested() const;
   // Readable once a request came; -1 when no pipe could be made (the flag still works).
-  int readFd() const { return readFd_; }
+  int readFd() const;
 
  private:
-  struct sigaction previousAction_ {};
-  int readFd_ = -1, writeFd_ = -1;
-  int previousWriteFd_ = -1;
-  bool previousRequested_ = false;
+  struct State;  // the handler and descriptors this watch replaced
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace wavenel

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 namespace wavenel {
 namespace fs = std::filesystem;
@@ -41,35 +42,37 @@ mode_t currentUmask() {
 
 }  // namespace
 
-FileReplacement::FileReplacement(fs::path target, mode_t mode) : target_(std::move(target)) {
+FileReplacement::FileReplacement(fs::path target, FileReaders readers) : target_(std::move(target)) {
   if (!replaceable(target_)) return;
   std::string pattern = target_.string() + kTemporaryInfix + "XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) return;
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  handle_ = fd;
   temporary_ = pattern;
-  ::fchmod(fd_, mode & ~currentUmask());
+  const mode_t mode = readers == FileReaders::Owner ? 0600 : 0666;
+  ::fchmod(fd, mode & ~currentUmask());
 }
 
 FileReplacement::~FileReplacement() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 bool FileReplacement::write(std::string_view bytes) {
-  while (!failed_ && fd_ >= 0 && !bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  while (!failed_ && handle_ >= 0 && !bytes.empty()) {
+    const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) failed_ = true;
     else bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return !failed_ && fd_ >= 0;
+  return !failed_ && handle_ >= 0;
 }
 
 bool FileReplacement::commit() {
-  if (fd_ < 0 || failed_) return false;
-  bool ok = ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
-  fd_ = -1;
+  if (handle_ < 0 || failed_) return false;
+  const int fd = static_cast<int>(std::exchange(handle_, -1));
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
   // Checked again: something may have been put at the path meanwhile.
   if (!ok || !replaceable(target_) || std::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
   temporary_.clear();

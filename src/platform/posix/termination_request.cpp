@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace wavenel {
 namespace {
@@ -29,33 +30,44 @@ bool handlesSignal(const struct sigaction& action) {
 
 }  // namespace
 
-TerminationWatch::TerminationWatch() : previousWriteFd_(gWriteFd), previousRequested_(gRequested != 0) {
+struct TerminationWatch::State {
+  struct sigaction previousAction {};
+  int readFd = -1, writeFd = -1;
+  int previousWriteFd = gWriteFd;
+  bool previousRequested = gRequested != 0;
+};
+
+TerminationWatch::TerminationWatch() : state_(std::make_unique<State>()) {
+  State& s = *state_;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
+    s.readFd = fds[0];
+    s.writeFd = fds[1];
   }
   // A request that an outer watch already holds counts for this one too.
-  gWriteFd = writeFd_;
-  if (previousRequested_) onTerminate(SIGTERM);
+  gWriteFd = s.writeFd;
+  if (s.previousRequested) onTerminate(SIGTERM);
   struct sigaction action {};
   action.sa_handler = onTerminate;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, &previousAction_);
+  sigaction(SIGTERM, &action, &s.previousAction);
 }
 
 TerminationWatch::~TerminationWatch() {
-  sigaction(SIGTERM, &previousAction_, nullptr);
+  State& s = *state_;
+  sigaction(SIGTERM, &s.previousAction, nullptr);
   const bool came = gRequested != 0;
-  gWriteFd = previousWriteFd_;
-  gRequested = previousRequested_ ? 1 : 0;
-  if (readFd_ >= 0) close(readFd_);
-  if (writeFd_ >= 0) close(writeFd_);
+  gWriteFd = s.previousWriteFd;
+  gRequested = s.previousRequested ? 1 : 0;
+  if (s.readFd >= 0) close(s.readFd);
+  if (s.writeFd >= 0) close(s.writeFd);
   // An outer watch or SDL's handler hears of it; with the default action
   // the request is met by this loop having ended.
-  if (came && handlesSignal(previousAction_)) raise(SIGTERM);
+  if (came && handlesSignal(s.previousAction)) raise(SIGTERM);
 }
+
+int TerminationWatch::readFd() const { return state_->readFd; }
 
 bool TerminationWatch::requested() const { return gRequested != 0; }
 
