@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "config/dialog_templates.h"
-#include "config/help_text.h"
+#include "dialog/help_text.h"
 #include "library/texts.h"
 #include "platform/codepage.h"
 

@@ -6,7 +6,7 @@
 #include <QSlider>
 
 #include "config/dialog_templates.h"
-#include "config/resolution_list.h"
+#include "dialog/resolution_list.h"
 #include "library/texts.h"
 #include "platform/codepage.h"
 #include "shell/settings.h"

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "config/dialog_owner.h"
+#include "dialog/dialog_owner.h"
 
 class QAbstractButton;
 class QComboBox;

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "config/dialog_look.h"
-#include "config/dialog_owner.h"
+#include "dialog/dialog_owner.h"
 #include "library/photo_folder.h"
 #include "platform/resource_module.h"
 #include "platform/termination_request.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/dialog_owner.h"
+#include "dialog/dialog_owner.h"
 #include "config/settings_dialog.h"
 #include "flagpack/archive_writer.h"
 #include "support/temp_dir.h"
