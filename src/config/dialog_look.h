@@ -11,13 +11,13 @@
 #include <QPixmap>
 #include <QSize>
 
+#include "dialog/dialog_ids.h"
+
 class QPainter;
 class QWidget;
 
 namespace wavenel {
 
-inline constexpr int kBackgroundBitmap = 252;
-inline constexpr int kProgramIcon = 100, kInsertIcon = 102, kRemoveIcon = 103;
 inline const QColor kTransparentTextBack{200, 200, 200};
 
 // How many times the picture is doubled so that it covers the window:

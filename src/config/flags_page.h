@@ -12,6 +12,7 @@
 
 #include "config/dialog_look.h"
 #include "config/flag_lists.h"
+#include "dialog/dialog_ids.h"
 #include "library/photo_folder.h"
 
 class QAbstractButton;
@@ -23,9 +24,6 @@ class QWidget;
 
 namespace wavenel {
 
-inline constexpr int kSetList = 1100, kFlagList = 1101, kFolderList = 1102, kInformationPane = 1104;
-inline constexpr int kRandomOrder = 1135, kDelayLabel = 1136, kDelaySlider = 1137;
-inline constexpr int kPhotoList = 1146, kAddPhotos = 1147, kRemovePhoto = 1148;
 inline constexpr const char* kRecordMimeType = "application/x-wavenel-record";
 
 class FlagsPage : public QObject {

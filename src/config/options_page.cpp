@@ -14,8 +14,6 @@
 namespace wavenel {
 namespace {
 
-constexpr std::uint32_t kDefaultResolutionText = 396;
-
 bool isWind(int id) { return id >= kFirstWind && id < kFirstWind + 4; }
 bool isCamera(int id) { return id >= kFirstCamera && id < kFirstCamera + 4; }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include "dialog/dialog_ids.h"
 #include "dialog/dialog_owner.h"
 
 class QAbstractButton;
@@ -13,11 +14,6 @@ class QSlider;
 class QWidget;
 
 namespace wavenel {
-
-inline constexpr int kMouseExit = 1058, kOnTop = 1059, kFlagName = 1060, kDisableSleep = 1063;
-inline constexpr int kLimitRate = 1070, kDepth16Button = 1075, kDepth24Button = 1076, kDepth32Button = 1077;
-inline constexpr int kResolutionList = 1095, kRateSlider = 1117, kRateLabel = 1119;
-inline constexpr int kFirstWind = 1129, kFirstCamera = 1139;
 
 class OptionsPage : public QObject {
  public:

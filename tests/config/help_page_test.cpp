@@ -15,7 +15,7 @@ class HelpPageTest : public DialogTest {};
 
 TEST_F(HelpPageTest, DeliveredTextGivesFourteenRows) {
   auto dialog = openDialog(kHelpPage);
-  auto* table = control<QTreeWidget>(*dialog->pageWindow(kHelpPage), kCommandTable);
+  auto* table = control<QTreeWidget>(*dialog->pageWindow(kHelpPage), kHelpKeyList);
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->topLevelItemCount(), 14);
   EXPECT_EQ(table->columnCount(), 3);
