@@ -1,16 +1,13 @@
 #pragma once
-// The Options page: resolution and colour depth, frame-rate limit, camera,
-// wind and four switches, each written into the live settings at once.
+// The Options page's widgets, bound to its logic (dialog/options_model.h).
 
 #include <QObject>
 
+#include "config/qt_page_controls.h"
 #include "dialog/dialog_ids.h"
 #include "dialog/dialog_owner.h"
+#include "dialog/options_model.h"
 
-class QAbstractButton;
-class QComboBox;
-class QLabel;
-class QSlider;
 class QWidget;
 
 namespace wavenel {
@@ -19,28 +16,13 @@ class OptionsPage : public QObject {
  public:
   // owner may be null (no saver running); modes may be null (no modes known).
   OptionsPage(QWidget& page, DialogOwner* owner, DisplayModeTable* modes);
-  void setUp();
-  int ratePosition() const;
-  // Lists the modes of depth (ScreenBitMode value); returns the modes listed
-  // and lowers the depth where the device has none of it.
-  int fillResolutions(int& depth);
+  void setUp() { model_.setUp(); }
+  int ratePosition() const { return model_.ratePosition(); }
+  int fillResolutions(int& depth) { return model_.fillResolutions(depth); }
 
  private:
-  void command(int id);
-  void readDepth();
-  void checkDepth(int depth);
-  void enableRate();
-  void rateMoved(int position);
-  QAbstractButton* button(int id) const;
-
-  QWidget& page_;
-  DialogOwner* owner_;
-  DisplayModeTable* modes_;
-  DisplayModeTable noModes_;
-  QComboBox* resolutions_;
-  QSlider* rate_;
-  QLabel* rateLabel_;
-  bool settingUp_ = false;
+  QtPageControls controls_;
+  OptionsModel model_;
 };
 
 }  // namespace wavenel
