@@ -17,7 +17,7 @@
 #include <QTextEdit>
 
 #include "config/dialog_templates.h"
-#include "config/record_icons.h"
+#include "dialog/record_icons.h"
 #include "config/rich_text.h"
 #include "library/texts.h"
 #include "shell/settings.h"
@@ -25,28 +25,9 @@
 namespace wavenel {
 namespace {
 
-constexpr int kMinDelay = 8, kMaxDelay = 600;  // seconds
-
 QByteArray encodeId(std::int32_t id) { return QByteArray::number(id); }
 
-// The file of a photo id; empty for flags and folders.
-std::string photoFile(std::int32_t id) {
-  for (const Photo& photo : photos().table)
-    if (photo.id == id) return photo.path;
-  return {};
-}
-
-std::optional<std::int32_t> photoIdOf(const std::string& file) {
-  for (const Photo& photo : photos().table)
-    if (photo.path == file) return photo.id;
-  return std::nullopt;
-}
-
 }  // namespace
-
-QString delayText(int seconds) {
-  return QString::asprintf("%dm %2ds", seconds / 60, seconds % 60);
-}
 
 FlagsPage::FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser chooser)
     : QObject(&page),
@@ -140,10 +121,7 @@ void FlagsPage::setUp() {
     delay_->setValue(s.switchDelay);
   }
   random_->setChecked(s.randomizeFlags != 0);
-  std::vector<std::int32_t> folderIds;
-  FolderCursor cursor;
-  for (std::int32_t id = nextFolder(cursor); id != -1; id = nextFolder(cursor)) folderIds.push_back(id);
-  folders_->setIds(std::move(folderIds));
+  folders_->setIds(folderIds());
   set_->reload();
   if (set_->rowCount() > 0) selectRow(ListKind::Set, set_->rowCount() - 1);
   photos_->deleteAllItems();
@@ -166,12 +144,9 @@ void FlagsPage::folderChosen(int row) {
   settings().selectedFolder = row;
   const std::int32_t id = folders_->idAt(row);
   showInformation(id);
-  setPhotoMode(id == kFolderMyPhotos);
+  setPhotoMode(isPhotoFolder(id));
   if (!setUpDone_) return;
-  std::vector<std::int32_t> members;
-  MemberCursor cursor;
-  for (std::int32_t m = nextMember(id, cursor); m != -1; m = nextMember(id, cursor)) members.push_back(m);
-  members_->setIds(std::move(members));
+  members_->setIds(folderMembers(id));
   if (members_->rowCount() > 0) selectRow(ListKind::Flag, 0);
 }
 
@@ -225,13 +200,13 @@ void FlagsPage::insertSelected(ListKind kind) {
 }
 
 void FlagsPage::doubleClicked(ListKind kind, int row) {
-  if (kind == ListKind::Set) removeSetEntry(row);
+  if (behaviourOf(kind).doubleClickRemoves) removeSetEntry(row);
   else insertRecord(idAt(kind, row));
 }
 
 void FlagsPage::command(int id) {
   switch (id) {
-    case kInsertButton: insertSelected(photoMode_ ? ListKind::Photo : ListKind::Flag); break;
+    case kInsertButton: insertSelected(insertSource(photoMode_)); break;
     case kRemoveButton: removeSetEntry(selectedRow(ListKind::Set)); break;
     case kRandomOrder: settings().randomizeFlags = random_->isChecked() ? 1 : 0; break;
     case kAddPhotos: changePhotos([this] { addPhotos(photoFolderPath(), chooser_); }); break;
@@ -248,33 +223,25 @@ void FlagsPage::command(int id) {
 // each photo it holds by its file and loses those that are gone, and its
 // list shows that at once.
 void FlagsPage::changePhotos(const std::function<void()>& change) {
-  std::vector<std::string> files;  // per set row; empty for flags and folders
-  for (int row = 0; row < set_->rowCount(); ++row) files.push_back(photoFile(set_->idAt(row)));
+  const std::vector<std::string> files = setPhotoFiles();
   change();
-  for (int row = static_cast<int>(files.size()) - 1; row >= 0; --row) {
-    const std::string& file = files[static_cast<std::size_t>(row)];
-    if (file.empty()) continue;
-    if (std::optional<std::int32_t> id = photoIdOf(file)) set_->replaceAt(row, *id);
-    else set_->removeAt(row);
+  for (const PhotoRenumbering& photo : renumberedPhotos(files)) {
+    if (photo.id) set_->replaceAt(photo.row, *photo.id);
+    else set_->removeAt(photo.row);
   }
 }
 
-void FlagsPage::showDelay(int position) { delayLabel_->setText(delayText(position)); }
+void FlagsPage::showDelay(int position) { delayLabel_->setText(QString::fromStdString(delayText(position))); }
 
 std::optional<std::int32_t> FlagsPage::beginDrag(ListKind kind, int row) {
-  if (dragging_) return std::nullopt;
-  const std::int32_t id = idAt(kind, row);
-  CatalogRecord* record = findRecord(id);
-  if (!record || !recordIcon(*record, IconSize::Medium)) return std::nullopt;
-  if (kind == ListKind::Set) set_->removeAt(row);
-  dragging_ = true;
+  std::optional<std::int32_t> id = drag_.begin(idAt(kind, row));
+  if (id && behaviourOf(kind).dragRemovesEntry) set_->removeAt(row);
   return id;
 }
 
 void FlagsPage::dropOnSet(QPoint pos, std::int32_t id) {
-  dragging_ = false;
   delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
-  if (!findRecord(id)) return;
+  if (!drag_.drop(id)) return;
   const QModelIndex under = list(ListKind::Set).indexAt(pos);
   const int row = set_->insertBefore(under.isValid() ? under.row() : -1, id);
   selectRow(ListKind::Set, row);
@@ -296,7 +263,7 @@ void FlagsPage::startDrag(ListKind kind, int row) {
   for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::IgnoreAction}) drag->setDragCursor(noCursor, action);
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   // Released anywhere but the set list: a set entry dragged off stays removed.
-  dragging_ = false;
+  drag_.end();
   delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
   list(ListKind::Set).viewport()->update();
 }
@@ -317,8 +284,8 @@ bool FlagsPage::eventFilter(QObject* watched, QEvent* event) {
 bool FlagsPage::keyEvent(ListKind kind, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
-  if (key == Qt::Key_Insert && kind != ListKind::Set) insertSelected(kind);
-  else if (key == Qt::Key_Delete && kind == ListKind::Set) removeSetEntry(selectedRow(kind));
+  if (key == Qt::Key_Insert && behaviourOf(kind).insertKeyInserts) insertSelected(kind);
+  else if (key == Qt::Key_Delete && behaviourOf(kind).deleteKeyRemoves) removeSetEntry(selectedRow(kind));
   else return false;
   settings().switchDelay = delay_->value();
   return true;

@@ -90,12 +90,9 @@ class FlagsPage : public QObject {
   QWidget* removeButton_;
   bool setUpDone_ = false;
   bool photoMode_ = false;
-  bool dragging_ = false;
+  RecordDrag drag_;
   std::optional<QPoint> pressAt_;
   int pressRow_ = -1;
 };
-
-// "%dm %2ds" of seconds.
-QString delayText(int seconds);
 
 }  // namespace wavenel

@@ -1,0 +1,119 @@
+#include <filesystem>
+
+#include "dialog/dialog_model_fixture.h"
+#include "dialog/flags_model.h"
+#include "library/flag_catalog.h"
+#include "library/photo_folder.h"
+
+namespace wavenel::test {
+namespace {
+namespace fs = std::filesystem;
+
+class FlagsModelTest : public DialogModelTest {};
+
+TEST(DelayText, MinutesAndBlankPaddedSeconds) {
+  struct Case {
+    int seconds;
+    const char* shown;
+  };
+  for (Case c : {Case{600, "10m  0s"}, Case{8, "0m  8s"}, Case{90, "1m 30s"}, Case{599, "9m 59s"}})
+    EXPECT_EQ(delayText(c.seconds), c.shown) << c.seconds;
+}
+
+TEST(ListBehaviour, OnlyTheSetListTakesEntriesOut) {
+  for (ListKind kind : {ListKind::Folder, ListKind::Flag, ListKind::Photo}) {
+    EXPECT_TRUE(behaviourOf(kind).insertKeyInserts);
+    EXPECT_FALSE(behaviourOf(kind).deleteKeyRemoves || behaviourOf(kind).doubleClickRemoves ||
+                 behaviourOf(kind).dragRemovesEntry);
+  }
+  const ListBehaviour& set = behaviourOf(ListKind::Set);
+  EXPECT_FALSE(set.insertKeyInserts);
+  EXPECT_TRUE(set.deleteKeyRemoves && set.doubleClickRemoves && set.dragRemovesEntry);
+  EXPECT_EQ(insertSource(true), ListKind::Photo);
+  EXPECT_EQ(insertSource(false), ListKind::Flag);
+}
+
+TEST_F(FlagsModelTest, FoldersAndTheirMembersInCatalogueOrder) {
+  EXPECT_EQ(folderIds(), (std::vector<std::int32_t>{kFolderAll, kFolderMyPhotos, kPairFolder}));
+  EXPECT_EQ(folderMembers(kPairFolder), (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(folderMembers(kFolderAll).size(), static_cast<std::size_t>(kModelFlags));
+  EXPECT_TRUE(isPhotoFolder(kFolderMyPhotos));
+  EXPECT_FALSE(isPhotoFolder(kFolderAll));
+}
+
+// The set starts as 1, 2, 3 in every case.
+TEST_F(FlagsModelTest, EditingTheSetByRows) {
+  struct Case {
+    const char* what;
+    int row;
+    std::int32_t id;
+    int newRow;
+    std::vector<std::int32_t> set;
+  };
+  for (const Case& c : {Case{"before the second", 1, 4, 1, {1, 4, 2, 3}}, Case{"before the first", 0, 5, 0, {5, 1, 2, 3}},
+                        Case{"no row: appended", -1, 4, 3, {1, 2, 3, 4}}, Case{"past the end: appended", 9, 4, 3, {1, 2, 3, 4}},
+                        Case{"a duplicate", 0, 3, 0, {3, 1, 2, 3}}, Case{"a folder", 2, kPairFolder, 2, {1, 2, kPairFolder, 3}}}) {
+    setFlagSet({1, 2, 3});
+    EXPECT_EQ(insertIntoSet(c.row, c.id), c.newRow) << c.what;
+    EXPECT_EQ(flagSet(), c.set) << c.what;
+  }
+  setFlagSet({1, 2, 3});
+  EXPECT_TRUE(removeFromSetAt(1));
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 3}));
+  EXPECT_FALSE(removeFromSetAt(2));
+  EXPECT_FALSE(removeFromSetAt(-1));
+  EXPECT_TRUE(replaceInSet(0, 6));
+  EXPECT_FALSE(replaceInSet(0, 6));  // already so: no change to show
+  EXPECT_FALSE(replaceInSet(5, 6));
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{6, 3}));
+  EXPECT_EQ(setIdAt(1), 3);
+  EXPECT_EQ(setIdAt(2), -1);
+  EXPECT_EQ(setRows(), 2);
+}
+
+TEST_F(FlagsModelTest, OneDragAtATimeAndOnlyOfARecordWithItsIcon) {
+  RecordDrag drag;
+  EXPECT_EQ(drag.begin(2), 2);
+  EXPECT_FALSE(drag.begin(3));  // one runs already
+  EXPECT_EQ(drag.drop(2), 2);
+  EXPECT_FALSE(drag.active());
+  EXPECT_FALSE(drag.begin(kFlagWithoutIcons));
+  EXPECT_FALSE(drag.begin(59999));  // no such record
+  EXPECT_EQ(drag.begin(kPairFolder), kPairFolder);
+  drag.end();  // released elsewhere
+  EXPECT_EQ(drag.begin(1), 1);
+  EXPECT_FALSE(drag.drop(59999));  // the record went during the drag
+  EXPECT_FALSE(drag.active());
+}
+
+// Photos keep their place in the set through a renumbering of the photo
+// folder; a photo whose file went leaves the set.
+TEST_F(FlagsModelTest, SetEntriesFollowTheirPhotoFiles) {
+  const fs::path folder = photoFolderPath();
+  fs::create_directories(folder);
+  for (const char* name : {"beach.png", "hill.png", "lake.png"}) writeFile(folder / name, solidPng(20, 10, 9));
+  clearPhotos();
+  scanPhotos(folder.string());
+  ASSERT_EQ(photos().table.size(), 3u);
+  auto idOf = [](const std::string& name) {
+    for (const Photo& p : photos().table)
+      if (fs::path(p.path).filename() == name) return p.id;
+    return -1;
+  };
+  setFlagSet({1, idOf("hill.png"), 2, idOf("lake.png"), idOf("beach.png")});
+  const std::vector<std::string> files = setPhotoFiles();
+  EXPECT_TRUE(files[0].empty());
+  EXPECT_EQ(fs::path(files[1]).filename(), "hill.png");
+  removePhoto(idOf("hill.png"), folder.string());
+  const std::vector<PhotoRenumbering> changes = renumberedPhotos(files);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].row, 4);  // from the last row up, so that removals keep the rows above
+  EXPECT_EQ(changes[0].id, idOf("beach.png"));
+  EXPECT_EQ(changes[1].row, 3);
+  EXPECT_EQ(changes[1].id, idOf("lake.png"));
+  EXPECT_EQ(changes[2].row, 1);
+  EXPECT_FALSE(changes[2].id);
+}
+
+}  // namespace
+}  // namespace wavenel::test
