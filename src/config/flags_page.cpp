@@ -32,6 +32,8 @@ QByteArray encodeId(std::int32_t id) { return QByteArray::number(id); }
 FlagsPage::FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser chooser)
     : QObject(&page),
       page_(page),
+      controls_(page),
+      model_(controls_),
       fonts_(fonts),
       chooser_(std::move(chooser)),
       folders_(new RecordListModel(true, this)),
@@ -40,10 +42,10 @@ FlagsPage::FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser choos
       photos_(new PhotoListModel(this)),
       information_(require<QTextEdit>(page, kInformationPane)),
       delay_(require<QSlider>(page, kDelaySlider)),
-      delayLabel_(require<QLabel>(page, kDelayLabel)),
-      random_(require<QCheckBox>(page, kRandomOrder)),
       addButton_(require<QWidget>(page, kAddPhotos)),
       removeButton_(require<QWidget>(page, kRemovePhoto)) {
+  require<QLabel>(page, kDelayLabel);  // the model reaches these by id
+  require<QCheckBox>(page, kRandomOrder);
   lists_ = {require<QListView>(page, kFolderList), require<QListView>(page, kFlagList),
             require<QListView>(page, kSetList), require<QListView>(page, kPhotoList)};
   configureLists();
@@ -106,21 +108,11 @@ void FlagsPage::connectControls() {
   for (int id : {kInsertButton, kRemoveButton, kRandomOrder, kAddPhotos, kRemovePhoto})
     if (auto* button = control<QAbstractButton>(page_, id))
       connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
-  connect(delay_, &QSlider::valueChanged, this, [this](int position) {
-    settings().switchDelay = position;
-    showDelay(position);
-  });
+  connect(delay_, &QSlider::valueChanged, this, [this](int position) { model_.delayMoved(position); });
 }
 
 void FlagsPage::setUp() {
-  SaverSettings& s = settings();
-  showDelay(s.switchDelay);
-  delay_->setRange(kMinDelay, kMaxDelay);
-  {
-    const QSignalBlocker quiet(delay_);  // the stored delay is kept as it is until the slider moves
-    delay_->setValue(s.switchDelay);
-  }
-  random_->setChecked(s.randomizeFlags != 0);
+  model_.setUp();
   folders_->setIds(folderIds());
   set_->reload();
   if (set_->rowCount() > 0) selectRow(ListKind::Set, set_->rowCount() - 1);
@@ -138,10 +130,10 @@ void FlagsPage::selectFolder(int index) {
   selectRow(ListKind::Folder, index);
 }
 
-int FlagsPage::delayPosition() const { return delay_->value(); }
+int FlagsPage::delayPosition() const { return model_.delayPosition(); }
 
 void FlagsPage::folderChosen(int row) {
-  settings().selectedFolder = row;
+  model_.folderChosen(row);
   const std::int32_t id = folders_->idAt(row);
   showInformation(id);
   setPhotoMode(isPhotoFolder(id));
@@ -153,8 +145,7 @@ void FlagsPage::folderChosen(int row) {
 void FlagsPage::itemChosen(ListKind kind, int row) { showInformation(idAt(kind, row)); }
 
 void FlagsPage::showInformation(std::int32_t id) {
-  CatalogRecord* record = findRecord(id);
-  showRtf(*information_->document(), record ? recordInformation(*record) : "");
+  showRtf(*information_->document(), informationOf(id));
   information_->moveCursor(QTextCursor::Start);  // each text is read from its first line
 }
 
@@ -208,7 +199,7 @@ void FlagsPage::command(int id) {
   switch (id) {
     case kInsertButton: insertSelected(insertSource(photoMode_)); break;
     case kRemoveButton: removeSetEntry(selectedRow(ListKind::Set)); break;
-    case kRandomOrder: settings().randomizeFlags = random_->isChecked() ? 1 : 0; break;
+    case kRandomOrder: model_.randomOrderClicked(); break;
     case kAddPhotos: changePhotos([this] { addPhotos(photoFolderPath(), chooser_); }); break;
     case kRemovePhoto:
       if (int row = selectedRow(ListKind::Photo); row >= 0)
@@ -216,7 +207,7 @@ void FlagsPage::command(int id) {
       break;
     default: break;
   }
-  settings().switchDelay = delay_->value();
+  model_.commandDone();
 }
 
 // Every scan of the photo folder numbers the photos anew. The set keeps
@@ -231,7 +222,6 @@ void FlagsPage::changePhotos(const std::function<void()>& change) {
   }
 }
 
-void FlagsPage::showDelay(int position) { delayLabel_->setText(QString::fromStdString(delayText(position))); }
 
 std::optional<std::int32_t> FlagsPage::beginDrag(ListKind kind, int row) {
   std::optional<std::int32_t> id = drag_.begin(idAt(kind, row));
@@ -287,7 +277,7 @@ bool FlagsPage::keyEvent(ListKind kind, QEvent* event) {
   if (key == Qt::Key_Insert && behaviourOf(kind).insertKeyInserts) insertSelected(kind);
   else if (key == Qt::Key_Delete && behaviourOf(kind).deleteKeyRemoves) removeSetEntry(selectedRow(kind));
   else return false;
-  settings().switchDelay = delay_->value();
+  model_.commandDone();
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "config/dialog_look.h"
 #include "config/flag_lists.h"
+#include "config/qt_page_controls.h"
 #include "dialog/dialog_ids.h"
 #include "library/photo_folder.h"
 
@@ -62,7 +63,6 @@ class FlagsPage : public QObject {
   void setPhotoMode(bool on);
   void command(int id);
   void changePhotos(const std::function<void()>& change);
-  void showDelay(int position);
   void showInformation(std::int32_t id);
   void selectRow(ListKind kind, int row);
   int selectedRow(ListKind kind) const;
@@ -73,6 +73,8 @@ class FlagsPage : public QObject {
   void startDrag(ListKind kind, int row);
 
   QWidget& page_;
+  QtPageControls controls_;
+  FlagsPageModel model_;
   const DialogFonts& fonts_;
   PhotoChooser chooser_;
   std::array<QListView*, 4> lists_{};
@@ -84,8 +86,6 @@ class FlagsPage : public QObject {
   PhotoListModel* photos_;
   QTextEdit* information_;
   QSlider* delay_;
-  QLabel* delayLabel_;
-  QAbstractButton* random_;
   QWidget* addButton_;
   QWidget* removeButton_;
   bool setUpDone_ = false;

@@ -6,6 +6,8 @@
 #include "dialog/record_icons.h"
 #include "library/flag_catalog.h"
 #include "library/photo_folder.h"
+#include "library/texts.h"
+#include "shell/settings.h"
 
 namespace wavenel {
 namespace {
@@ -95,6 +97,33 @@ std::vector<PhotoRenumbering> renumberedPhotos(const std::vector<std::string>& f
   }
   return changes;
 }
+
+const char* informationOf(std::int32_t id) {
+  CatalogRecord* record = findRecord(id);
+  return record ? recordInformation(*record) : "";
+}
+
+void FlagsPageModel::setUp() {
+  const SaverSettings& s = settings();
+  settingUp_ = true;
+  controls_.setText(kDelayLabel, delayText(s.switchDelay));
+  controls_.setRange(kDelaySlider, kMinDelay, kMaxDelay);
+  controls_.setPosition(kDelaySlider, s.switchDelay);
+  controls_.setChecked(kRandomOrder, s.randomizeFlags != 0);
+  settingUp_ = false;
+}
+
+void FlagsPageModel::delayMoved(int position) {
+  if (settingUp_) return;
+  settings().switchDelay = position;
+  controls_.setText(kDelayLabel, delayText(position));
+}
+
+void FlagsPageModel::randomOrderClicked() { settings().randomizeFlags = controls_.checked(kRandomOrder) ? 1 : 0; }
+
+void FlagsPageModel::commandDone() { settings().switchDelay = controls_.position(kDelaySlider); }
+
+void FlagsPageModel::folderChosen(int row) { settings().selectedFolder = row; }
 
 std::optional<std::int32_t> RecordDrag::begin(std::int32_t id) {
   if (active_) return std::nullopt;

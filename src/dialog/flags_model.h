@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog_ids.h"
+#include "dialog/page_controls.h"
+
 namespace wavenel {
 
 inline constexpr int kMinDelay = 8, kMaxDelay = 600;  // seconds, the delay slider's range
@@ -65,6 +68,29 @@ struct PhotoRenumbering {
   std::optional<std::int32_t> id;
 };
 std::vector<PhotoRenumbering> renumberedPhotos(const std::vector<std::string>& files);
+
+// The record's information text (RTF, code page 1252); empty without a record.
+const char* informationOf(std::int32_t id);
+
+// The page's controls beside its lists, and the settings they edit: the
+// delay slider with its label, random order, and the folder chosen.
+class FlagsPageModel {
+ public:
+  explicit FlagsPageModel(PageControls& controls) : controls_(controls) {}
+  // The stored delay is kept as it is (even below the slider's range)
+  // until the slider moves.
+  void setUp();
+  void delayMoved(int position);
+  void randomOrderClicked();
+  // After any command of the page the delay is the slider's.
+  void commandDone();
+  void folderChosen(int row);
+  int delayPosition() const { return controls_.position(kDelaySlider); }
+
+ private:
+  PageControls& controls_;
+  bool settingUp_ = false;
+};
 
 // One drag at a time, of a record that has its 32-pixel icon.
 class RecordDrag {

@@ -2,8 +2,10 @@
 
 #include "dialog/dialog_model_fixture.h"
 #include "dialog/flags_model.h"
+#include "dialog/table_controls.h"
 #include "library/flag_catalog.h"
 #include "library/photo_folder.h"
+#include "shell/settings.h"
 
 namespace wavenel::test {
 namespace {
@@ -84,6 +86,37 @@ TEST_F(FlagsModelTest, OneDragAtATimeAndOnlyOfARecordWithItsIcon) {
   EXPECT_EQ(drag.begin(1), 1);
   EXPECT_FALSE(drag.drop(59999));  // the record went during the drag
   EXPECT_FALSE(drag.active());
+}
+
+TEST_F(FlagsModelTest, TheDelaySliderAndRandomOrderWriteTheLiveSettings) {
+  TableControls controls;
+  settings().switchDelay = 5;  // below the slider's range: kept until the slider moves
+  settings().randomizeFlags = 1;
+  FlagsPageModel model(controls);
+  model.setUp();
+  EXPECT_EQ(controls.at(kDelaySlider).low, kMinDelay);
+  EXPECT_EQ(controls.at(kDelaySlider).high, kMaxDelay);
+  EXPECT_EQ(controls.at(kDelayLabel).text, "0m  5s");
+  EXPECT_TRUE(controls.at(kRandomOrder).checked);
+  EXPECT_EQ(settings().switchDelay, 5);
+  controls.setPosition(kDelaySlider, 90);
+  model.delayMoved(90);
+  EXPECT_EQ(settings().switchDelay, 90);
+  EXPECT_EQ(controls.at(kDelayLabel).text, "1m 30s");
+  controls.controls[kRandomOrder].checked = false;
+  model.randomOrderClicked();
+  EXPECT_EQ(settings().randomizeFlags, 0);
+  settings().switchDelay = 40;
+  model.commandDone();  // any command of the page reads the slider back
+  EXPECT_EQ(settings().switchDelay, 90);
+  EXPECT_EQ(model.delayPosition(), 90);
+  model.folderChosen(2);
+  EXPECT_EQ(settings().selectedFolder, 2);
+}
+
+TEST_F(FlagsModelTest, InformationTextsOfRecords) {
+  EXPECT_NE(std::string(informationOf(1)).find("Land 1"), std::string::npos) << informationOf(1);
+  EXPECT_STREQ(informationOf(59999), "");
 }
 
 // Photos keep their place in the set through a renumbering of the photo
