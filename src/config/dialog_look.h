@@ -12,6 +12,7 @@
 #include <QSize>
 
 #include "dialog/dialog_ids.h"
+#include "dialog/frame_geometry.h"
 
 class QPainter;
 class QWidget;
@@ -20,8 +21,7 @@ namespace wavenel {
 
 inline const QColor kTransparentTextBack{200, 200, 200};
 
-// How many times the picture is doubled so that it covers the window:
-// 1, 2, 4, ... (both sides).
+// dialog/frame_geometry.h for Qt's sizes.
 int backgroundScale(QSize picture, QSize window);
 
 // The dialog background: bitmap 252, or a soft sky gradient when missing.

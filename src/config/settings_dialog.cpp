@@ -182,15 +182,10 @@ QWidget* SettingsDialog::pageWindow(int page) const {
 void SettingsDialog::centreOnScreen() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect whole = screen->geometry(), work = screen->availableGeometry();
+  auto box = [](const QRect& r) { return Box{r.left(), r.top(), r.width(), r.height()}; };
   const QSize size = frameGeometry().size().expandedTo(this->size());
-  auto place = [](int centred, int low, int high, int extent) {
-    if (centred < low) return low;
-    if (centred + extent > high) return high - extent;
-    return centred;
-  };
-  move(place(whole.center().x() - size.width() / 2, work.left(), work.right() + 1, size.width()),
-       place(whole.center().y() - size.height() / 2, work.top(), work.bottom() + 1, size.height()));
+  const auto [left, top] = framePosition(box(screen->geometry()), box(screen->availableGeometry()), {size.width(), size.height()});
+  move(left, top);
 }
 
 void SettingsDialog::stayAboveOwner() {
