@@ -117,9 +117,8 @@ void FlagsPage::setUp() {
   set_->reload();
   if (set_->rowCount() > 0) selectRow(ListKind::Set, set_->rowCount() - 1);
   photos_->deleteAllItems();
-  for (int k = 0; k < static_cast<int>(photos().table.size()); ++k)
-    photos_->insertItem(k, findRecord(kFirstPhotoId + k) ? recordTitle(*findRecord(kFirstPhotoId + k)) : "NULL",
-                        kFirstPhotoId + k);
+  const std::vector<PhotoItem> items = photoItems();
+  for (std::size_t k = 0; k < items.size(); ++k) photos_->insertItem(static_cast<int>(k), items[k].title, items[k].id);
   information_->clear();
   setPhotoMode(false);
   setUpDone_ = true;

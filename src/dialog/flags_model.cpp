@@ -55,6 +55,15 @@ std::vector<std::int32_t> folderMembers(std::int32_t folderId) {
 
 bool isPhotoFolder(std::int32_t folderId) { return folderId == kFolderMyPhotos; }
 
+std::vector<PhotoItem> photoItems() {
+  std::vector<PhotoItem> items;
+  for (int k = 0; k < static_cast<int>(photos().table.size()); ++k) {
+    CatalogRecord* record = findRecord(kFirstPhotoId + k);
+    items.push_back({record ? recordTitle(*record) : "NULL", kFirstPhotoId + k});
+  }
+  return items;
+}
+
 int setRows() { return static_cast<int>(catalog().flagSet.ids.size()); }
 
 std::int32_t setIdAt(int row) {

@@ -47,6 +47,14 @@ std::vector<std::int32_t> folderMembers(std::int32_t folderId);
 // The folder "My Photos" switches the page to the photo list.
 bool isPhotoFolder(std::int32_t folderId);
 
+// The photo list as the page fills it: item k is photo kFirstPhotoId + k
+// with its title (code page 1252; "NULL" for a photo without a record).
+struct PhotoItem {
+  std::string title;
+  std::int32_t id;
+};
+std::vector<PhotoItem> photoItems();
+
 // The live flag set by rows, entry k on row k.
 int setRows();
 std::int32_t setIdAt(int row);  // -1 past the end

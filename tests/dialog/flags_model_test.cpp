@@ -133,6 +133,12 @@ TEST_F(FlagsModelTest, SetEntriesFollowTheirPhotoFiles) {
       if (fs::path(p.path).filename() == name) return p.id;
     return -1;
   };
+  const std::vector<PhotoItem> items = photoItems();
+  ASSERT_EQ(items.size(), 3u);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    EXPECT_EQ(items[k].id, kFirstPhotoId + static_cast<std::int32_t>(k));
+    EXPECT_NE(items[k].title.find("(20x10x"), std::string::npos) << items[k].title;  // "name (WxHxD)"
+  }
   setFlagSet({1, idOf("hill.png"), 2, idOf("lake.png"), idOf("beach.png")});
   const std::vector<std::string> files = setPhotoFiles();
   EXPECT_TRUE(files[0].empty());
