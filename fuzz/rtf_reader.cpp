@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "config/rtf_reader.h"
+#include "dialog/rtf_reader.h"
 #include "fuzz_input.h"
 
 using namespace wavenel;

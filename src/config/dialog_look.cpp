@@ -84,11 +84,7 @@ QPixmap drawnProgramIcon() {
 }  // namespace
 
 int backgroundScale(QSize picture, QSize window) {
-  if (picture.isEmpty()) return 1;
-  int scale = 1;
-  while ((picture.width() * scale < window.width() || picture.height() * scale < window.height()) && scale < 64)
-    scale *= 2;
-  return scale;
+  return backgroundScale(Extent{picture.width(), picture.height()}, Extent{window.width(), window.height()});
 }
 
 QImage loadBackgroundPicture() {

@@ -11,17 +11,17 @@
 #include <QPixmap>
 #include <QSize>
 
+#include "dialog/dialog_ids.h"
+#include "dialog/frame_geometry.h"
+
 class QPainter;
 class QWidget;
 
 namespace wavenel {
 
-inline constexpr int kBackgroundBitmap = 252;
-inline constexpr int kProgramIcon = 100, kInsertIcon = 102, kRemoveIcon = 103;
 inline const QColor kTransparentTextBack{200, 200, 200};
 
-// How many times the picture is doubled so that it covers the window:
-// 1, 2, 4, ... (both sides).
+// dialog/frame_geometry.h for Qt's sizes.
 int backgroundScale(QSize picture, QSize window);
 
 // The dialog background: bitmap 252, or a soft sky gradient when missing.

@@ -7,17 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "dialog/dialog_ids.h"
 #include "platform/resource_module.h"
 
 namespace wavenel {
-
-inline constexpr int kFrameTemplate = 230, kOptionsTemplate = 231, kFlagsTemplate = 232;
-inline constexpr int kHelpTemplate = 234, kAboutTemplate = 235;
-
-// Controls shared by several templates.
-inline constexpr int kOkButton = 1, kCancelButton = 2, kTabControl = 1096, kLinkButton = 604;
-inline constexpr int kInsertButton = 1112, kRemoveButton = 1113;
-inline constexpr int kVersionButton = 1082, kProgramIconButton = 1115;
 
 // Whether module holds template id.
 bool hasTemplate(const ResourceModule& module, int id);

@@ -2,10 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <iterator>
 
-#include "config/record_icons.h"
+#include "dialog/record_icons.h"
 #include "library/texts.h"
+#include "platform/bitmap.h"
 #include "platform/codepage.h"
 
 namespace wavenel {
@@ -15,6 +15,11 @@ const QColor kDropBack(160, 160, 160), kSelectedBack(212, 212, 212), kPlainBack(
 const QColor kMarkFrame(40, 64, 120);
 
 }  // namespace
+
+QImage imageOf(const Bitmap& bitmap) {
+  return QImage(reinterpret_cast<const uchar*>(bitmap.pixels().data()), bitmap.width(), bitmap.height(),
+                bitmap.width() * 4, QImage::Format_RGB32);
+}
 
 QString titleOf(std::int32_t id) {
   CatalogRecord* record = findRecord(id);
@@ -51,44 +56,28 @@ void FlagSetModel::reload() {
   endResetModel();
 }
 
-SetCursor FlagSetModel::entryAt(int row) const {
-  auto& ids = catalog().flagSet.ids;
-  if (row < 0 || row >= static_cast<int>(ids.size())) return std::nullopt;
-  return std::next(ids.begin(), row);
-}
-
-std::int32_t FlagSetModel::idAt(int row) const {
-  SetCursor entry = entryAt(row);
-  return entry ? **entry : -1;
-}
+std::int32_t FlagSetModel::idAt(int row) const { return setIdAt(row); }
 
 int FlagSetModel::insertBefore(int row, std::int32_t id) {
-  SetCursor before = entryAt(row);
-  const int at = before ? row : rowCount();
+  const int at = row >= 0 && row < setRows() ? row : setRows();
   beginInsertRows({}, at, at);
-  insertInSet(id, before);
+  insertIntoSet(at, id);
   endInsertRows();
   return at;
 }
 
 void FlagSetModel::removeAt(int row) {
-  SetCursor entry = entryAt(row);
-  if (!entry) return;
+  if (row < 0 || row >= setRows()) return;
   beginRemoveRows({}, row, row);
-  removeFromSet(entry);
+  removeFromSetAt(row);
   endRemoveRows();
 }
 
 void FlagSetModel::replaceAt(int row, std::int32_t id) {
-  SetCursor entry = entryAt(row);
-  if (!entry || **entry == id) return;
-  **entry = id;
-  emit dataChanged(index(row, 0), index(row, 0));
+  if (replaceInSet(row, id)) emit dataChanged(index(row, 0), index(row, 0));
 }
 
-int FlagSetModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(catalog().flagSet.ids.size());
-}
+int FlagSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : setRows(); }
 
 QVariant FlagSetModel::data(const QModelIndex& index, int role) const {
   if (role == kRecordIdRole) return idAt(index.row());

@@ -4,17 +4,17 @@
 // items from the records' kept bitmaps and titles.
 
 #include <QAbstractListModel>
+#include <QImage>
 #include <QStyledItemDelegate>
 #include <cstdint>
 #include <vector>
 
 #include "config/dialog_look.h"
+#include "dialog/flags_model.h"
 #include "library/flag_catalog.h"
 #include "photos/photo_folder.h"
 
 namespace wavenel {
-
-enum class ListKind { Folder, Flag, Set, Photo };
 
 inline constexpr int kRecordIdRole = Qt::UserRole;  // the record's id on every item
 
@@ -32,7 +32,7 @@ class RecordListModel : public QAbstractListModel {
   bool answersTitles_;
 };
 
-// The live flag set of the catalogue, entry k on row k.
+// The live flag set of the catalogue, entry k on row k (dialog/flags_model.h).
 class FlagSetModel : public QAbstractListModel {
  public:
   explicit FlagSetModel(QObject* parent);
@@ -45,9 +45,6 @@ class FlagSetModel : public QAbstractListModel {
   void replaceAt(int row, std::int32_t id);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  SetCursor entryAt(int row) const;
 };
 
 // The photo list: filled by the photo scan, which gives each item its text.
@@ -85,6 +82,9 @@ class RecordDelegate : public QStyledItemDelegate {
   const DialogFonts& fonts_;
   int dropRow_ = -1;
 };
+
+// A view of the bitmap's pixels (no copy); valid while the bitmap lives.
+QImage imageOf(const Bitmap& bitmap);
 
 QString titleOf(std::int32_t id);  // the record's title as UTF-8; empty without a record
 

@@ -17,7 +17,7 @@
 #include <QTextEdit>
 
 #include "config/dialog_templates.h"
-#include "config/record_icons.h"
+#include "dialog/record_icons.h"
 #include "config/rich_text.h"
 #include "library/texts.h"
 #include "settings/settings.h"
@@ -25,32 +25,15 @@
 namespace wavenel {
 namespace {
 
-constexpr int kMinDelay = 8, kMaxDelay = 600;  // seconds
-
 QByteArray encodeId(std::int32_t id) { return QByteArray::number(id); }
 
-// The file of a photo id; empty for flags and folders.
-std::string photoFile(std::int32_t id) {
-  for (const Photo& photo : photos().table)
-    if (photo.id == id) return photo.path;
-  return {};
-}
-
-std::optional<std::int32_t> photoIdOf(const std::string& file) {
-  for (const Photo& photo : photos().table)
-    if (photo.path == file) return photo.id;
-  return std::nullopt;
-}
-
 }  // namespace
-
-QString delayText(int seconds) {
-  return QString::asprintf("%dm %2ds", seconds / 60, seconds % 60);
-}
 
 FlagsPage::FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser chooser)
     : QObject(&page),
       page_(page),
+      controls_(page),
+      model_(controls_),
       fonts_(fonts),
       chooser_(std::move(chooser)),
       folders_(new RecordListModel(true, this)),
@@ -59,10 +42,10 @@ FlagsPage::FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser choos
       photos_(new PhotoListModel(this)),
       information_(require<QTextEdit>(page, kInformationPane)),
       delay_(require<QSlider>(page, kDelaySlider)),
-      delayLabel_(require<QLabel>(page, kDelayLabel)),
-      random_(require<QCheckBox>(page, kRandomOrder)),
       addButton_(require<QWidget>(page, kAddPhotos)),
       removeButton_(require<QWidget>(page, kRemovePhoto)) {
+  require<QLabel>(page, kDelayLabel);  // the model reaches these by id
+  require<QCheckBox>(page, kRandomOrder);
   lists_ = {require<QListView>(page, kFolderList), require<QListView>(page, kFlagList),
             require<QListView>(page, kSetList), require<QListView>(page, kPhotoList)};
   configureLists();
@@ -125,31 +108,17 @@ void FlagsPage::connectControls() {
   for (int id : {kInsertButton, kRemoveButton, kRandomOrder, kAddPhotos, kRemovePhoto})
     if (auto* button = control<QAbstractButton>(page_, id))
       connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
-  connect(delay_, &QSlider::valueChanged, this, [this](int position) {
-    settings().switchDelay = position;
-    showDelay(position);
-  });
+  connect(delay_, &QSlider::valueChanged, this, [this](int position) { model_.delayMoved(position); });
 }
 
 void FlagsPage::setUp() {
-  SaverSettings& s = settings();
-  showDelay(s.switchDelay);
-  delay_->setRange(kMinDelay, kMaxDelay);
-  {
-    const QSignalBlocker quiet(delay_);  // the stored delay is kept as it is until the slider moves
-    delay_->setValue(s.switchDelay);
-  }
-  random_->setChecked(s.randomizeFlags != 0);
-  std::vector<std::int32_t> folderIds;
-  FolderCursor cursor;
-  for (std::int32_t id = nextFolder(cursor); id != -1; id = nextFolder(cursor)) folderIds.push_back(id);
-  folders_->setIds(std::move(folderIds));
+  model_.setUp();
+  folders_->setIds(folderIds());
   set_->reload();
   if (set_->rowCount() > 0) selectRow(ListKind::Set, set_->rowCount() - 1);
   photos_->deleteAllItems();
-  for (int k = 0; k < static_cast<int>(photos().table.size()); ++k)
-    photos_->insertItem(k, findRecord(kFirstPhotoId + k) ? recordTitle(*findRecord(kFirstPhotoId + k)) : "NULL",
-                        kFirstPhotoId + k);
+  const std::vector<PhotoItem> items = photoItems();
+  for (std::size_t k = 0; k < items.size(); ++k) photos_->insertItem(static_cast<int>(k), items[k].title, items[k].id);
   information_->clear();
   setPhotoMode(false);
   setUpDone_ = true;
@@ -160,26 +129,22 @@ void FlagsPage::selectFolder(int index) {
   selectRow(ListKind::Folder, index);
 }
 
-int FlagsPage::delayPosition() const { return delay_->value(); }
+int FlagsPage::delayPosition() const { return model_.delayPosition(); }
 
 void FlagsPage::folderChosen(int row) {
-  settings().selectedFolder = row;
+  model_.folderChosen(row);
   const std::int32_t id = folders_->idAt(row);
   showInformation(id);
-  setPhotoMode(id == kFolderMyPhotos);
+  setPhotoMode(isPhotoFolder(id));
   if (!setUpDone_) return;
-  std::vector<std::int32_t> members;
-  MemberCursor cursor;
-  for (std::int32_t m = nextMember(id, cursor); m != -1; m = nextMember(id, cursor)) members.push_back(m);
-  members_->setIds(std::move(members));
+  members_->setIds(folderMembers(id));
   if (members_->rowCount() > 0) selectRow(ListKind::Flag, 0);
 }
 
 void FlagsPage::itemChosen(ListKind kind, int row) { showInformation(idAt(kind, row)); }
 
 void FlagsPage::showInformation(std::int32_t id) {
-  CatalogRecord* record = findRecord(id);
-  showRtf(*information_->document(), record ? recordInformation(*record) : "");
+  showRtf(*information_->document(), informationOf(id));
   information_->moveCursor(QTextCursor::Start);  // each text is read from its first line
 }
 
@@ -225,15 +190,15 @@ void FlagsPage::insertSelected(ListKind kind) {
 }
 
 void FlagsPage::doubleClicked(ListKind kind, int row) {
-  if (kind == ListKind::Set) removeSetEntry(row);
+  if (behaviourOf(kind).doubleClickRemoves) removeSetEntry(row);
   else insertRecord(idAt(kind, row));
 }
 
 void FlagsPage::command(int id) {
   switch (id) {
-    case kInsertButton: insertSelected(photoMode_ ? ListKind::Photo : ListKind::Flag); break;
+    case kInsertButton: insertSelected(insertSource(photoMode_)); break;
     case kRemoveButton: removeSetEntry(selectedRow(ListKind::Set)); break;
-    case kRandomOrder: settings().randomizeFlags = random_->isChecked() ? 1 : 0; break;
+    case kRandomOrder: model_.randomOrderClicked(); break;
     case kAddPhotos: changePhotos([this] { addPhotos(photoFolderPath(), chooser_); }); break;
     case kRemovePhoto:
       if (int row = selectedRow(ListKind::Photo); row >= 0)
@@ -241,40 +206,31 @@ void FlagsPage::command(int id) {
       break;
     default: break;
   }
-  settings().switchDelay = delay_->value();
+  model_.commandDone();
 }
 
 // Every scan of the photo folder numbers the photos anew. The set keeps
 // each photo it holds by its file and loses those that are gone, and its
 // list shows that at once.
 void FlagsPage::changePhotos(const std::function<void()>& change) {
-  std::vector<std::string> files;  // per set row; empty for flags and folders
-  for (int row = 0; row < set_->rowCount(); ++row) files.push_back(photoFile(set_->idAt(row)));
+  const std::vector<std::string> files = setPhotoFiles();
   change();
-  for (int row = static_cast<int>(files.size()) - 1; row >= 0; --row) {
-    const std::string& file = files[static_cast<std::size_t>(row)];
-    if (file.empty()) continue;
-    if (std::optional<std::int32_t> id = photoIdOf(file)) set_->replaceAt(row, *id);
-    else set_->removeAt(row);
+  for (const PhotoRenumbering& photo : renumberedPhotos(files)) {
+    if (photo.id) set_->replaceAt(photo.row, *photo.id);
+    else set_->removeAt(photo.row);
   }
 }
 
-void FlagsPage::showDelay(int position) { delayLabel_->setText(delayText(position)); }
 
 std::optional<std::int32_t> FlagsPage::beginDrag(ListKind kind, int row) {
-  if (dragging_) return std::nullopt;
-  const std::int32_t id = idAt(kind, row);
-  CatalogRecord* record = findRecord(id);
-  if (!record || !recordIcon(*record, IconSize::Medium)) return std::nullopt;
-  if (kind == ListKind::Set) set_->removeAt(row);
-  dragging_ = true;
+  std::optional<std::int32_t> id = drag_.begin(idAt(kind, row));
+  if (id && behaviourOf(kind).dragRemovesEntry) set_->removeAt(row);
   return id;
 }
 
 void FlagsPage::dropOnSet(QPoint pos, std::int32_t id) {
-  dragging_ = false;
   delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
-  if (!findRecord(id)) return;
+  if (!drag_.drop(id)) return;
   const QModelIndex under = list(ListKind::Set).indexAt(pos);
   const int row = set_->insertBefore(under.isValid() ? under.row() : -1, id);
   selectRow(ListKind::Set, row);
@@ -296,7 +252,7 @@ void FlagsPage::startDrag(ListKind kind, int row) {
   for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::IgnoreAction}) drag->setDragCursor(noCursor, action);
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   // Released anywhere but the set list: a set entry dragged off stays removed.
-  dragging_ = false;
+  drag_.end();
   delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
   list(ListKind::Set).viewport()->update();
 }
@@ -317,10 +273,10 @@ bool FlagsPage::eventFilter(QObject* watched, QEvent* event) {
 bool FlagsPage::keyEvent(ListKind kind, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
-  if (key == Qt::Key_Insert && kind != ListKind::Set) insertSelected(kind);
-  else if (key == Qt::Key_Delete && kind == ListKind::Set) removeSetEntry(selectedRow(kind));
+  if (key == Qt::Key_Insert && behaviourOf(kind).insertKeyInserts) insertSelected(kind);
+  else if (key == Qt::Key_Delete && behaviourOf(kind).deleteKeyRemoves) removeSetEntry(selectedRow(kind));
   else return false;
-  settings().switchDelay = delay_->value();
+  model_.commandDone();
   return true;
 }
 

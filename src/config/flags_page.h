@@ -12,6 +12,8 @@
 
 #include "config/dialog_look.h"
 #include "config/flag_lists.h"
+#include "config/qt_page_controls.h"
+#include "dialog/dialog_ids.h"
 #include "photos/photo_folder.h"
 
 class QAbstractButton;
@@ -23,9 +25,6 @@ class QWidget;
 
 namespace wavenel {
 
-inline constexpr int kSetList = 1100, kFlagList = 1101, kFolderList = 1102, kInformationPane = 1104;
-inline constexpr int kRandomOrder = 1135, kDelayLabel = 1136, kDelaySlider = 1137;
-inline constexpr int kPhotoList = 1146, kAddPhotos = 1147, kRemovePhoto = 1148;
 inline constexpr const char* kRecordMimeType = "application/x-wavenel-record";
 
 class FlagsPage : public QObject {
@@ -64,7 +63,6 @@ class FlagsPage : public QObject {
   void setPhotoMode(bool on);
   void command(int id);
   void changePhotos(const std::function<void()>& change);
-  void showDelay(int position);
   void showInformation(std::int32_t id);
   void selectRow(ListKind kind, int row);
   int selectedRow(ListKind kind) const;
@@ -75,6 +73,8 @@ class FlagsPage : public QObject {
   void startDrag(ListKind kind, int row);
 
   QWidget& page_;
+  QtPageControls controls_;
+  FlagsPageModel model_;
   const DialogFonts& fonts_;
   PhotoChooser chooser_;
   std::array<QListView*, 4> lists_{};
@@ -86,18 +86,13 @@ class FlagsPage : public QObject {
   PhotoListModel* photos_;
   QTextEdit* information_;
   QSlider* delay_;
-  QLabel* delayLabel_;
-  QAbstractButton* random_;
   QWidget* addButton_;
   QWidget* removeButton_;
   bool setUpDone_ = false;
   bool photoMode_ = false;
-  bool dragging_ = false;
+  RecordDrag drag_;
   std::optional<QPoint> pressAt_;
   int pressRow_ = -1;
 };
-
-// "%dm %2ds" of seconds.
-QString delayText(int seconds);
 
 }  // namespace wavenel

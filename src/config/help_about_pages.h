@@ -1,20 +1,16 @@
 #pragma once
-// The Help page (the key list from "HELPTEXT") and the About page (version,
-// platform, credits, the build text switch and the link to the maker).
+// The Help page's key list and the About page's widgets (version, platform,
+// credits, the build text switch and the link to the maker).
 
 #include <QObject>
 #include <functional>
 
+#include "dialog/dialog_ids.h"
+#include "dialog/help_about.h"
+
 class QWidget;
 
 namespace wavenel {
-
-inline constexpr int kCommandTable = 1108, kBuildLabel = 1076, kNoticeLabel = 1143, kCreditsText = 1150;
-inline constexpr const char* kBuildText = "N611.1.0.36";
-
-// The About page's build display switch: off at start, restored by Cancel,
-// never stored.
-bool& buildDisplay();
 
 void setUpHelpPage(QWidget& page);
 

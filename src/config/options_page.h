@@ -1,50 +1,28 @@
 #pragma once
-// The Options page: resolution and colour depth, frame-rate limit, camera,
-// wind and four switches, each written into the live settings at once.
+// The Options page's widgets, bound to its logic (dialog/options_model.h).
 
 #include <QObject>
 
-#include "config/dialog_owner.h"
+#include "config/qt_page_controls.h"
+#include "dialog/dialog_ids.h"
+#include "dialog/dialog_owner.h"
+#include "dialog/options_model.h"
 
-class QAbstractButton;
-class QComboBox;
-class QLabel;
-class QSlider;
 class QWidget;
 
 namespace wavenel {
-
-inline constexpr int kMouseExit = 1058, kOnTop = 1059, kFlagName = 1060, kDisableSleep = 1063;
-inline constexpr int kLimitRate = 1070, kDepth16Button = 1075, kDepth24Button = 1076, kDepth32Button = 1077;
-inline constexpr int kResolutionList = 1095, kRateSlider = 1117, kRateLabel = 1119;
-inline constexpr int kFirstWind = 1129, kFirstCamera = 1139;
 
 class OptionsPage : public QObject {
  public:
   // owner may be null (no saver running); modes may be null (no modes known).
   OptionsPage(QWidget& page, DialogOwner* owner, DisplayModeTable* modes);
-  void setUp();
-  int ratePosition() const;
-  // Lists the modes of depth (ScreenBitMode value); returns the modes listed
-  // and lowers the depth where the device has none of it.
-  int fillResolutions(int& depth);
+  void setUp() { model_.setUp(); }
+  int ratePosition() const { return model_.ratePosition(); }
+  int fillResolutions(int& depth) { return model_.fillResolutions(depth); }
 
  private:
-  void command(int id);
-  void readDepth();
-  void checkDepth(int depth);
-  void enableRate();
-  void rateMoved(int position);
-  QAbstractButton* button(int id) const;
-
-  QWidget& page_;
-  DialogOwner* owner_;
-  DisplayModeTable* modes_;
-  DisplayModeTable noModes_;
-  QComboBox* resolutions_;
-  QSlider* rate_;
-  QLabel* rateLabel_;
-  bool settingUp_ = false;
+  QtPageControls controls_;
+  OptionsModel model_;
 };
 
 }  // namespace wavenel

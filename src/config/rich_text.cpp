@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 
-#include "config/rtf_reader.h"
+#include "dialog/rtf_reader.h"
 #include "platform/codepage.h"
 
 namespace wavenel {

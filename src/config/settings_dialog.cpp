@@ -16,26 +16,12 @@
 #include "config/help_about_pages.h"
 #include "config/options_page.h"
 #include "config/photo_chooser.h"
-#include "library/flag_catalog.h"
 #include "library/texts.h"
 #include "platform/codepage.h"
 #include "settings/settings.h"
 
 namespace wavenel {
 namespace {
-
-constexpr std::uint32_t kCaptionText = 358, kSiteAddressText = 374, kLinkText = 398;
-
-struct TabRow {
-  std::uint32_t textId;
-  const char* defaultText;
-  int page;
-  int templateId;
-};
-constexpr TabRow kTabs[] = {{390, "Settings", kOptionsPage, kOptionsTemplate},
-                            {391, "Flags", kFlagsPage, kFlagsTemplate},
-                            {393, "Help", kHelpPage, kHelpTemplate},
-                            {394, "About", kAboutPage, kAboutTemplate}};
 
 QString uiText(std::uint32_t id, const char* defaultText) {
   return QString::fromStdString(cp1252ToUtf8(text(id, defaultText)));
@@ -83,53 +69,29 @@ void ensureDialogApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-SettingsSnapshot takeSnapshot() {
-  SettingsSnapshot snap{settings(), buildDisplay()};
-  snap.values.switchDelay = std::max(snap.values.switchDelay, kMinSnapshotDelay);
-  return snap;
-}
-
-void restoreSnapshot(const SettingsSnapshot& snap) {
-  SaverSettings& s = settings();
-  copySettings(snap.values, s, &SettingRow::keptByCancel);
-  s.switchDelay = std::max(s.switchDelay, kMinSnapshotDelay);
-  buildDisplay() = snap.buildDisplay;
-}
-
 bool openMakerSite() {
-  const QString address = uiText(kSiteAddressText, "");
-  if (!address.startsWith("http://") && !address.startsWith("https://")) return false;
-  return QProcess::startDetached("xdg-open", {address});
+  const std::optional<std::string> address = makerSiteAddress();
+  return address && QProcess::startDetached("xdg-open", {QString::fromStdString(*address)});
 }
 
 int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow) {
-  // The saver pauses and its frame timer stops while the dialog is open.
-  if (owner) owner->pause(true);
-  if (owner && settings().limit60) owner->stopFrameTimer();
+  DialogRun run(owner);
   ensureDialogApplication();  // Qt and its fonts
-  // The set list shows what is stored now; Cancel puts these values back.
-  reloadFlagSet();
-  const SettingsSnapshot snapshot = takeSnapshot();
   int result = 0;
   const ResourceModule& module = languageModule();
   if (hasTemplate(module, kFrameTemplate)) {  // a language module without the frame shows nothing
     SettingsDialog dialog(module, {owner, page, modes, {}, ownerWindow});
     result = dialog.exec() == 1 ? 1 : 0;
   }
-  if (result == 0) restoreSnapshot(snapshot);
-  reloadFlagSet();
-  if (owner) {
-    // A timer that the Options page started while the limit ended up
-    // off after all (a cancelled change) is stopped rather than left running.
-    if (settings().limit60) owner->startFrameTimer(settings().mSecPerFrame);
-    else owner->stopFrameTimer();
-    owner->pause(false);
-  }
+  run.close(result);
   return result;
 }
 
 SettingsDialog::SettingsDialog(const ResourceModule& module, Options options)
-    : setup_(std::move(options)), background_(loadBackgroundPicture()), ownerDrawn_(new OwnerDrawnButtons(fonts_, this)) {
+    : setup_(std::move(options)),
+      background_(loadBackgroundPicture()),
+      ownerDrawn_(new OwnerDrawnButtons(fonts_, this)),
+      frameState_(setup_.owner) {
   if (!setup_.chooser) setup_.chooser = fileDialogChooser(this);
   setFont(fonts_.window);
   frame_ = loadTemplate(module, kFrameTemplate, this);
@@ -155,7 +117,7 @@ SettingsDialog::SettingsDialog(const ResourceModule& module, Options options)
     terminationNotifier_ = new QSocketNotifier(termination_.readFd(), QSocketNotifier::Read, this);
     connect(terminationNotifier_, &QSocketNotifier::activated, this, [this] {
       terminationNotifier_->setEnabled(false);
-      if (!closing_) cancel();
+      if (!frameState_.closing()) cancel();
     });
   }
 }
@@ -168,9 +130,6 @@ SettingsDialog::~SettingsDialog() {
 }
 
 void SettingsDialog::setUpFrame() {
-  webSiteOpened_ = false;
-  closing_ = false;
-  idleTicks_ = 0;
   second_.setInterval(1000);
   connect(&second_, &QTimer::timeout, this, &SettingsDialog::tick);
   second_.start();
@@ -187,7 +146,7 @@ void SettingsDialog::setUpFrame() {
 }
 
 void SettingsDialog::buildPages(const ResourceModule& module) {
-  for (const TabRow& row : kTabs) {
+  for (const DialogTab& row : kDialogTabs) {
     QWidget* window = loadTemplate(module, row.templateId, nullptr);
     // A missing page keeps its tab, which then shows nothing.
     const int tab = tabs_->addTab(window ? window : new QWidget, uiText(row.textId, row.defaultText));
@@ -202,8 +161,8 @@ void SettingsDialog::buildPages(const ResourceModule& module) {
 }
 
 void SettingsDialog::showFirstPage(int requested) {
-  auto it = pages_.find(requested);
-  if (it == pages_.end() || !it->second.window) it = pages_.find(kOptionsPage);
+  const int page = firstPage(requested, [this](int p) { return pageWindow(p) != nullptr; });
+  auto it = pages_.find(page);
   const int tab = it != pages_.end() && it->second.tab >= 0 ? it->second.tab : 0;
   tabs_->setCurrentIndex(tab);
 }
@@ -223,15 +182,10 @@ QWidget* SettingsDialog::pageWindow(int page) const {
 void SettingsDialog::centreOnScreen() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect whole = screen->geometry(), work = screen->availableGeometry();
+  auto box = [](const QRect& r) { return Box{r.left(), r.top(), r.width(), r.height()}; };
   const QSize size = frameGeometry().size().expandedTo(this->size());
-  auto place = [](int centred, int low, int high, int extent) {
-    if (centred < low) return low;
-    if (centred + extent > high) return high - extent;
-    return centred;
-  };
-  move(place(whole.center().x() - size.width() / 2, work.left(), work.right() + 1, size.width()),
-       place(whole.center().y() - size.height() / 2, work.top(), work.bottom() + 1, size.height()));
+  const auto [left, top] = framePosition(box(screen->geometry()), box(screen->availableGeometry()), {size.width(), size.height()});
+  move(left, top);
 }
 
 void SettingsDialog::stayAboveOwner() {
@@ -243,18 +197,13 @@ void SettingsDialog::stayAboveOwner() {
 }
 
 void SettingsDialog::ok() {
-  SaverSettings& s = settings();
-  if (options_) s.mSecPerFrame = 1000 / std::max(1, options_->ratePosition());
-  if (flags_) s.switchDelay = flags_->delayPosition();
-  storeList(&catalog().flagSet, std::span<std::int32_t>(s.flagSet));
-  saveSettings();
-  if (setup_.owner) setup_.owner->requestRebuild();
-  closing_ = true;
+  frameState_.ok(options_ ? std::optional<int>(options_->ratePosition()) : std::nullopt,
+                 flags_ ? std::optional<int>(flags_->delayPosition()) : std::nullopt);
   done(1);
 }
 
 void SettingsDialog::cancel() {
-  closing_ = true;
+  frameState_.cancel();
   closeNestedDialogs();
   done(0);
 }
@@ -268,16 +217,12 @@ void SettingsDialog::closeNestedDialogs() {
 }
 
 void SettingsDialog::openSite() {
-  if (openMakerSite()) {
-    webSiteOpened_ = true;
-    if (setup_.owner) setup_.owner->webSiteOpened();
-  }
+  if (openMakerSite()) frameState_.siteOpened();
   ok();
 }
 
 void SettingsDialog::tick() {
-  if (closing_) return;
-  if (++idleTicks_ >= kAutoCancelTicks || (setup_.owner && setup_.owner->isMinimised())) cancel();
+  if (frameState_.tick()) cancel();
 }
 
 void SettingsDialog::paintEvent(QPaintEvent*) {
@@ -290,12 +235,12 @@ bool SettingsDialog::event(QEvent* event) {
     raise();  // the frame comes up above the saver's window
     activateWindow();
   }
-  if (event->type() == QEvent::WindowDeactivate && !closing_ && setup_.owner) setup_.owner->requestRebuild();
+  if (event->type() == QEvent::WindowDeactivate) frameState_.deactivated();
   return QDialog::event(event);
 }
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (isUserInput(*event)) idleTicks_ = 0;
+  if (isUserInput(*event)) frameState_.input();
   return QDialog::eventFilter(watched, event);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The tabbed configuration dialog: the frame with its tabs (Settings,
-// Flags, Help, About), OK, Cancel and the link to the maker's site, and the
-// steps around it that pause the saver and keep or restore the settings.
+// The tabbed configuration dialog in Qt's widgets: the frame with its tabs
+// (Settings, Flags, Help, About), OK, Cancel and the link to the maker's
+// site. What the frame does lies below, in dialog/dialog_session.h.
 
 #include <QDialog>
 #include <QImage>
@@ -11,11 +11,12 @@
 #include <memory>
 
 #include "config/dialog_look.h"
-#include "config/dialog_owner.h"
+#include "dialog/dialog_ids.h"
+#include "dialog/dialog_owner.h"
+#include "dialog/dialog_session.h"
 #include "photos/photo_folder.h"
 #include "platform/resource_module.h"
 #include "platform/termination_request.h"
-#include "settings/settings.h"
 
 class QSocketNotifier;
 class QTabWidget;
@@ -26,10 +27,6 @@ namespace wavenel {
 class AboutPage;
 class FlagsPage;
 class OptionsPage;
-
-inline constexpr int kOptionsPage = 1, kFlagsPage = 2, kHelpPage = 4, kAboutPage = 5;
-inline constexpr int kAutoCancelTicks = 121;  // one-second ticks without input until the dialog cancels itself
-inline constexpr std::int32_t kMinSnapshotDelay = 8;  // seconds
 
 // Once at start-up, before any dialog: the dialog keeps its own look
 // rather than the desktop's.
@@ -42,15 +39,6 @@ void ensureDialogApplication();
 // page is 1, 2, 4 or 5 (anything else opens 1). ownerWindow is the X window
 // the dialog belongs to when there is no saver owner (0 for none).
 int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr, std::uintptr_t ownerWindow = 0);
-
-// What a cancelled dialog puts back: the settings kept by Cancel
-// (SwitchDelay as at least kMinSnapshotDelay) and the build display switch.
-struct SettingsSnapshot {
-  SaverSettings values;
-  bool buildDisplay;
-};
-SettingsSnapshot takeSnapshot();
-void restoreSnapshot(const SettingsSnapshot& snapshot);
 
 // The dialog itself; made by runSettingsDialog, or by a test.
 class SettingsDialog : public QDialog {
@@ -70,7 +58,7 @@ class SettingsDialog : public QDialog {
   QTabWidget& tabs() const { return *tabs_; }
   FlagsPage* flagsPage() const { return flags_; }
   OptionsPage* optionsPage() const { return options_; }
-  bool webSiteOpened() const { return webSiteOpened_; }
+  bool webSiteOpened() const { return frameState_.webSiteOpened(); }
 
   void ok();
   void cancel();
@@ -108,12 +96,10 @@ class SettingsDialog : public QDialog {
   FlagsPage* flags_ = nullptr;
   AboutPage* about_ = nullptr;
   std::unique_ptr<QWindow> ownerWindow_;
+  DialogFrame frameState_;
   QTimer second_;
-  int idleTicks_ = 0;  // seconds since the last input
   TerminationWatch termination_;
   QSocketNotifier* terminationNotifier_ = nullptr;
-  bool closing_ = false;
-  bool webSiteOpened_ = false;
 };
 
 // Opens the maker's site (string 374) with xdg-open, only for an http or

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "config/dialog_owner.h"
+#include "dialog/dialog_owner.h"
+#include "dialog/recording_owner.h"
 #include "config/settings_dialog.h"
 #include "flagpack/archive_writer.h"
 #include "support/temp_dir.h"
@@ -27,22 +28,6 @@ QImage paintedFlag(int design, int width, int height);
 // The archive: records, their words and their icon pictures.
 pack::Bytes fixtureArchive();
 std::string fixtureTitle(std::int32_t id);
-
-// Records what the dialog asks of its owner.
-class RecordingOwner : public DialogOwner {
- public:
-  void pause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
-  void stopFrameTimer() override { calls.push_back("stop"); }
-  void startFrameTimer(std::int32_t periodMs) override { calls.push_back("start " + std::to_string(periodMs)); }
-  bool isMinimised() override { return minimised; }
-  void requestRebuild() override { calls.push_back("rebuild"); }
-  void requestPlacement() override { calls.push_back("placement"); }
-  void webSiteOpened() override { calls.push_back("site"); }
-  std::uintptr_t nativeWindow() const override { return 0; }
-
-  std::vector<std::string> calls;
-  bool minimised = false;
-};
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -1,14 +1,7 @@
-#include <QHeaderView>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTreeWidget>
+#include <gtest/gtest.h>
 
-#include "config/dialog_templates.h"
-#include "config/help_about_pages.h"
-#include "config/help_text.h"
-#include "config/rich_text.h"
-#include "config/rtf_reader.h"
-#include "dialog_fixture.h"
+#include "dialog/help_text.h"
+#include "dialog/rtf_reader.h"
 
 namespace wavenel::test {
 namespace {
@@ -21,24 +14,6 @@ TEST(HelpText, SplitsKeysAndFunctions) {
   EXPECT_EQ(rows[1].function, "About");
   EXPECT_EQ(rows[2].keys, "W");  // "Z" has no function and is left out
   EXPECT_TRUE(splitHelpText("").empty());
-}
-
-class HelpPageTest : public DialogTest {};
-
-TEST_F(HelpPageTest, DeliveredTextGivesFourteenRows) {
-  auto dialog = openDialog(kHelpPage);
-  auto* table = control<QTreeWidget>(*dialog->pageWindow(kHelpPage), kCommandTable);
-  ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->topLevelItemCount(), 14);
-  EXPECT_EQ(table->columnCount(), 3);
-  EXPECT_EQ(table->topLevelItem(0)->text(1), "Esc");
-  EXPECT_EQ(table->topLevelItem(0)->text(2), "Exits out of all dialogues, and the program");
-  EXPECT_EQ(table->topLevelItem(13)->text(1), "W");
-  EXPECT_EQ(table->topLevelItem(0)->text(0), "");
-  EXPECT_EQ(table->headerItem()->text(1), "Keys");
-  EXPECT_EQ(table->headerItem()->text(2), "Functions");
-  EXPECT_EQ(table->header()->sectionSize(0), 0);
-  EXPECT_EQ(table->header()->sectionSize(1), 160);
 }
 
 TEST(RtfReader, ReadsTheInformationSubset) {
@@ -68,18 +43,6 @@ TEST(RtfReader, GroupsScopeFormattingAndDestinationsAreDropped) {
   EXPECT_FALSE(runs[2].bold);
   // Cut texts end without harm.
   for (const char* cut : {"{\\rtf \\b", "{\\rtf \\'", "{\\rtf \\'4", "\\", "{{{{", "\\fi-"}) readRtf(cut);
-}
-
-class RichTextTest : public DialogTest {};
-
-TEST_F(RichTextTest, ParagraphsBecomeIndentedBlocks) {
-  QTextDocument document;
-  showRtf(document, "{\\rtf \\deftab360 \\fi-360\\li360 \\b  Name:\\b0  \\par \\tab Caf\\'e9\\par} ");
-  EXPECT_EQ(document.toPlainText(), QString::fromUtf8(" Name: \n\tCaf\xC3\xA9"));
-  const QTextBlock first = document.firstBlock();
-  EXPECT_EQ(first.blockFormat().leftMargin(), 24);
-  EXPECT_EQ(first.blockFormat().textIndent(), -24);
-  EXPECT_EQ(document.defaultTextOption().tabStopDistance(), 24);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "config/record_icons.h"
+#include "dialog/record_icons.h"
 
 #include <optional>
 #include <string>
@@ -72,11 +72,6 @@ const Bitmap* recordIcon(CatalogRecord& record, IconSize size) {
     slot = std::make_shared<const Bitmap>(decoded ? stretchToSquare(*decoded, iconPixels(size)) : Bitmap());
   }
   return slot->empty() ? nullptr : slot.get();
-}
-
-QImage imageOf(const Bitmap& bitmap) {
-  return QImage(reinterpret_cast<const uchar*>(bitmap.pixels().data()), bitmap.width(), bitmap.height(),
-                bitmap.width() * 4, QImage::Format_RGB32);
 }
 
 }  // namespace wavenel

@@ -1,4 +1,4 @@
-#include "config/help_text.h"
+#include "dialog/help_text.h"
 
 namespace wavenel {
 

@@ -1,4 +1,4 @@
-#include "config/rtf_reader.h"
+#include "dialog/rtf_reader.h"
 
 #include <charconv>
 #include <cstdlib>

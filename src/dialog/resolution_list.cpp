@@ -1,4 +1,4 @@
-#include "config/resolution_list.h"
+#include "dialog/resolution_list.h"
 
 namespace wavenel {
 namespace {

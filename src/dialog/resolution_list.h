@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/dialog_owner.h"
+#include "dialog/dialog_owner.h"
 
 namespace wavenel {
 

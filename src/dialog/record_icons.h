@@ -2,8 +2,6 @@
 // Each record's three icon bitmaps (64, 32 and 16 pixels square), made from
 // its icon images on first use and kept with the record for the run.
 
-#include <QImage>
-
 #include "library/flag_catalog.h"
 
 namespace wavenel {
@@ -14,8 +12,6 @@ int iconPixels(IconSize size);
 // The record's bitmap of that size; null when its image cannot be loaded
 // (tried once: a failed load is remembered as an empty bitmap).
 const Bitmap* recordIcon(CatalogRecord& record, IconSize size);
-// A view of the bitmap's pixels (no copy); valid while the bitmap lives.
-QImage imageOf(const Bitmap& bitmap);
 // width x height to size x size with a plain pixel copy (nearest pixel).
 Bitmap stretchToSquare(const Bitmap& source, int size);
 

@@ -1,0 +1,158 @@
+#include <filesystem>
+
+#include "dialog/dialog_model_fixture.h"
+#include "dialog/flags_model.h"
+#include "dialog/table_controls.h"
+#include "library/flag_catalog.h"
+#include "photos/photo_folder.h"
+#include "settings/settings.h"
+
+namespace wavenel::test {
+namespace {
+namespace fs = std::filesystem;
+
+class FlagsModelTest : public DialogModelTest {};
+
+TEST(DelayText, MinutesAndBlankPaddedSeconds) {
+  struct Case {
+    int seconds;
+    const char* shown;
+  };
+  for (Case c : {Case{600, "10m  0s"}, Case{8, "0m  8s"}, Case{90, "1m 30s"}, Case{599, "9m 59s"}})
+    EXPECT_EQ(delayText(c.seconds), c.shown) << c.seconds;
+}
+
+TEST(ListBehaviour, OnlyTheSetListTakesEntriesOut) {
+  for (ListKind kind : {ListKind::Folder, ListKind::Flag, ListKind::Photo}) {
+    EXPECT_TRUE(behaviourOf(kind).insertKeyInserts);
+    EXPECT_FALSE(behaviourOf(kind).deleteKeyRemoves || behaviourOf(kind).doubleClickRemoves ||
+                 behaviourOf(kind).dragRemovesEntry);
+  }
+  const ListBehaviour& set = behaviourOf(ListKind::Set);
+  EXPECT_FALSE(set.insertKeyInserts);
+  EXPECT_TRUE(set.deleteKeyRemoves && set.doubleClickRemoves && set.dragRemovesEntry);
+  EXPECT_EQ(insertSource(true), ListKind::Photo);
+  EXPECT_EQ(insertSource(false), ListKind::Flag);
+}
+
+TEST_F(FlagsModelTest, FoldersAndTheirMembersInCatalogueOrder) {
+  EXPECT_EQ(folderIds(), (std::vector<std::int32_t>{kFolderAll, kFolderMyPhotos, kPairFolder}));
+  EXPECT_EQ(folderMembers(kPairFolder), (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(folderMembers(kFolderAll).size(), static_cast<std::size_t>(kModelFlags));
+  EXPECT_TRUE(isPhotoFolder(kFolderMyPhotos));
+  EXPECT_FALSE(isPhotoFolder(kFolderAll));
+}
+
+// The set starts as 1, 2, 3 in every case.
+TEST_F(FlagsModelTest, EditingTheSetByRows) {
+  struct Case {
+    const char* what;
+    int row;
+    std::int32_t id;
+    int newRow;
+    std::vector<std::int32_t> set;
+  };
+  for (const Case& c : {Case{"before the second", 1, 4, 1, {1, 4, 2, 3}}, Case{"before the first", 0, 5, 0, {5, 1, 2, 3}},
+                        Case{"no row: appended", -1, 4, 3, {1, 2, 3, 4}}, Case{"past the end: appended", 9, 4, 3, {1, 2, 3, 4}},
+                        Case{"a duplicate", 0, 3, 0, {3, 1, 2, 3}}, Case{"a folder", 2, kPairFolder, 2, {1, 2, kPairFolder, 3}}}) {
+    setFlagSet({1, 2, 3});
+    EXPECT_EQ(insertIntoSet(c.row, c.id), c.newRow) << c.what;
+    EXPECT_EQ(flagSet(), c.set) << c.what;
+  }
+  setFlagSet({1, 2, 3});
+  EXPECT_TRUE(removeFromSetAt(1));
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 3}));
+  EXPECT_FALSE(removeFromSetAt(2));
+  EXPECT_FALSE(removeFromSetAt(-1));
+  EXPECT_TRUE(replaceInSet(0, 6));
+  EXPECT_FALSE(replaceInSet(0, 6));  // already so: no change to show
+  EXPECT_FALSE(replaceInSet(5, 6));
+  EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{6, 3}));
+  EXPECT_EQ(setIdAt(1), 3);
+  EXPECT_EQ(setIdAt(2), -1);
+  EXPECT_EQ(setRows(), 2);
+}
+
+TEST_F(FlagsModelTest, OneDragAtATimeAndOnlyOfARecordWithItsIcon) {
+  RecordDrag drag;
+  EXPECT_EQ(drag.begin(2), 2);
+  EXPECT_FALSE(drag.begin(3));  // one runs already
+  EXPECT_EQ(drag.drop(2), 2);
+  EXPECT_FALSE(drag.active());
+  EXPECT_FALSE(drag.begin(kFlagWithoutIcons));
+  EXPECT_FALSE(drag.begin(59999));  // no such record
+  EXPECT_EQ(drag.begin(kPairFolder), kPairFolder);
+  drag.end();  // released elsewhere
+  EXPECT_EQ(drag.begin(1), 1);
+  EXPECT_FALSE(drag.drop(59999));  // the record went during the drag
+  EXPECT_FALSE(drag.active());
+}
+
+TEST_F(FlagsModelTest, TheDelaySliderAndRandomOrderWriteTheLiveSettings) {
+  TableControls controls;
+  settings().switchDelay = 5;  // below the slider's range: kept until the slider moves
+  settings().randomizeFlags = 1;
+  FlagsPageModel model(controls);
+  model.setUp();
+  EXPECT_EQ(controls.at(kDelaySlider).low, kMinDelay);
+  EXPECT_EQ(controls.at(kDelaySlider).high, kMaxDelay);
+  EXPECT_EQ(controls.at(kDelayLabel).text, "0m  5s");
+  EXPECT_TRUE(controls.at(kRandomOrder).checked);
+  EXPECT_EQ(settings().switchDelay, 5);
+  controls.setPosition(kDelaySlider, 90);
+  model.delayMoved(90);
+  EXPECT_EQ(settings().switchDelay, 90);
+  EXPECT_EQ(controls.at(kDelayLabel).text, "1m 30s");
+  controls.controls[kRandomOrder].checked = false;
+  model.randomOrderClicked();
+  EXPECT_EQ(settings().randomizeFlags, 0);
+  settings().switchDelay = 40;
+  model.commandDone();  // any command of the page reads the slider back
+  EXPECT_EQ(settings().switchDelay, 90);
+  EXPECT_EQ(model.delayPosition(), 90);
+  model.folderChosen(2);
+  EXPECT_EQ(settings().selectedFolder, 2);
+}
+
+TEST_F(FlagsModelTest, InformationTextsOfRecords) {
+  EXPECT_NE(std::string(informationOf(1)).find("Land 1"), std::string::npos) << informationOf(1);
+  EXPECT_STREQ(informationOf(59999), "");
+}
+
+// Photos keep their place in the set through a renumbering of the photo
+// folder; a photo whose file went leaves the set.
+TEST_F(FlagsModelTest, SetEntriesFollowTheirPhotoFiles) {
+  const fs::path folder = photoFolderPath();
+  fs::create_directories(folder);
+  for (const char* name : {"beach.png", "hill.png", "lake.png"}) writeFile(folder / name, solidPng(20, 10, 9));
+  clearPhotos();
+  scanPhotos(folder.string());
+  ASSERT_EQ(photos().table.size(), 3u);
+  auto idOf = [](const std::string& name) {
+    for (const Photo& p : photos().table)
+      if (fs::path(p.path).filename() == name) return p.id;
+    return -1;
+  };
+  const std::vector<PhotoItem> items = photoItems();
+  ASSERT_EQ(items.size(), 3u);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    EXPECT_EQ(items[k].id, kFirstPhotoId + static_cast<std::int32_t>(k));
+    EXPECT_NE(items[k].title.find("(20x10x"), std::string::npos) << items[k].title;  // "name (WxHxD)"
+  }
+  setFlagSet({1, idOf("hill.png"), 2, idOf("lake.png"), idOf("beach.png")});
+  const std::vector<std::string> files = setPhotoFiles();
+  EXPECT_TRUE(files[0].empty());
+  EXPECT_EQ(fs::path(files[1]).filename(), "hill.png");
+  removePhoto(idOf("hill.png"), folder.string());
+  const std::vector<PhotoRenumbering> changes = renumberedPhotos(files);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].row, 4);  // from the last row up, so that removals keep the rows above
+  EXPECT_EQ(changes[0].id, idOf("beach.png"));
+  EXPECT_EQ(changes[1].row, 3);
+  EXPECT_EQ(changes[1].id, idOf("lake.png"));
+  EXPECT_EQ(changes[2].row, 1);
+  EXPECT_FALSE(changes[2].id);
+}
+
+}  // namespace
+}  // namespace wavenel::test
