@@ -6,6 +6,9 @@ endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+# Wide-character Windows calls, and no min and max macros from <windows.h>.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+
 # GoogleTest built for Windows from Debian's sources (the googletest package).
 set(WAVENEL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -36,4 +39,5 @@ function(wavenel_windows_tests name dir)
 endfunction()
 
 enable_testing()
+add_subdirectory(src/platform/win32)
 add_subdirectory(tests/windows)
