@@ -113,6 +113,33 @@ class Shader {
   GLuint name_;
 };
 
+// A GL object name, deleted with the object that holds it.
+class GlObject {
+ public:
+  using Delete = void (*)(GLuint);
+  GlObject(GLuint name, Delete remove) : name_(name), remove_(remove) {}
+  ~GlObject() { remove_(name_); }
+  GlObject(const GlObject&) = delete;
+  GlObject& operator=(const GlObject&) = delete;
+  GLuint name() const { return name_; }
+
+ private:
+  GLuint name_;
+  Delete remove_;
+};
+
+GlObject makeBuffer() {
+  GLuint name = 0;
+  glGenBuffers(1, &name);
+  return {name, [](GLuint n) { glDeleteBuffers(1, &n); }};
+}
+
+GlObject makeVertexArray() {
+  GLuint name = 0;
+  glGenVertexArrays(1, &name);
+  return {name, [](GLuint n) { glDeleteVertexArrays(1, &n); }};
+}
+
 void pumpMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -169,6 +196,11 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
     ASSERT_NE(plain.handle(), nullptr) << GetLastError();
     ASSERT_TRUE(wglMakeCurrent(dc, plain.handle()));
     wavenel::win32::loadWglCommands();
+    wavenel::win32::loadGlCommands();
+    std::printf("plain context GL_VERSION %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    if (wavenel::wgl::commandTable[1] != nullptr) {
+      std::printf("WGL extensions %s\n", wglGetExtensionsStringARB(dc));
+    }
   }
   ASSERT_NE(wavenel::wgl::commandTable[0], nullptr) << "no WGL_ARB_create_context";
   const int attributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
@@ -178,8 +210,7 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
   ASSERT_TRUE(wglMakeCurrent(dc, core.handle()));
 
   const auto missing = wavenel::win32::loadGlCommands();
-  EXPECT_TRUE(missing.empty()) << missing.size() << " GL 3.3 commands missing, first " << missing.front();
-  ASSERT_TRUE(missing.empty());
+  ASSERT_TRUE(missing.empty()) << missing.size() << " GL 3.3 commands missing, first " << missing.front();
 
   GLint major = 0, minor = 0, profile = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -198,21 +229,20 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
   Shader fragment(GL_FRAGMENT_SHADER, kFragmentShader);
   ASSERT_TRUE(vertex.compiled()) << vertex.log();
   ASSERT_TRUE(fragment.compiled()) << fragment.log();
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vertex.name());
-  glAttachShader(program, fragment.name());
-  glLinkProgram(program);
+  const GlObject program(glCreateProgram(), glDeleteProgram);
+  glAttachShader(program.name(), vertex.name());
+  glAttachShader(program.name(), fragment.name());
+  glLinkProgram(program.name());
   GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  glGetProgramiv(program.name(), GL_LINK_STATUS, &linked);
   ASSERT_EQ(linked, GL_TRUE);
 
   // A triangle over the middle of the window, none of its corners.
   const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.0f, 0.5f};
-  GLuint vertexArray = 0, buffer = 0;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const GlObject vertexArray = makeVertexArray();
+  glBindVertexArray(vertexArray.name());
+  const GlObject buffer = makeBuffer();
+  glBindBuffer(GL_ARRAY_BUFFER, buffer.name());
   glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glEnableVertexAttribArray(0);
@@ -220,7 +250,7 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
   glViewport(0, 0, kWidth, kHeight);
   glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  glUseProgram(program);
+  glUseProgram(program.name());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glFinish();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -242,9 +272,6 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
     }
   }
 
-  glDeleteBuffers(1, &buffer);
-  glDeleteVertexArrays(1, &vertexArray);
-  glDeleteProgram(program);
 }
 
 }  // namespace
