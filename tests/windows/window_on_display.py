@@ -6,7 +6,7 @@ on $DISPLAY, captures the screen with xwd and checks the pixels where the
 window is: the triangle in the middle, the clear colour near a corner. The
 capture is left at --capture for a look.
 
-  window_on_display.py --run WINE_RUN STATE_DIR --probe PROBE.exe --capture out.xwd
+  window_on_display.py --run WINE_RUN STATE_DIR --probe PROBE.exe --capture out.xwd --title TITLE
 """
 
 import argparse
@@ -17,7 +17,6 @@ import subprocess
 import sys
 import time
 
-TITLE = "Wavenel GL probe"
 TRIANGLE = (255, 128, 0)
 CLEAR = (51, 102, 153)
 TOLERANCE = 3
@@ -73,6 +72,7 @@ def main():
     parser.add_argument("--run", nargs=2, required=True, metavar=("WINE_RUN", "STATE_DIR"))
     parser.add_argument("--probe", required=True)
     parser.add_argument("--capture", required=True)
+    parser.add_argument("--title", required=True, help="the probe window's title")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("window_on_display: no DISPLAY (run under xvfb-run)")
@@ -82,9 +82,9 @@ def main():
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     failures = []
     try:
-        geometry = find_window(TITLE, time.monotonic() + 60)
+        geometry = find_window(args.title, time.monotonic() + 60)
         if geometry is None:
-            failures.append(f'no X window "{TITLE}" appeared')
+            failures.append(f'no X window "{args.title}" appeared')
         else:
             time.sleep(1.0)  # a few frames after mapping
             with open(args.capture, "wb") as capture:

@@ -56,7 +56,7 @@ class Window {
   Window() {
     RECT frame{0, 0, kWidth, kHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    handle_ = CreateWindowExW(0, kClassName, L"Wavenel GL probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+    handle_ = CreateWindowExW(0, kClassName, WAVENEL_PROBE_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   }
