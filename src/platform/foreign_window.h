@@ -1,8 +1,9 @@
 #pragma once
-// A window made by another program (an X window id), drawn into with
+// A window made by another program (an X window id on Linux), drawn into with
 // plain pixels: the small preview inside a settings dialog.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/bitmap.h"
 
@@ -23,7 +24,7 @@ class ForeignWindow {
   bool waitForEnd(std::uint32_t ms);
 
  private:
-  void* window_ = nullptr;  // SDL_Window
+  std::shared_ptr<void> window_;  // the system's view of it, let go with the last copy
 };
 
 }  // namespace wavenel

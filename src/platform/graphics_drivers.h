@@ -1,8 +1,8 @@
 #pragma once
 // What the machine can render with, as the display layer enumerates it:
-// display drivers are SDL's video displays (the first is the primary
-// display driver), devices are the probed GL renderers, modes are SDL's
-// display modes.
+// display drivers are the video displays (the first is the primary
+// display driver), devices are the probed GL renderers, modes are the
+// displays' modes.
 
 #include <cstdint>
 #include <optional>
@@ -36,7 +36,7 @@ struct GraphicsDriverInfo {
   std::uintptr_t monitor = 0;
   int displayIndex = 0;
   std::vector<GraphicsDeviceInfo> devices;
-  std::vector<DisplayModeInfo> modes;  // in SDL's order
+  std::vector<DisplayModeInfo> modes;  // in the video system's order
   DisplayModeInfo desktop;
 };
 
@@ -49,9 +49,9 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers();
 std::optional<GraphicsDeviceInfo> findGraphicsDevice(const Guid& device);
 // The desktop mode of the display of a driver (null = primary).
 DisplayModeInfo desktopDisplayMode(const Guid* driver);
-// The SDL display index of a driver id; -1 when there is none.
+// The video system's display index of a driver id; -1 when there is none.
 int displayIndexOf(const Guid* driver);
-// Bits per pixel of an SDL pixel format as stored in memory.
+// Bits per pixel of a video system's pixel format as stored in memory.
 std::uint32_t modeBitsOfSdlFormat(std::uint32_t sdlFormat);
 
 }  // namespace wavenel

@@ -1,5 +1,5 @@
 #pragma once
-// The application window the render device draws into: an SDL window whose
+// The application window the render device draws into: a window whose
 // frame is counted as fixed insets (as on the desktop the program was made
 // for: 4 pixels left, right and below, 23 above) so that placement rules
 // that add a frame to a client size give the same client size back.
@@ -14,7 +14,7 @@
 
 namespace wavenel {
 
-struct SdlWindowHandle;  // internal to the SDL layer
+struct NativeWindow;  // the platform's own window and its GL context
 
 inline constexpr int kFrameLeft = 4, kFrameRight = 4, kFrameTop = 23, kFrameBottom = 4;
 
@@ -52,7 +52,7 @@ class RenderWindow {
   // The icon the window system shows for the window (also once re-made):
   // width x height words of 0xAARRGGBB, top row first.
   void setIcon(std::vector<std::uint32_t> argb, int width, int height);
-  // SDL's id of the current window (it changes when the window is re-made).
+  // The id of the current window (it changes when the window is re-made).
   std::uint32_t windowId() const;
 
   // Makes this window a child of another program's X window (a screen
@@ -64,10 +64,10 @@ class RenderWindow {
   // Follows the parent's size; false once the parent is gone.
   bool followParent();
 
-  // Internal to the SDL layer: makes the GL library of kind current,
-  // re-creating the SDL window when another renderer was loaded.
+  // For the render device: makes the GL library of kind current,
+  // re-creating the window when another renderer was loaded.
   bool useRenderer(RendererKind kind);
-  const std::shared_ptr<SdlWindowHandle>& handle() const { return handle_; }
+  const std::shared_ptr<NativeWindow>& handle() const { return handle_; }
 
  private:
   void create(const Rect& outer, bool visible);
@@ -76,7 +76,7 @@ class RenderWindow {
   void applyIcon();
 
   std::string title_;
-  std::shared_ptr<SdlWindowHandle> handle_;
+  std::shared_ptr<NativeWindow> handle_;
   WindowStyle style_;
   bool topmost_ = false;
   std::uint64_t parent_ = 0;

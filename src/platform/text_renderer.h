@@ -1,7 +1,7 @@
 #pragma once
-// Text for the frame: fonts found by family through fontconfig ("Times New
-// Roman" resolves to a metric-compatible face), rendered with SDL_ttf into
-// coverage masks that the back buffer blends in.
+// Text for the frame: fonts found by family (on Linux through fontconfig,
+// where "Times New Roman" resolves to a metric-compatible face), rendered
+// into coverage masks that the back buffer blends in.
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,7 @@ struct TextMask {
 };
 
 struct FontSpec {
-  std::string family;  // fontconfig family name
+  std::string family;  // the font family's name
   int points = 13;     // at 96 dots per inch
   bool bold = false;
 };
@@ -42,7 +42,7 @@ class TextRenderer {
   TextMask renderNew(const std::string& text) const;
 
   std::string file_;
-  void* font_ = nullptr;  // TTF_Font
+  std::shared_ptr<void> font_;  // the system's font, closed with the last copy
   static constexpr std::size_t kKept = 8;
   mutable std::vector<std::pair<std::string, TextMask>> kept_;  // most recent last
 };

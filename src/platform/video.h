@@ -3,7 +3,7 @@
 //
 // A renderer is chosen when the GL library is loaded (Mesa reads its driver
 // choice then), so switching renderers needs every GL window closed; the
-// render window re-creates its SDL window for that (render_window.h).
+// render window re-creates its window for that (render_window.h).
 
 #include <optional>
 #include <string>
@@ -25,9 +25,9 @@ struct RendererInfo {
   int maxTextureSize = 0;   // texels
 };
 
-// Starts SDL's video subsystem (GL through EGL, so that the renderer can be
-// chosen at load time) and installs the SDL message presenter. Returns
-// whether a display is available; safe to call again.
+// Starts the video system (on Linux SDL's, GL through EGL, so that the
+// renderer can be chosen at load time) and installs its message presenter.
+// Returns whether a display is available; safe to call again.
 bool initVideo();
 // Makes a later initVideo draw off screen when no display is named, so
 // that pictures can be made on a machine without one.

@@ -1,9 +1,15 @@
 #include "platform/event_pump.h"
+#include "platform/sdl/sdl_events.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace wavenel {
 namespace {
@@ -155,78 +161,98 @@ std::uintptr_t nativeWindowOf(std::uint32_t windowId) {
   return static_cast<std::uintptr_t>(info.info.x11.window);
 }
 
-EventPump::EventPump() : wakeEvent_(SDL_RegisterEvents(1)) {}
+// The queue, the quit request and the frame timer's handshake.
+struct EventPump::State {
+  std::uint32_t windowId = 0;
+  std::vector<Accelerator> accelerators;
+  std::mutex mutex;
+  std::deque<WindowMessage> posted;
+  std::optional<int> quit;
+  std::thread timer;
+  std::condition_variable timerHandled;
+  bool stopTimer = false;
+  bool tickInFlight = false;  // sent and not yet handled
+  bool timerPending = false;  // taken by the window's thread, being handled
+  std::uint32_t wakeEvent = SDL_RegisterEvents(1);
+
+  bool takePosted(WindowMessage& message) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (posted.empty()) return false;
+    message = posted.front();
+    posted.pop_front();
+    return true;
+  }
+
+  // The timer thread waits until the window's thread has handled the tick
+  // it sent (the next call of next() means it has).
+  void acknowledgeTimer() {
+    if (!timerPending) return;
+    timerPending = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      tickInFlight = false;
+    }
+    timerHandled.notify_all();
+  }
+
+  bool takeEvent(const SDL_Event& e, WindowMessage& message) {
+    if (e.type == wakeEvent) return false;
+    std::vector<WindowMessage> messages = translateEvent(e, windowId, accelerators);
+    if (messages.empty()) return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (std::size_t i = messages.size(); i-- > 1;) posted.push_front(messages[i]);
+    message = messages.front();
+    return true;
+  }
+};
+
+EventPump::EventPump() : state_(std::make_unique<State>()) {}
 
 EventPump::~EventPump() { setFrameTimer(0); }
 
+void EventPump::setWindow(std::uint32_t windowId) { state_->windowId = windowId; }
+
+void EventPump::setAccelerators(std::vector<Accelerator> table) { state_->accelerators = std::move(table); }
+
 void EventPump::post(const WindowMessage& message) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    posted_.push_back(message);
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->posted.push_back(message);
   }
   SDL_Event wake{};
-  wake.type = wakeEvent_;
+  wake.type = state_->wakeEvent;
   SDL_PushEvent(&wake);
 }
 
 void EventPump::postQuit(int code) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  quit_ = code;
-}
-
-bool EventPump::takePosted(WindowMessage& message) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (posted_.empty()) return false;
-  message = posted_.front();
-  posted_.pop_front();
-  return true;
-}
-
-// The timer thread waits until the window's thread has handled the tick
-// it sent (the next call of next() means it has).
-void EventPump::acknowledgeTimer() {
-  if (!timerPending_) return;
-  timerPending_ = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    tickInFlight_ = false;
-  }
-  timerHandled_.notify_all();
-}
-
-bool EventPump::takeEvent(const SDL_Event& e, WindowMessage& message) {
-  if (e.type == wakeEvent_) return false;
-  std::vector<WindowMessage> messages = translateEvent(e, windowId_, accelerators_);
-  if (messages.empty()) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (std::size_t i = messages.size(); i-- > 1;) posted_.push_front(messages[i]);
-  message = messages.front();
-  return true;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->quit = code;
 }
 
 // What the window system has comes before the program's own posted
 // messages: a frame tick is waiting again by the time a slow frame ends,
 // and taken first it would hold back every key, close request and signal.
 bool EventPump::next(WindowMessage& message, bool wait, bool& quit, int& quitCode) {
-  acknowledgeTimer();
+  State& s = *state_;
+  s.acknowledgeTimer();
   SDL_Event e;
   while (SDL_PollEvent(&e))
-    if (takeEvent(e, message)) return true;
+    if (s.takeEvent(e, message)) return true;
   for (;;) {
-    if (takePosted(message)) {
-      if (message.kind == MessageKind::Timer) timerPending_ = true;
+    if (s.takePosted(message)) {
+      if (message.kind == MessageKind::Timer) s.timerPending = true;
       return true;
     }
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (quit_) {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (s.quit) {
         quit = true;
-        quitCode = *quit_;
+        quitCode = *s.quit;
         return false;
       }
     }
     if (!wait) return false;
-    if (SDL_WaitEventTimeout(&e, 100) && takeEvent(e, message)) return true;
+    if (SDL_WaitEventTimeout(&e, 100) && s.takeEvent(e, message)) return true;
   }
 }
 
@@ -237,8 +263,8 @@ std::vector<WindowMessage> EventPump::takeWaiting() {
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    if (e.type == wakeEvent_) continue;
-    std::vector<WindowMessage> messages = translateEvent(e, windowId_, accelerators_);
+    if (e.type == state_->wakeEvent) continue;
+    std::vector<WindowMessage> messages = translateEvent(e, state_->windowId, state_->accelerators);
     waiting.insert(waiting.end(), messages.begin(), messages.end());
   }
   return waiting;
@@ -246,32 +272,34 @@ std::vector<WindowMessage> EventPump::takeWaiting() {
 
 void EventPump::timerLoop(std::uint32_t periodMs) {
   using Clock = std::chrono::steady_clock;
+  State& s = *state_;
   auto due = Clock::now() + std::chrono::milliseconds(periodMs);
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!stopTimer_) {
-    if (timerHandled_.wait_until(lock, due, [this] { return stopTimer_; })) break;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  while (!s.stopTimer) {
+    if (s.timerHandled.wait_until(lock, due, [&s] { return s.stopTimer; })) break;
     due += std::chrono::milliseconds(periodMs);
     if (Clock::now() > due) due = Clock::now() + std::chrono::milliseconds(periodMs);  // no catching up
-    tickInFlight_ = true;
+    s.tickInFlight = true;
     lock.unlock();
     post(WindowMessage{MessageKind::Timer, kFrameTimerId});
     lock.lock();
-    timerHandled_.wait(lock, [this] { return stopTimer_ || !tickInFlight_; });
+    s.timerHandled.wait(lock, [&s] { return s.stopTimer || !s.tickInFlight; });
   }
 }
 
 void EventPump::setFrameTimer(std::uint32_t periodMs) {
-  if (timer_.joinable()) {
+  State& s = *state_;
+  if (s.timer.joinable()) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopTimer_ = true;
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.stopTimer = true;
     }
-    timerHandled_.notify_all();
-    timer_.join();
-    stopTimer_ = false;
-    tickInFlight_ = false;
+    s.timerHandled.notify_all();
+    s.timer.join();
+    s.stopTimer = false;
+    s.tickInFlight = false;
   }
-  if (periodMs) timer_ = std::thread([this, periodMs] { timerLoop(periodMs); });
+  if (periodMs) s.timer = std::thread([this, periodMs] { timerLoop(periodMs); });
 }
 
 }  // namespace wavenel

@@ -36,15 +36,14 @@ ForeignWindow::ForeignWindow(std::uint64_t nativeId) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
   // Requests that race the window's end fail quietly instead of ending the process.
   keepXErrorsNonFatal();
-  window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(nativeId)));
+  if (SDL_Window* w = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(nativeId))))
+    window_ = std::shared_ptr<void>(w, [](void* p) { SDL_DestroyWindow(static_cast<SDL_Window*>(p)); });
 }
 
-ForeignWindow::~ForeignWindow() {
-  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-}
+ForeignWindow::~ForeignWindow() = default;
 
 bool ForeignWindow::draw(const Bitmap* bitmap) {
-  auto* w = static_cast<SDL_Window*>(window_);
+  auto* w = static_cast<SDL_Window*>(window_.get());
   SDL_Surface* surface = stillThere(w) ? SDL_GetWindowSurface(w) : nullptr;
   if (!surface) return false;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -61,7 +60,7 @@ bool ForeignWindow::draw(const Bitmap* bitmap) {
 }
 
 bool ForeignWindow::waitForEnd(std::uint32_t ms) {
-  if (!stillThere(static_cast<SDL_Window*>(window_))) return true;
+  if (!stillThere(static_cast<SDL_Window*>(window_.get()))) return true;
   const std::uint32_t end = SDL_GetTicks() + ms;
   SDL_Event e;
   while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {

@@ -8,7 +8,7 @@
 namespace wavenel {
 
 struct GlBaseline::State {
-  std::shared_ptr<SdlWindowHandle> window;
+  std::shared_ptr<NativeWindow> window;
   SDL_GLContext context = nullptr;
 };
 

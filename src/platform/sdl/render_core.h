@@ -110,7 +110,7 @@ struct RenderCore {
 
   // GL side, made at the first surface that needs it.
   RendererKind wantedRenderer = RendererKind::Default;
-  std::shared_ptr<SdlWindowHandle> windowHandle;
+  std::shared_ptr<NativeWindow> windowHandle;
   SDL_GLContext context = nullptr;
   RendererInfo renderer;
   GlPipeline pipeline;

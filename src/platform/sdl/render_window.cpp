@@ -70,7 +70,7 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   flags |= style_.popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
   if (topmost_ && !parent_) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  auto handle = std::make_shared<SdlWindowHandle>();
+  auto handle = std::make_shared<NativeWindow>();
   handle->window = gl_library::createGlWindow(title_.c_str(), client.left, client.top, std::max(1, client.width()),
                                               std::max(1, client.height()), flags);
   handle->renderer = gl_library::loadedRenderer();

@@ -13,16 +13,16 @@ namespace wavenel {
 // window that has gone with its parent.
 void prepareEmbeddedDestroy(SDL_Window* window);
 
-struct SdlWindowHandle {
+struct NativeWindow {
   SDL_Window* window = nullptr;
   RendererKind renderer = RendererKind::Default;
   bool current = true;    // false once the render window made a new one
   bool embedded = false;  // a child of another program's window
 
-  SdlWindowHandle() = default;
-  SdlWindowHandle(const SdlWindowHandle&) = delete;
-  SdlWindowHandle& operator=(const SdlWindowHandle&) = delete;
-  ~SdlWindowHandle() {
+  NativeWindow() = default;
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+  ~NativeWindow() {
     if (embedded) prepareEmbeddedDestroy(window);
     gl_library::destroyGlWindow(window);
   }

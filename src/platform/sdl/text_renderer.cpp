@@ -42,12 +42,10 @@ TextRenderer::TextRenderer(const FontSpec& wanted) : file_(findFontFile(wanted.f
   if (!font) return;
   // A family without a bold face is emboldened.
   if (wanted.bold && file_.find("Bold") == std::string::npos) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  font_ = font;
+  font_ = std::shared_ptr<void>(font, [](void* f) { TTF_CloseFont(static_cast<TTF_Font*>(f)); });
 }
 
-TextRenderer::~TextRenderer() {
-  if (font_) TTF_CloseFont(static_cast<TTF_Font*>(font_));
-}
+TextRenderer::~TextRenderer() = default;
 
 const TextMask& TextRenderer::render(const std::string& text) const {
   for (std::size_t i = 0; i < kept_.size(); ++i) {
@@ -65,7 +63,7 @@ TextMask TextRenderer::renderNew(const std::string& text) const {
   TextMask mask;
   if (!font_ || text.empty()) return mask;
   const std::string utf8 = cp1252ToUtf8(text);
-  SDL_Surface* s = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font_), utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font_.get()), utf8.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return mask;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
@@ -90,8 +88,8 @@ void TextRenderer::measure(const std::string& text, int& width, int& height) con
   width = height = 0;
   if (!font_) return;
   const std::string utf8 = cp1252ToUtf8(text);
-  TTF_SizeUTF8(static_cast<TTF_Font*>(font_), utf8.c_str(), &width, &height);
-  if (text.empty()) height = TTF_FontHeight(static_cast<TTF_Font*>(font_));
+  TTF_SizeUTF8(static_cast<TTF_Font*>(font_.get()), utf8.c_str(), &width, &height);
+  if (text.empty()) height = TTF_FontHeight(static_cast<TTF_Font*>(font_.get()));
 }
 
 void blendMask(const TextMask& mask, int x0, int y0, std::uint32_t colour, std::uint32_t* pixels, int width,

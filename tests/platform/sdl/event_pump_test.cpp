@@ -1,4 +1,5 @@
 #include "platform/event_pump.h"
+#include "platform/sdl/sdl_events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
