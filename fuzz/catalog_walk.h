@@ -23,7 +23,7 @@ inline void walkCatalogue() {
     for (int n = 0; n < 10000 && nextMember(id, members) != -1; ++n) {
     }
   }
-  for (const CatalogRecord& r : catalog().records) {
+  for (const CatalogRecord& r : catalog().records()) {
     if (const CatalogRecord* found = findRecord(r.id)) consume(found->imageName ? std::strlen(found->imageName) : 0);
   }
   for (std::int32_t word : {0, 1000, 1009, 30000}) {

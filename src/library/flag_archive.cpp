@@ -80,7 +80,7 @@ std::size_t WindowedFile::read(std::int64_t offset, void* buffer, std::size_t co
 }
 
 std::optional<FlagArchive> openArchive(const std::string& path) {
-  FlagArchive archive{path, 0, 0, 0, 0, -1, WindowedFile(path, true)};
+  FlagArchive archive{std::make_shared<const std::string>(path), 0, 0, 0, 0, -1, WindowedFile(path, true)};
   WindowedFile& f = archive.file;
   if (!f.isOpen()) return std::nullopt;
   if (!signatureAt(f, 0)) {
@@ -179,7 +179,7 @@ int ArchiveFileTable::find(const std::string& name) const {
 std::optional<std::vector<unsigned char>> ArchiveFileTable::read(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return std::nullopt;
   const ArchiveFileEntry& e = entries_[static_cast<std::size_t>(index)];
-  WindowedFile f(e.archivePath);
+  WindowedFile f(*e.archivePath);
   if (!f.isOpen()) return std::nullopt;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(e.size));
   if (f.read(e.offset, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;

@@ -48,7 +48,7 @@ class WindowedFile {
 // Reader state for one open archive.
 class FlagArchive {
  public:
-  std::string path;              // the path it was opened with
+  std::shared_ptr<const std::string> path;  // the path it was opened with, shared by its files' entries
   std::int32_t version = 0;      // format version from the header
   std::int32_t areaLength = 0;   // chunk area bytes after the header
   std::int64_t start = 0;        // absolute offset of the archive header
@@ -81,7 +81,7 @@ struct ArchiveFileEntry {
   std::string name;         // up to 59 characters
   std::int32_t size = 0;    // bytes
   std::int64_t offset = 0;  // absolute offset of the first byte in the archive file
-  std::string archivePath;  // the file that holds it
+  std::shared_ptr<const std::string> archivePath;  // the file that holds it
 };
 
 // The stored files, in the order their chunks were met (at most 2000).

@@ -138,13 +138,33 @@ void WordList::clear() {
 }
 
 CatalogRecord* FlagCatalog::find(std::int32_t id) {
-  for (CatalogRecord& r : records)
-    if (r.id == id) return &r;
-  return nullptr;
+  auto it = first_.find(id);
+  return it == first_.end() ? nullptr : it->second;
+}
+
+void FlagCatalog::append(CatalogRecord record) {
+  records_.push_back(std::move(record));
+  first_.try_emplace(records_.back().id, &records_.back());
+}
+
+bool FlagCatalog::unlink(std::int32_t id) {
+  auto it = std::find_if(records_.begin(), records_.end(), [id](const CatalogRecord& r) { return r.id == id; });
+  if (it == records_.end()) return false;
+  it = records_.erase(it);
+  // A later record with the same id becomes the one found.
+  auto next = std::find_if(it, records_.end(), [id](const CatalogRecord& r) { return r.id == id; });
+  if (next == records_.end()) first_.erase(id);
+  else first_[id] = &*next;
+  return true;
+}
+
+void FlagCatalog::clearRecords() {
+  records_.clear();
+  first_.clear();
 }
 
 void FlagCatalog::clear() {
-  records.clear();
+  clearRecords();
   words.clear();
   flagSet.ids.clear();
 }
@@ -200,20 +220,14 @@ void parseWordList(const char* block, std::size_t length) {
 
 CatalogRecord* findRecord(std::int32_t id) { return catalog().find(id); }
 
-void appendRecord(CatalogRecord record) { catalog().records.push_back(std::move(record)); }
+void appendRecord(CatalogRecord record) { catalog().append(std::move(record)); }
 
-bool unlinkRecord(std::int32_t id) {
-  auto& records = catalog().records;
-  auto it = std::find_if(records.begin(), records.end(), [id](const CatalogRecord& r) { return r.id == id; });
-  if (it == records.end()) return false;
-  records.erase(it);
-  return true;
-}
+bool unlinkRecord(std::int32_t id) { return catalog().unlink(id); }
 
 const char* lookupWord(std::int32_t wordId) { return catalog().words.lookup(wordId); }
 
 std::int32_t nextFolder(FolderCursor& cursor) {
-  const auto& records = catalog().records;
+  const auto& records = catalog().records();
   auto it = cursor ? std::next(*cursor) : records.begin();
   for (; it != records.end(); ++it) {
     if (isFolder(it->id)) {
@@ -302,7 +316,7 @@ IdList loadList(std::span<const std::int32_t> stored, bool filter) {
 void freeList(IdList& list) { list.ids.clear(); }
 
 void releaseCatalog() {
-  catalog().records.clear();
+  catalog().clearRecords();
   catalog().words.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,12 +80,23 @@ class WordList {
 
 class FlagCatalog {
  public:
-  std::list<CatalogRecord> records;  // catalogue order
   WordList words;
-  IdList flagSet;                    // the user's set that the rotation plays
+  IdList flagSet;  // the user's set that the rotation plays
 
+  // The records in catalogue order.
+  const std::list<CatalogRecord>& records() const { return records_; }
+  // The first record with the id; null when none.
   CatalogRecord* find(std::int32_t id);
+  void append(CatalogRecord record);
+  // Takes the first record with the id out; false if none.
+  bool unlink(std::int32_t id);
+  void clearRecords();
   void clear();
+
+ private:
+  std::list<CatalogRecord> records_;
+  // Each id's first record: a load looks up every record it adds.
+  std::unordered_map<std::int32_t, CatalogRecord*> first_;
 };
 
 // The process's catalogue and the operations on it.

@@ -57,7 +57,7 @@ TEST_F(FlagArchiveTest, FilesWithoutAnArchiveOrWithANewerVersionLoadNothing) {
   load(sample().archive(1), "version1");
   std::string missing = (dir / "missing").string();
   loadArchive(missing);
-  EXPECT_TRUE(catalog().records.empty());
+  EXPECT_TRUE(catalog().records().empty());
   EXPECT_TRUE(archiveFiles().entries().empty());
 }
 

@@ -34,8 +34,8 @@ TEST_F(FlagCatalogTest, FlagMergeModes) {
   w.flag(flag(7, 2, "SevenToo.png"));
   w.flag(flag(10, 5, "Unknown.png"));
   load(w.archive());
-  ASSERT_EQ(catalog().records.size(), 2u);
-  EXPECT_EQ(catalog().records.front().id, 6);
+  ASSERT_EQ(catalog().records().size(), 2u);
+  EXPECT_EQ(catalog().records().front().id, 6);
   EXPECT_STREQ(findRecord(6)->imageName, "Second.png");
   EXPECT_STREQ(findRecord(7)->imageName, "SevenToo.png");
   for (std::int32_t id : {8, 9, 10}) EXPECT_EQ(findRecord(id), nullptr) << id;
@@ -48,7 +48,7 @@ TEST_F(FlagCatalogTest, FoldersMergeTheirMembers) {
   w.folder(folder(64001, {}, "Photos.png"));
   w.folder(folder(64001, {5}, "Photos2.png"));  // an empty folder takes the new record whole
   load(w.archive());
-  ASSERT_EQ(catalog().records.size(), 2u);
+  ASSERT_EQ(catalog().records().size(), 2u);
   EXPECT_EQ(ids(findRecord(60008)->members), (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_STREQ(findRecord(60008)->largeIcon, "New.png");
   EXPECT_STREQ(findRecord(60008)->imageName, "New.png");

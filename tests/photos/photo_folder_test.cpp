@@ -66,7 +66,7 @@ class PhotoFolderTest : public LibraryTest {
   }
   std::size_t photoRecords() const {
     std::size_t n = 0;
-    for (const CatalogRecord& r : catalog().records) n += (r.id >= kFirstPhotoId && r.id < 60000) ? 1 : 0;
+    for (const CatalogRecord& r : catalog().records()) n += (r.id >= kFirstPhotoId && r.id < 60000) ? 1 : 0;
     return n;
   }
 
@@ -134,9 +134,9 @@ TEST_F(PhotoFolderTest, RemovingTheFirstMovesTheOthersDown) {
   EXPECT_EQ(members(), (std::vector<std::int32_t>{1000, 1001}));
   EXPECT_EQ(view.items.size(), 2u);
 
-  const std::size_t before = catalog().records.size();
+  const std::size_t before = catalog().records().size();
   removePhoto(4242, folder());  // no such record: nothing happens
-  EXPECT_EQ(catalog().records.size(), before);
+  EXPECT_EQ(catalog().records().size(), before);
 }
 
 TEST_F(PhotoFolderTest, RemoveNeverDeletesOutsideThePhotoFolder) {
@@ -220,13 +220,13 @@ TEST_F(PhotoFolderTest, TakesTheFirstFiveHundredListedAndRescansKeepTheCatalogue
   EXPECT_EQ(members().size(), kMaxPhotos);
   EXPECT_EQ(members().back(), 1499);
 
-  const std::size_t records = catalog().records.size();
+  const std::size_t records = catalog().records().size();
   const std::size_t blocks = textPool().blockCount();
   for (int round = 0; round < 3; ++round) {
     clearPhotos();
     scanPhotos(folder());
   }
-  EXPECT_EQ(catalog().records.size(), records);
+  EXPECT_EQ(catalog().records().size(), records);
   EXPECT_EQ(textPool().blockCount(), blocks);
 }
 

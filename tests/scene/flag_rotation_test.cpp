@@ -25,11 +25,10 @@ class Rotator {
       CatalogRecord record;
       record.id = id;
       names.push_back("flag" + std::to_string(id) + ".png");
-      catalog().records.push_back(record);
+      appendRecord(record);
       catalog().flagSet.ids.push_back(id);
     }
-    auto it = catalog().records.begin();
-    for (const std::string& name : names) (it++)->imageName = name.c_str();
+    for (std::size_t i = 0; i < set.size(); ++i) findRecord(set[i])->imageName = names[i].c_str();
     c.randomize = randomize;
     c.flag = &flag;
     c.cloth = cloth.get();

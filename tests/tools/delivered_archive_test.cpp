@@ -56,8 +56,8 @@ class DeliveredArchiveTest : public ::testing::Test {
 
   static std::vector<CatalogRecord*> flags() {
     std::vector<CatalogRecord*> out;
-    for (CatalogRecord& r : catalog().records)
-      if (!isFolder(r.id)) out.push_back(&r);
+    for (const CatalogRecord& r : catalog().records())
+      if (!isFolder(r.id)) out.push_back(findRecord(r.id));
     return out;
   }
 
@@ -110,7 +110,7 @@ TEST_F(DeliveredArchiveTest, EveryRecordsImagesAreStoredInTheirSizes) {
       EXPECT_EQ(width, height) << name;
     }
   };
-  for (const CatalogRecord& r : catalog().records) {
+  for (const CatalogRecord& r : catalog().records()) {
     bool folder = isFolder(r.id);
     check(r.imageName, folder ? 64 : 1024, folder);
     check(r.largeIcon, 64, true);
@@ -184,7 +184,7 @@ TEST_F(DeliveredArchiveTest, FieldsUseTheLabelsAndTheWordScheme) {
                           "Area",   "Local Name", "Currency",     "Language"};
   EXPECT_STREQ(lookupWord(0), "English");
   for (int i = 0; i < 16; ++i) EXPECT_STREQ(lookupWord(1000 + i), labels[i]);
-  for (const CatalogRecord& r : catalog().records) {
+  for (const CatalogRecord& r : catalog().records()) {
     ASSERT_GE(r.pairCount, 1);
     EXPECT_EQ(r.pairs[0].label, 1000);
     for (std::int32_t i = 0; i < r.pairCount; ++i) {
@@ -222,7 +222,7 @@ Loaded loadFrom(const std::string& path) {
   resetLibrary();
   loadArchive(path);
   Loaded out;
-  for (const CatalogRecord& r : catalog().records) out.ids.push_back(r.id);
+  for (const CatalogRecord& r : catalog().records()) out.ids.push_back(r.id);
   for (const ArchiveFileEntry& e : archiveFiles().entries()) {
     out.names.push_back(e.name);
     out.offsets.push_back(e.offset);

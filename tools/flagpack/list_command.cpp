@@ -44,7 +44,7 @@ void printRecord(CatalogRecord& r, bool raw) {
 // The expansion of a list holding each folder once, in catalogue order.
 std::string expandAll() {
   IdList folders;
-  for (const CatalogRecord& r : catalog().records)
+  for (const CatalogRecord& r : catalog().records())
     if (isFolder(r.id)) folders.ids.push_back(r.id);
   std::vector<std::int32_t> out(1 << 20);
   std::size_t n = expand(folders, out);
@@ -61,7 +61,7 @@ int listCommand(const std::vector<std::string>& args) {
     return 2;
   }
   loadArchive(args.back());
-  for (CatalogRecord& r : catalog().records) printRecord(r, raw);
+  for (const CatalogRecord& r : catalog().records()) printRecord(*findRecord(r.id), raw);
   const auto& files = archiveFiles().entries();
   for (std::size_t i = 0; i < files.size(); ++i)
     std::printf("file %zu %s size=%d offset=%lld\n", i, files[i].name.c_str(), files[i].size,

@@ -24,11 +24,11 @@ Image iconOf(const char* name) {
 int sheet(const std::string& out, const std::string& archive, int size) {
   loadArchive(archive);
   std::vector<Image> icons;
-  for (const CatalogRecord& r : catalog().records) {
+  for (const CatalogRecord& r : catalog().records()) {
     if (isFolder(r.id)) continue;
     icons.push_back(iconOf(size == 16 ? r.smallIcon : r.largeIcon));
   }
-  for (const CatalogRecord& r : catalog().records)
+  for (const CatalogRecord& r : catalog().records())
     if (isFolder(r.id)) icons.push_back(iconOf(size == 16 ? r.smallIcon : r.largeIcon));
   if (icons.empty()) throw std::runtime_error("no flags in " + archive);
   const int columns = 16, cell = size + 8;
