@@ -138,29 +138,34 @@ void WordList::clear() {
 }
 
 CatalogRecord* FlagCatalog::find(std::int32_t id) {
-  auto it = first_.find(id);
-  return it == first_.end() ? nullptr : it->second;
+  auto it = index_.find(id);
+  return it == index_.end() ? nullptr : &*it->second.first;
 }
 
 void FlagCatalog::append(CatalogRecord record) {
+  const std::int32_t id = record.id;
   records_.push_back(std::move(record));
-  first_.try_emplace(records_.back().id, &records_.back());
+  Entry& entry = index_[id];
+  if (entry.count++ == 0) entry.first = std::prev(records_.end());
 }
 
 bool FlagCatalog::unlink(std::int32_t id) {
-  auto it = std::find_if(records_.begin(), records_.end(), [id](const CatalogRecord& r) { return r.id == id; });
-  if (it == records_.end()) return false;
-  it = records_.erase(it);
+  auto found = index_.find(id);
+  if (found == index_.end()) return false;
+  Entry& entry = found->second;
+  auto next = records_.erase(entry.first);
+  if (--entry.count == 0) {
+    index_.erase(found);
+    return true;
+  }
   // A later record with the same id becomes the one found.
-  auto next = std::find_if(it, records_.end(), [id](const CatalogRecord& r) { return r.id == id; });
-  if (next == records_.end()) first_.erase(id);
-  else first_[id] = &*next;
+  entry.first = std::find_if(next, records_.end(), [id](const CatalogRecord& r) { return r.id == id; });
   return true;
 }
 
 void FlagCatalog::clearRecords() {
   records_.clear();
-  first_.clear();
+  index_.clear();
 }
 
 void FlagCatalog::clear() {

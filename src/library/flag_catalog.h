@@ -95,8 +95,13 @@ class FlagCatalog {
 
  private:
   std::list<CatalogRecord> records_;
-  // Each id's first record: a load looks up every record it adds.
-  std::unordered_map<std::int32_t, CatalogRecord*> first_;
+  // Each id's first record and how many have it: a load looks up every
+  // record it adds, and the photo folder takes hundreds out at once.
+  struct Entry {
+    std::list<CatalogRecord>::iterator first;
+    int count = 0;
+  };
+  std::unordered_map<std::int32_t, Entry> index_;
 };
 
 // The process's catalogue and the operations on it.

@@ -172,5 +172,24 @@ TEST_F(FlagCatalogTest, PhotosAppendAndUnlink) {
   EXPECT_FALSE(unlinkRecord(1000));
 }
 
+// Two records with one id: the first is found and taken out first, then
+// the second stands in for it; the catalogue keeps its order throughout.
+TEST_F(FlagCatalogTest, OfTwoRecordsWithOneIdTheFirstIsFoundUntilItIsTakenOut) {
+  for (const char* name : {"first.png", "other.png", "second.png"}) {
+    CatalogRecord r;
+    r.id = std::string_view(name) == "other.png" ? 7 : 1000;
+    r.ownImageName(name);
+    appendRecord(std::move(r));
+  }
+  EXPECT_STREQ(findRecord(1000)->imageName, "first.png");
+  EXPECT_TRUE(unlinkRecord(1000));
+  EXPECT_STREQ(findRecord(1000)->imageName, "second.png");
+  EXPECT_EQ(catalog().records().front().id, 7);
+  EXPECT_TRUE(unlinkRecord(1000));
+  EXPECT_EQ(findRecord(1000), nullptr);
+  EXPECT_FALSE(unlinkRecord(1000));
+  EXPECT_STREQ(findRecord(7)->imageName, "other.png");
+}
+
 }  // namespace
 }  // namespace wavenel::test
