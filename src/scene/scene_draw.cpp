@@ -78,6 +78,9 @@ Status FlagSaverApp::drawScene() {
   if (d.beginScene() < 0) return S_OK;
   // The backdrop, always white and solid.
   setRenderStatesForBackdrop(d);
+  // Solid, it covers the whole target: blending would only read back
+  // every pixel to weigh it by zero.
+  d.setRenderState(RenderState::AlphaBlendEnable, 0);
   const Vector3 colour = s.materialColour;
   s.materialColour = {1, 1, 1};
   backdropDevice_.draw(material_, false);

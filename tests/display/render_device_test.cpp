@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "display/render_fixture.h"
 #include "platform/pixel_formats.h"
@@ -451,6 +452,62 @@ TEST_F(RenderDeviceTest, CoverageBlendMatchesTheCpuBlendOfTheSamePixels) {
     }
   target.unlock();
   EXPECT_LE(worst, 1);
+}
+
+// A back buffer just the size of its window is drawn straight into the
+// window once presented: its depth test, its pixels read back after the
+// present, written pixels and a change of the window's size stay those of a
+// back buffer of its own.
+class WindowTargetTest : public RenderFixture {
+ protected:
+  WindowTargetTest() { targetFillsWindow = true; }
+
+  // Frame i: a clear of its own colour, a far red quad drawn over a near
+  // green one on the left half and the right half only.
+  static std::uint32_t clearColour(int i) { return 0xFF000000u | std::uint32_t(40 + 30 * i); }
+  void draw(int i) {
+    clear(clearColour(i));
+    drawQuad(-0.5f, -0.5f, 0.0f, 0.5f, 0.2f, 0xFF00FF00u);
+    drawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.8f, 0xFFFF0000u);
+  }
+  void expectPicture(int i, const char* when) {
+    SCOPED_TRACE(std::string("frame ") + std::to_string(i) + ", " + when);
+    const int b = int(clearColour(i) & 0xFF);
+    const struct {
+      int x, y;
+      Rgba colour;
+    } points[] = {{2, 2, {0, 0, b, 0}}, {61, 61, {0, 0, b, 0}}, {24, 32, {0, 255, 0, 0}}, {40, 32, {255, 0, 0, 0}}};
+    for (const auto& p : points) expectNear(pixel(p.x, p.y), p.colour, 0);
+  }
+  void present() { ASSERT_EQ(primary.blt(nullptr, target, nullptr, DDBLT_WAIT), S_OK); }
+};
+
+TEST_F(WindowTargetTest, PresentedTargetKeepsItsPicture) {
+  for (int i = 0; i < 3; ++i) {
+    draw(i);
+    expectPicture(i, "drawn");
+    ASSERT_NO_FATAL_FAILURE(present());
+    expectPicture(i, "presented");
+  }
+  // Pixels written through a lock are presented and read back.
+  SurfaceDesc desc;
+  ASSERT_EQ(target.lock(desc, DDLOCK_WAIT), S_OK);
+  std::memset(desc.surface, 0xFF, 4);
+  ASSERT_EQ(target.unlock(), S_OK);
+  ASSERT_NO_FATAL_FAILURE(present());
+  expectNear(pixel(0, 0), {255, 255, 255, 0}, 0);
+  expectNear(pixel(2, 2), {0, 0, int(clearColour(2) & 0xFF), 0}, 0);
+  // A window of another size, and back.
+  for (const int extra : {16, 0}) {
+    window->setWindowRect(Rect{0, 0, std::int32_t(kTargetSide) + kFrameLeft + kFrameRight + extra,
+                               std::int32_t(kTargetSide) + kFrameTop + kFrameBottom + extra});
+    for (int i = 3; i < 5; ++i) {
+      draw(i);
+      expectPicture(i, extra ? "larger window, drawn" : "own size again, drawn");
+      ASSERT_NO_FATAL_FAILURE(present());
+      expectPicture(i, extra ? "larger window, presented" : "own size again, presented");
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ namespace wavenel::test {
 
 void RenderFixture::SetUp() {
   if (!initVideo()) GTEST_SKIP() << "no display";
-  window = std::make_unique<RenderWindow>("render test", 0, 0, 200, 200);
+  window = targetFillsWindow ? std::make_unique<RenderWindow>("render test", 0, 0, kTargetSide + kFrameLeft + kFrameRight,
+                                                              kTargetSide + kFrameTop + kFrameBottom)
+                             : std::make_unique<RenderWindow>("render test", 0, 0, 200, 200);
   ASSERT_TRUE(window->valid());
   ASSERT_EQ(RenderSystem::create(nullptr, system), S_OK);
   ASSERT_EQ(system.setCooperativeLevel(window.get(), DDSCL_NORMAL), S_OK);

@@ -50,6 +50,8 @@ class RenderFixture : public ::testing::Test {
   // Makes material with the values m and makes it the device's current one.
   void useMaterial(const Material& m, RenderMaterial& material);
 
+  // The window's client area just the size of the back buffer, else larger.
+  bool targetFillsWindow = false;
   std::unique_ptr<RenderWindow> window;
   RenderSystem system;
   RenderSurface primary, target, zBuffer;

@@ -147,9 +147,9 @@ void appendQuad(std::vector<OverlayVertex>& out, const CoverageSprite& s, int at
 
 // The overlay's own GL state; the pipeline's cache is told so that the next
 // draw sets its own again.
-void applyOverlayState(RenderCore& core, const SurfaceImpl& target) {
+void applyOverlayState(RenderCore& core, SurfaceImpl& target) {
   GlStateCache& c = core.pipeline.cache;
-  gl_pipeline::bindFramebuffer(core, target.framebuffer);
+  gl_pipeline::bindFramebuffer(core, targetFramebuffer(target));
   c.viewport = {0, 0, GLint(target.desc.width), GLint(target.desc.height)};
   glViewport(0, 0, c.viewport[2], c.viewport[3]);
   glDisable(GL_DEPTH_TEST), c.depthTest = 0;

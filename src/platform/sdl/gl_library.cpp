@@ -100,7 +100,15 @@ RendererKind loadedRenderer() { return state().kind; }
 bool isLoaded() { return state().loaded; }
 
 SDL_Window* createGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  // The window's buffers are chosen with the window.
+  setContextAttributes();
   SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
+  if (!window) {
+    // A display without depth buffers still takes windows drawn through
+    // framebuffer objects.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    window = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
+  }
   if (window) ++state().liveWindows;
   return window;
 }
@@ -118,8 +126,9 @@ void setContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // Depth lives in the back buffer's framebuffer object, not the window's.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // A back buffer drawn straight into the window uses the window's depth
+  // buffer, of the 16 bits of the z-buffer a run attaches.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 

@@ -551,7 +551,7 @@ Status draw(DeviceImpl& d, PrimitiveType type, std::uint32_t format, const void*
   RenderCore& core = *d.core;
   if (!core.windowCurrent() || !core.makeCurrent()) return DDERR_SURFACELOST;
   GlPipeline& p = core.pipeline;
-  bindFramebuffer(core, d.target->framebuffer);
+  bindFramebuffer(core, targetFramebuffer(*d.target));
   applyViewport(core, *d.target, viewportOf(d));
   applyRenderStates(core, d);
   for (unsigned s = 0; s < 2; ++s) {
@@ -589,7 +589,7 @@ Status clear(DeviceImpl& d, const Viewport2& v, std::uint32_t count, const Rect*
     mask |= GL_DEPTH_BUFFER_BIT;
   }
   if (!mask) return S_OK;
-  bindFramebuffer(core, d.target->framebuffer);
+  bindFramebuffer(core, targetFramebuffer(*d.target));
   const auto height = GLint(d.target->desc.height);
   for (std::uint32_t i = 0; i < count; ++i) {
     // Cleared area: the rectangle within the viewport.

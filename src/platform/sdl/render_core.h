@@ -117,6 +117,9 @@ struct RenderCore {
   std::uint32_t nextMaterialHandle = 1;
   std::map<std::uint32_t, std::weak_ptr<MaterialImpl>> materials;
   const void* lastDevice = nullptr;
+  // The render target drawn straight into the window's back buffer, if any.
+  SurfaceImpl* windowTarget = nullptr;
+  std::optional<bool> windowKeepsBackBuffer;  // asked once per context
 
   RenderCore() = default;
   RenderCore(const RenderCore&) = delete;
@@ -164,8 +167,12 @@ struct SurfaceImpl {
   std::shared_ptr<SurfaceImpl> next;
   std::shared_ptr<SurfaceImpl> zBuffer;  // attached to a render target
   std::shared_ptr<ClipperImpl> clipper;
-  // Render targets and z-buffers.
+  // Render targets and z-buffers. A target on the window has neither
+  // framebuffer object nor colour texture: it is the window's back buffer,
+  // with the window's depth buffer standing in for its z-buffer's.
   GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
+  GLenum depthFormat = 0;
+  bool onWindow = false;
 
   SurfaceImpl() = default;
   SurfaceImpl(const SurfaceImpl&) = delete;
@@ -280,5 +287,8 @@ Status clear(DeviceImpl& device, const Viewport2& viewport, std::uint32_t count,
 
 // Surface work shared by the implementation files.
 Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& backBuffer, const Rect* screenRect);
+// The framebuffer to draw a render target in: 0 for one on the window. A
+// target whose window has changed size is first moved back off the window.
+GLuint targetFramebuffer(SurfaceImpl& target);
 
 }  // namespace wavenel

@@ -1,5 +1,8 @@
+#include <epoxy/egl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/sdl/render_core.h"
 #include "platform/render_window.h"
@@ -35,7 +38,13 @@ std::shared_ptr<SurfaceImpl> newSurface(const std::shared_ptr<RenderCore>& core,
   return s;
 }
 
-Status makeRenderTarget(SurfaceImpl& s) {
+GLenum depthAttachment(const SurfaceImpl& z) {
+  return (z.desc.pixelFormat.flags & DDPF_STENCILBUFFER) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
+// The target's own framebuffer object: a colour texture and the attached
+// z-buffer's depth.
+Status makeTargetFramebuffer(SurfaceImpl& s) {
   glGenFramebuffers(1, &s.framebuffer);
   glGenTextures(1, &s.colorTexture);
   glBindTexture(GL_TEXTURE_2D, s.colorTexture);
@@ -46,7 +55,13 @@ Status makeRenderTarget(SurfaceImpl& s) {
   s.core->pipeline.cache.textures = {~0u, ~0u};
   gl_pipeline::bindFramebuffer(*s.core, s.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colorTexture, 0);
+  if (s.zBuffer) glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment(*s.zBuffer), GL_RENDERBUFFER, s.zBuffer->depthBuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return DDERR_OUTOFVIDEOMEMORY;
+  return S_OK;
+}
+
+Status makeRenderTarget(SurfaceImpl& s) {
+  if (Status status = makeTargetFramebuffer(s); status < 0) return status;
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   return S_OK;
@@ -61,6 +76,7 @@ Status makeZBuffer(SurfaceImpl& s) {
   } else if (s.format == FormatKind::Z32) {
     internal = GL_DEPTH_COMPONENT32F;
   }
+  s.depthFormat = internal;
   glGenRenderbuffers(1, &s.depthBuffer);
   glBindRenderbuffer(GL_RENDERBUFFER, s.depthBuffer);
   glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(s.desc.width), GLsizei(s.desc.height));
@@ -160,7 +176,7 @@ bool cpuBacked(const SurfaceImpl& s) { return s.kind == SurfaceKind::Memory || s
 void readTarget(SurfaceImpl& s) {
   const std::uint32_t w = s.desc.width, h = s.desc.height;
   std::vector<std::uint8_t> bottomUp(std::size_t(w) * h * 4);
-  gl_pipeline::bindFramebuffer(*s.core, s.framebuffer);
+  gl_pipeline::bindFramebuffer(*s.core, targetFramebuffer(s));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
   s.pixels.resize(bottomUp.size());
@@ -180,6 +196,114 @@ void writeTarget(SurfaceImpl& s) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                   bottomUp.data());
+}
+
+// ---- render targets on the window
+//
+// A back buffer presented whole and unscaled is, from then on, drawn
+// straight into the window's back buffer: the present is then a bare swap,
+// without a copy of every pixel. That takes a window whose back buffer is
+// the target's equal (8-bit colour channels, no multisampling, depth of the
+// z-buffer's format) and survives the swap, as a back buffer blitted onto a
+// window does, so that its pixels can still be read after the present.
+
+// Later steps read glGetError for their own success.
+void dropGlErrors() {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+// A property of the window's buffers; 0 for a buffer it lacks.
+GLint windowBufferValue(GLenum buffer, GLenum property) {
+  GLint type = GL_NONE, value = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, buffer, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  if (type == GL_NONE) return 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, buffer, property, &value);
+  return value;
+}
+
+struct DepthBits {
+  GLenum format;
+  GLint depth, stencil;
+};
+constexpr DepthBits kWindowDepths[] = {
+    {GL_DEPTH_COMPONENT16, 16, 0}, {GL_DEPTH_COMPONENT24, 24, 0}, {GL_DEPTH24_STENCIL8, 24, 8}};
+
+bool windowDepthServes(const SurfaceImpl* z) {
+  if (!z) return true;
+  const auto* bits = std::find_if(std::begin(kWindowDepths), std::end(kWindowDepths),
+                                  [&](const DepthBits& b) { return b.format == z->depthFormat; });
+  return bits != std::end(kWindowDepths) &&
+         windowBufferValue(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) == GL_UNSIGNED_NORMALIZED &&
+         windowBufferValue(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == bits->depth &&
+         windowBufferValue(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == bits->stencil;
+}
+
+// The back buffer keeps its pixels over a swap when the window system says
+// so or can be told to (a software rasterizer's swap is a copy anyway).
+bool keepsBackBufferOverSwaps() {
+  const EGLDisplay display = eglGetCurrentDisplay();
+  const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+  if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
+  EGLint behaviour = 0;
+  if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED)
+    return true;
+  return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
+}
+
+bool windowTakes(SurfaceImpl& s) {
+  RenderCore& core = *s.core;
+  gl_pipeline::bindFramebuffer(core, 0);
+  if (!core.windowKeepsBackBuffer) core.windowKeepsBackBuffer = keepsBackBufferOverSwaps();
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  const bool takes = *core.windowKeepsBackBuffer && samples == 0 &&
+                     windowBufferValue(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                     windowBufferValue(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                     windowBufferValue(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+                     windowDepthServes(s.zBuffer.get());
+  dropGlErrors();
+  return takes;
+}
+
+// Right after s was blitted whole and unscaled onto the window.
+void moveOntoWindow(SurfaceImpl& s) {
+  RenderCore& core = *s.core;
+  if (core.windowTarget || !windowTakes(s)) return;
+  const auto w = GLint(s.desc.width), h = GLint(s.desc.height);
+  if (s.zBuffer) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    dropGlErrors();
+  }
+  glDeleteFramebuffers(1, &s.framebuffer);
+  glDeleteTextures(1, &s.colorTexture);
+  s.framebuffer = s.colorTexture = 0;
+  core.pipeline.cache.framebuffer = ~0u;
+  core.pipeline.cache.textures = {~0u, ~0u};
+  s.onWindow = true;
+  core.windowTarget = &s;
+}
+
+// Back into a framebuffer object of its own, with the picture so far (as
+// much of it as a window of another size still holds, top-left aligned).
+Status moveOffWindow(SurfaceImpl& s) {
+  RenderCore& core = *s.core;
+  s.onWindow = false;
+  if (core.windowTarget == &s) core.windowTarget = nullptr;
+  if (Status status = makeTargetFramebuffer(s); status < 0) return status;
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(core.windowHandle->window, &dw, &dh);
+  const auto tw = GLint(s.desc.width), th = GLint(s.desc.height);
+  const GLint w = std::min(tw, dw), h = std::min(th, dh);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+  const GLbitfield buffers = GL_COLOR_BUFFER_BIT | (s.zBuffer && dw == tw && dh == th ? GL_DEPTH_BUFFER_BIT : 0);
+  if (w > 0 && h > 0) glBlitFramebuffer(0, dh - h, w, dh, 0, th - h, w, th, buffers, GL_NEAREST);
+  dropGlErrors();
+  core.pipeline.cache.framebuffer = ~0u;
+  return S_OK;
 }
 
 Status copyLevel(SurfaceImpl& dst, const SurfaceImpl& src, bool mirror) {
@@ -216,6 +340,7 @@ SurfaceDesc makeSurfaceDesc(std::uint32_t flags, std::uint32_t caps) {
 }
 
 SurfaceImpl::~SurfaceImpl() {
+  if (core && core->windowTarget == this) core->windowTarget = nullptr;
   if (!core || !(framebuffer || colorTexture || depthBuffer) || !core->makeCurrent()) return;
   if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
   if (colorTexture) glDeleteTextures(1, &colorTexture);
@@ -256,6 +381,8 @@ Status RenderSurface::lock(SurfaceDesc& desc, std::uint32_t flags) {
   if (s.kind == SurfaceKind::Primary || s.kind == SurfaceKind::ZBuffer) return DDERR_UNSUPPORTED;
   if (s.kind == SurfaceKind::RenderTarget) {
     if (!s.core->makeCurrent()) return DDERR_SURFACELOST;
+    // What the caller writes goes back through the target's own texture.
+    if (s.onWindow && !(flags & DDLOCK_READONLY)) moveOffWindow(s);
     if (flags & DDLOCK_WRITEONLY) {
       s.pixels.resize(std::size_t(s.desc.width) * s.desc.height * 4);
     } else {
@@ -309,9 +436,16 @@ Status RenderSurface::addAttachedSurface(const RenderSurface& zBuffer) {
       z->desc.width != impl_->desc.width || z->desc.height != impl_->desc.height)
     return DDERR_CANNOTATTACHSURFACE;
   if (!impl_->core->makeCurrent()) return DDERR_SURFACELOST;
+  if (impl_->onWindow) {
+    gl_pipeline::bindFramebuffer(*impl_->core, 0);
+    if (windowDepthServes(z.get())) {
+      impl_->zBuffer = z;
+      return S_OK;
+    }
+    moveOffWindow(*impl_);
+  }
   gl_pipeline::bindFramebuffer(*impl_->core, impl_->framebuffer);
-  const GLenum point =
-      (z->desc.pixelFormat.flags & DDPF_STENCILBUFFER) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+  const GLenum point = depthAttachment(*z);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, z->depthBuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
@@ -323,7 +457,7 @@ Status RenderSurface::addAttachedSurface(const RenderSurface& zBuffer) {
 
 Status RenderSurface::deleteAttachedSurface(const RenderSurface& zBuffer) {
   if (!impl_ || !zBuffer.impl_ || impl_->zBuffer != zBuffer.impl_) return DDERR_NOTFOUND;
-  if (impl_->core->makeCurrent()) {
+  if (!impl_->onWindow && impl_->core->makeCurrent()) {
     gl_pipeline::bindFramebuffer(*impl_->core, impl_->framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -379,6 +513,15 @@ long RenderSurface::release() {
 
 long RenderSurface::useCount() const { return impl_ ? impl_.use_count() : 0; }
 
+GLuint targetFramebuffer(SurfaceImpl& target) {
+  if (target.onWindow) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(target.core->windowHandle->window, &dw, &dh);
+    if (std::uint32_t(dw) != target.desc.width || std::uint32_t(dh) != target.desc.height) moveOffWindow(target);
+  }
+  return target.framebuffer;
+}
+
 Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& back, const Rect* screenRect) {
   RenderCore& core = *primary.core;
   if (!core.windowCurrent() || !core.makeCurrent()) return DDERR_SURFACELOST;
@@ -394,16 +537,24 @@ Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& back, const Rect* sc
   const double sx = ww > 0 ? double(dw) / ww : 1.0, sy = wh > 0 ? double(dh) / wh : 1.0;
   const auto x0 = GLint(dest.left * sx), x1 = GLint(dest.right * sx);
   const auto y0 = GLint(dh - dest.bottom * sy), y1 = GLint(dh - dest.top * sy);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  if (x0 > 0 || y0 > 0 || x1 < dw || y1 < dh) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+  const bool fills = x0 == 0 && y0 == 0 && x1 == dw && y1 == dh && GLint(back.desc.width) == dw &&
+                     GLint(back.desc.height) == dh;
+  if (back.onWindow && !fills) moveOffWindow(back);
+  if (!back.onWindow) {
+    // The blit would draw over another target's picture.
+    if (core.windowTarget) moveOffWindow(*core.windowTarget);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (x0 > 0 || y0 > 0 || x1 < dw || y1 < dh) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, back.framebuffer);
+    const bool scaled = (x1 - x0) != GLint(back.desc.width) || (y1 - y0) != GLint(back.desc.height);
+    glBlitFramebuffer(0, 0, GLint(back.desc.width), GLint(back.desc.height), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
+                      scaled ? GL_LINEAR : GL_NEAREST);
+    core.pipeline.cache.framebuffer = ~0u;
+    if (fills) moveOntoWindow(back);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, back.framebuffer);
-  const bool scaled = (x1 - x0) != GLint(back.desc.width) || (y1 - y0) != GLint(back.desc.height);
-  glBlitFramebuffer(0, 0, GLint(back.desc.width), GLint(back.desc.height), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
-                    scaled ? GL_LINEAR : GL_NEAREST);
-  core.pipeline.cache.framebuffer = ~0u;
   SDL_GL_SwapWindow(window);
   return S_OK;
 }
