@@ -202,7 +202,7 @@ class RenderSystem {
   explicit operator bool() const { return core_ != nullptr; }
 
   // driver: null for the primary display driver, else a driver's id as
-  // enumerated (platform/sdl/graphics_drivers.h).
+  // enumerated (platform/graphics_drivers.h).
   static Status create(const Guid* driver, RenderSystem& out);
   // A second reference for the 3D interface.
   Status queryDirect3D(RenderSystem& out) const;
