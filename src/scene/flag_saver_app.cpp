@@ -170,7 +170,9 @@ Status FlagSaverApp::createDeviceResources() {
   Matrix4 view, projection;
   setIdentity(view);
   setLookAt(view, kEye, kEyeTarget, {0, 1, 0});
-  for (int i = 0; i < 16; ++i) viewMatrix[std::size_t(i)] = view.m[i / 4][i % 4];
+  std::array<float, 16> viewRows;
+  for (int i = 0; i < 16; ++i) viewRows[std::size_t(i)] = view.m[i / 4][i % 4];
+  setViewMatrix(viewRows);
   setIdentity(projection);
   // The scene was laid out for a 4:3 picture; on other shapes the vertical
   // view stays and the picture widens (or narrows) instead of stretching.

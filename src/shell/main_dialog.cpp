@@ -30,7 +30,7 @@ class ShellDialogOwner final : public DialogOwner {
   bool isMinimised() override { return !shell_.host().fullScreen() && !shell_.active(); }
   void requestRebuild() override { shell_.requestRebuild(); }
   void requestPlacement() override {
-    shell_.placementRequest = true;
+    shell_.requestPlacement();
     shell_.requestRebuild();
   }
   void webSiteOpened() override { webSite_ = true; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/status.h"
@@ -79,6 +80,10 @@ class RenderShell : private CommandTarget {
   bool rebuildRequested() const { return rebuildRequest_; }
   void requestRebuild() { rebuildRequest_ = true; }
   void clearRebuildRequest() { rebuildRequest_ = false; }
+  // The configuration dialog asks for the window to be placed anew.
+  void requestPlacement() { placementRequest_ = true; }
+  // Whether the window must be placed anew; clears the request.
+  bool takePlacementRequest() { return std::exchange(placementRequest_, false); }
   bool statistics() const override { return statistics_; }
   void setStatistics(bool on) override { statistics_ = on; }
   int wireframeIndex() const override { return wireframe_; }
@@ -91,9 +96,7 @@ class RenderShell : private CommandTarget {
   std::int32_t pointerY() const { return pointerY_; }
   const std::string& windowTitle() const { return title_; }
   // The view matrix the frame hands to the device (row-vector convention).
-  std::array<float, 16> viewMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  // Set by the configuration dialog when the window must be placed anew.
-  bool placementRequest = false;
+  const std::array<float, 16>& viewMatrix() const { return viewMatrix_; }
   SaverWindowState& windowState() { return windowState_; }
   ShellHost& host() { return host_; }
   const TickClock& clock() const { return clock_; }
@@ -109,6 +112,7 @@ class RenderShell : private CommandTarget {
  protected:
   // Marks the shell ready after create (tests build shells without a window).
   void setReady(bool ready) { ready_ = ready; }
+  void setViewMatrix(const std::array<float, 16>& view) { viewMatrix_ = view; }
   void startGraceTime();
 
  private:
@@ -135,6 +139,8 @@ class RenderShell : private CommandTarget {
   int pauseCount_ = 0;
   int inactiveCount_ = 0;
   bool rebuildRequest_ = false;
+  bool placementRequest_ = false;
+  std::array<float, 16> viewMatrix_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   // A full-screen run lost the screen to another window: coming back rebuilds.
   bool screenLeft_ = false;
   bool windowGone_ = false;  // destroyed: its end ran once

@@ -166,11 +166,11 @@ Status SaverHost::presentFrame() {
   return environment_.presentFrame();
 }
 
-void SaverHost::setViewTransform() {
-  if (!shell_ || !environment_.device()) return;
-  RenderMatrix view;
-  std::memcpy(view.m, shell_->viewMatrix.data(), sizeof view.m);
-  environment_.device().setTransform(TransformState::View, view);
+void SaverHost::setViewTransform(const std::array<float, 16>& view) {
+  if (!environment_.device()) return;
+  RenderMatrix matrix;
+  std::memcpy(matrix.m, view.data(), sizeof matrix.m);
+  environment_.device().setTransform(TransformState::View, matrix);
 }
 
 void SaverHost::drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
@@ -218,12 +218,7 @@ void SaverHost::setRebuildRequest(bool request) {
   else shell_->clearRebuildRequest();
 }
 
-bool SaverHost::takePlacementRequest() {
-  if (!shell_) return false;
-  bool requested = shell_->placementRequest;
-  shell_->placementRequest = false;
-  return requested;
-}
+bool SaverHost::takePlacementRequest() { return shell_ && shell_->takePlacementRequest(); }
 
 void SaverHost::showStatistics() {
   if (shell_) shell_->setStatistics(true);

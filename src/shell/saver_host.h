@@ -67,7 +67,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   void flipToDesktop() override { environment_.flipToDesktop(true); }
   Status presentFrame() override;
   void toggleFullScreen() override { environment_.toggleFullScreen(); }
-  void setViewTransform() override;
+  void setViewTransform(const std::array<float, 16>& view) override;
   void restoreDisplayMode() override {}
   void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
                 bool nameFont) override;

@@ -2,6 +2,7 @@
 // What the shell asks of its window and of the 3D environment. The saver
 // run gives it the real window and environment; tests give it a recorder.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ class ShellHost {
   virtual void flipToDesktop() = 0;           // show the desktop's surface while paused
   virtual Status presentFrame() = 0;
   virtual void toggleFullScreen() = 0;
-  virtual void setViewTransform() = 0;        // the shell's view matrix to the device
+  // The view matrix to the device (row-vector convention, row after row).
+  virtual void setViewTransform(const std::array<float, 16>& view) = 0;
   virtual void restoreDisplayMode() = 0;      // put back a mode the run changed
 
   // Text over the frame, into the back buffer (white text gets a shadow).

@@ -76,10 +76,10 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     return present ? environment_.presentFrame() : S_OK;
   }
   void toggleFullScreen() override {}
-  void setViewTransform() override {
-    RenderMatrix view;
-    for (int i = 0; i < 16; ++i) view.m[i / 4][i % 4] = app_->viewMatrix[std::size_t(i)];
-    environment_.device().setTransform(TransformState::View, view);
+  void setViewTransform(const std::array<float, 16>& view) override {
+    RenderMatrix matrix;
+    for (int i = 0; i < 16; ++i) matrix.m[i / 4][i % 4] = view[std::size_t(i)];
+    environment_.device().setTransform(TransformState::View, matrix);
   }
   void restoreDisplayMode() override {}
   void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour, bool nameFont) override {

@@ -189,8 +189,8 @@ TEST_F(SceneBehaviourTest, TheStartValuesOfLightAndAmbient) {
   std::uint32_t ambient = 0;
   sceneDevice().device->getLightState(LightState::Ambient, ambient);
   EXPECT_EQ(ambient, 0xFFC8C8C8u);
-  EXPECT_EQ(a.viewMatrix[14], 10.0f);
-  EXPECT_NEAR(a.viewMatrix[13], -0.02f, 1e-6f);
+  EXPECT_EQ(a.viewMatrix()[14], 10.0f);
+  EXPECT_NEAR(a.viewMatrix()[13], -0.02f, 1e-6f);
 }
 
 TEST_F(SceneBehaviourTest, AfterARebuildTheWholeSceneIsDrawnAgain) {
