@@ -27,9 +27,9 @@ DisplayEnvironment::DisplayEnvironment(EnvironmentHooks& shell) : shell_(shell) 
 DisplayEnvironment::~DisplayEnvironment() { releaseEnvironment(); }
 
 void DisplayEnvironment::saveWindowPlacement() {
-  if (RenderWindow* w = shell_.window(); w && w->valid()) {
-    savedStyle_ = w->style();
-    savedRect_ = w->windowRect();
+  if (window_ && window_->valid()) {
+    savedStyle_ = window_->style();
+    savedRect_ = window_->windowRect();
   }
 }
 

@@ -60,6 +60,8 @@ class DisplayEnvironment {
   Status rebuildEnvironment();
   void toggleFullScreen();
   void showEnvironmentError(Status code, int kind);
+  // The window the environment starts in.
+  void setWindow(RenderWindow* window) { window_ = window; }
   // Keeps the window's style and rectangle as its windowed placement.
   void saveWindowPlacement();
 

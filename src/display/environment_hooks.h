@@ -9,8 +9,6 @@
 
 namespace wavenel {
 
-class RenderWindow;
-
 class EnvironmentHooks {
  public:
   virtual ~EnvironmentHooks() = default;
@@ -27,7 +25,6 @@ class EnvironmentHooks {
   virtual void resetClearCounter() = 0;
 
   // Shell.
-  virtual RenderWindow* window() = 0;
   virtual const std::string& windowTitle() const = 0;  // caption of every message box
   virtual void pause(bool pause) = 0;
   virtual bool activeAndReady() const = 0;

@@ -47,7 +47,7 @@ Status DisplayEnvironment::startEnvironment() {
   // The device, in the chosen mode.
   const std::uint32_t options =
       kOptionDevice | (fullScreen_ ? kOptionFullScreen : 0) | (zBufferWanted_ ? kOptionZBuffer : 0);
-  Status status = createEnvironment(shell_.window(), driver ? driver->guidPointer() : nullptr, device, &mode, options);
+  Status status = createEnvironment(window_, driver ? driver->guidPointer() : nullptr, device, &mode, options);
   // The scene's device resources.
   if (status >= 0) {
     renderTarget_.getSurfaceDesc(targetDesc_);
@@ -103,31 +103,30 @@ Status DisplayEnvironment::closeWith(Status status) {
 }
 
 void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
-  RenderWindow* window = shell_.window();
-  if (!window || !window->valid()) return;
+  if (!window_ || !window_->valid()) return;
   const bool windowed = device.windowed;
   if (windowed && lastWindowed_) {
     // A 4:3 client area; the frame adds 8 × 27.
-    const Rect client = window->clientRect();
-    const Rect outer = window->windowRect();
+    const Rect client = window_->clientRect();
+    const Rect outer = window_->windowRect();
     const int height = client.width() * 3 / 4;
-    window->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
-    window->show();
+    window_->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
+    window_->show();
   }
   const bool fromDialog = shell_.takePlacementRequest();
   if (windowed != lastWindowed_ || (windowed && lastWindowed_ && fromDialog)) {
     if (windowed) {
-      window->setStyle(savedStyle_);
-      window->setWindowRect(savedRect_);
-      window->setTopmost(settings().onTop);
+      window_->setStyle(savedStyle_);
+      window_->setWindowRect(savedRect_);
+      window_->setTopmost(settings().onTop);
     } else {
-      savedStyle_ = window->style();
-      savedRect_ = window->windowRect();
-      window->setStyle(WindowStyle{true});
+      savedStyle_ = window_->style();
+      savedRect_ = window_->windowRect();
+      window_->setStyle(WindowStyle{true});
       const ModeRecord* mode = device.currentModeRecord();
       const DisplayModeInfo size = mode ? mode->mode : displayDevices().chosenMode;
-      window->setWindowRect(Rect{0, 0, std::int32_t(size.width), std::int32_t(size.height)});
-      window->show();
+      window_->setWindowRect(Rect{0, 0, std::int32_t(size.width), std::int32_t(size.height)});
+      window_->show();
     }
     if (!(windowed == lastWindowed_ && fromDialog)) lastWindowed_ = windowed;
   }

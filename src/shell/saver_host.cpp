@@ -74,6 +74,7 @@ bool SaverHost::createWindow(const std::string& title) {
   }
   pump_.setWindow(window_->windowId());
   setWindowIcon(*window_);
+  environment_.setWindow(&*window_);
   environment_.saveWindowPlacement();
   if (shell_) shell_->handleMessage({MessageKind::Create});
   return true;

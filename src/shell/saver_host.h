@@ -83,7 +83,6 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   Status prepareFrame() override;
   Status restoreTextures() override;
   void resetClearCounter() override;
-  RenderWindow* window() override { return window_ ? &*window_ : nullptr; }
   const std::string& windowTitle() const override { return title_; }
   void pause(bool paused) override;
   bool activeAndReady() const override;

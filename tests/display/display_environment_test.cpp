@@ -26,8 +26,9 @@ class EnvironmentTest : public ::testing::Test {
     settings().screenBitMode = 0;
     window = std::make_unique<RenderWindow>(" Flags", 50, 50, 328, 267);
     ASSERT_TRUE(window->valid());
-    shell = std::make_unique<TestShell>(*window);
+    shell = std::make_unique<TestShell>();
     environment = std::make_unique<DisplayEnvironment>(*shell);
+    environment->setWindow(window.get());
   }
   void TearDown() override {
     environment.reset();

@@ -101,7 +101,6 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
   Status prepareFrame() override { return app_->prepareFrame(); }
   Status restoreTextures() override { return app_->restoreTextures(); }
   void resetClearCounter() override { app_->resetClearCounter(); }
-  RenderWindow* window() override { return window_.get(); }
   const std::string& windowTitle() const override { return title_; }
   void pause(bool paused) override { app_->pause(paused); }
   bool activeAndReady() const override { return app_->active() && app_->ready(); }
