@@ -9,12 +9,15 @@
 
 namespace wavenel {
 
+class DisplayEnvironment;
+
 class EnvironmentHooks {
  public:
   virtual ~EnvironmentHooks() = default;
 
   // Scene hooks.
-  virtual Status createDeviceResources() = 0;   // after every creation of the environment
+  // After every creation of the environment, with the objects to draw with.
+  virtual Status createDeviceResources(DisplayEnvironment& environment) = 0;
   virtual Status releaseDeviceResources() = 0;  // before every release
   virtual Status rebuildSceneObjects() = 0;
   virtual Status releaseSceneObjects(bool final) = 0;

@@ -51,7 +51,7 @@ Status DisplayEnvironment::startEnvironment() {
   // The scene's device resources.
   if (status >= 0) {
     renderTarget_.getSurfaceDesc(targetDesc_);
-    status = shell_.createDeviceResources();
+    status = shell_.createDeviceResources(*this);
     if (status >= 0) {
       // A start outside a rebuild (the shell's own) sets the placement's state.
       if (!inRebuild_) lastWindowed_ = !fullScreen_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "display/environment_hooks.h"
 #include "platform/clock.h"
 #include "platform/status.h"
 #include "platform/window_message.h"
@@ -32,7 +33,7 @@ class RenderShell : private CommandTarget {
 
   // Scene hooks, in slot order; the base versions do nothing and succeed.
   virtual Status setupScene() { return S_OK; }
-  virtual Status createDeviceResources() { return S_OK; }
+  virtual Status createDeviceResources(DisplayEnvironment&) { return S_OK; }
   virtual Status releaseDeviceResources() { return S_OK; }
   virtual Status drawScene() { return S_OK; }
   virtual Status prepareFrame() { return S_OK; }

@@ -195,7 +195,9 @@ std::string SaverHost::deviceName() const {
   return device ? device->name : std::string();
 }
 
-Status SaverHost::createDeviceResources() { return shell_ ? shell_->createDeviceResources() : S_OK; }
+Status SaverHost::createDeviceResources(DisplayEnvironment& environment) {
+  return shell_ ? shell_->createDeviceResources(environment) : S_OK;
+}
 Status SaverHost::releaseDeviceResources() { return shell_ ? shell_->releaseDeviceResources() : S_OK; }
 Status SaverHost::rebuildSceneObjects() { return shell_ ? shell_->rebuildSceneObjects() : S_OK; }
 Status SaverHost::releaseSceneObjects(bool final) { return shell_ ? shell_->releaseSceneObjects(final) : S_OK; }

@@ -57,8 +57,6 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
   void releaseEnvironment() override;
   bool environmentExists() const override { return started_; }
-  // Also while it starts: the scene takes its device in createDeviceResources.
-  DisplayEnvironment* displayEnvironment() override { return &environment_; }
   bool fullScreen() const override { return environment_.fullScreen(); }
   bool deviceWindowed() const override { return !environment_.fullScreen(); }
   Status testCooperativeLevel() override;
@@ -76,7 +74,7 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   std::string deviceName() const override;
 
   // EnvironmentHooks.
-  Status createDeviceResources() override;
+  Status createDeviceResources(DisplayEnvironment& environment) override;
   Status releaseDeviceResources() override;
   Status rebuildSceneObjects() override;
   Status releaseSceneObjects(bool final) override;

@@ -12,7 +12,6 @@
 
 namespace wavenel {
 
-class DisplayEnvironment;
 class RenderShell;
 
 class ShellHost {
@@ -50,8 +49,6 @@ class ShellHost {
   virtual Status rebuildEnvironment() = 0;
   virtual void releaseEnvironment() = 0;      // device resources, environment, scene objects (final)
   virtual bool environmentExists() const = 0;
-  // The running environment the scene draws with; null when there is none.
-  virtual DisplayEnvironment* displayEnvironment() { return nullptr; }
   virtual bool fullScreen() const = 0;        // the run is full screen
   virtual bool deviceWindowed() const = 0;
   virtual Status testCooperativeLevel() = 0;

@@ -16,7 +16,7 @@ namespace wavenel::test {
 
 class TestShell : public EnvironmentHooks {
  public:
-  Status createDeviceResources() override {
+  Status createDeviceResources(DisplayEnvironment&) override {
     ++created;
     return onCreate ? onCreate() : S_OK;
   }

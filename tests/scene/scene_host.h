@@ -49,7 +49,7 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     Status s = environment_.createEnvironment(window_.get(), nullptr, &record_, nullptr, kOptionDevice | kOptionZBuffer);
     if (s < 0) return s;
     started_ = true;
-    s = app_->createDeviceResources();
+    s = app_->createDeviceResources(environment_);
     if (s < 0) {
       app_->releaseDeviceResources();
       releaseEnvironment();
@@ -63,7 +63,7 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     environment_.releaseEnvironment();
   }
   bool environmentExists() const override { return started_; }
-  DisplayEnvironment* displayEnvironment() override { return started_ ? &environment_ : nullptr; }
+  DisplayEnvironment& environment() { return environment_; }
   bool fullScreen() const override { return false; }
   bool deviceWindowed() const override { return true; }
   Status testCooperativeLevel() override { return S_OK; }
@@ -94,7 +94,9 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
   }
   std::string deviceName() const override { return "RGB Emulation"; }
 
-  Status createDeviceResources() override { return app_->createDeviceResources(); }
+  Status createDeviceResources(DisplayEnvironment& environment) override {
+    return app_->createDeviceResources(environment);
+  }
   Status releaseDeviceResources() override { return app_->releaseDeviceResources(); }
   Status rebuildSceneObjects() override { return app_->rebuildSceneObjects(); }
   Status releaseSceneObjects(bool final) override { return app_->releaseSceneObjects(final); }
