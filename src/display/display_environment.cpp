@@ -22,8 +22,6 @@ bool chooseZFormat(const std::vector<PixelFormat>& formats, PixelFormat& chosen)
 
 }  // namespace
 
-DisplayEnvironment::DisplayEnvironment(EnvironmentHooks& shell) : shell_(shell) {}
-
 DisplayEnvironment::~DisplayEnvironment() { releaseEnvironment(); }
 
 void DisplayEnvironment::saveWindowPlacement() {
@@ -41,7 +39,7 @@ Status DisplayEnvironment::createEnvironment(RenderWindow* window, const Guid* d
   if (full && !mode) return kEnvNoMode;
   window_ = window;
   fullScreen_ = full;
-  shell_.resetClearCounter();
+  hooks_->resetClearCounter();
   Status status = createDisplaySystem(driver, *device);
   if (status >= 0) status = findDeviceAndZFormat(*device);
   if (status >= 0) status = full ? createFullScreenSurfaces(*mode, options) : createWindowedSurfaces(options);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "display/display_environment.h"
-#include "display/environment_hooks.h"
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/render_window.h"
 #include "shell/command_line.h"
@@ -21,13 +20,12 @@ namespace wavenel {
 
 class RenderShell;
 
-class SaverHost final : public ShellHost, public EnvironmentHooks {
+class SaverHost final : public ShellHost {
  public:
   explicit SaverHost(const CommandLine& line);
   ~SaverHost() override;
 
-  // The application whose hooks the environment calls.
-  void attach(RenderShell* shell) override { shell_ = shell; }
+  void attach(RenderShell* shell) override;
   DisplayEnvironment& environment() { return environment_; }
   // Hidden windows for headless runs (the snapshot), with a client area of
   // width x height pixels.
@@ -72,25 +70,6 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   void measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) override;
   void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override;
   std::string deviceName() const override;
-
-  // EnvironmentHooks.
-  Status createDeviceResources(DisplayEnvironment& environment) override;
-  Status releaseDeviceResources() override;
-  Status rebuildSceneObjects() override;
-  Status releaseSceneObjects(bool final) override;
-  Status prepareFrame() override;
-  Status restoreTextures() override;
-  void resetClearCounter() override;
-  const std::string& windowTitle() const override { return title_; }
-  void pause(bool paused) override;
-  bool activeAndReady() const override;
-  bool rebuildRequested() const override;
-  void setRebuildRequest(bool request) override;
-  bool takePlacementRequest() override;
-  void showStatistics() override;
-  void suppressPasswordCheck(std::uint32_t ms) override;
-  void requestClose() override;
-  void invalidateScreen() override { pump_.post({MessageKind::Paint}); }
 
  private:
   bool video_;  // SDL's video is started before anything else is made

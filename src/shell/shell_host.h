@@ -18,7 +18,8 @@ class ShellHost {
  public:
   virtual ~ShellHost() = default;
 
-  // The application whose hooks this host calls back.
+  // The application: the window's creation is told to it, and the
+  // environment calls its hooks.
   virtual void attach(RenderShell*) {}
 
   // The window.

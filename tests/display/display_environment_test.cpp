@@ -27,7 +27,8 @@ class EnvironmentTest : public ::testing::Test {
     window = std::make_unique<RenderWindow>(" Flags", 50, 50, 328, 267);
     ASSERT_TRUE(window->valid());
     shell = std::make_unique<TestShell>();
-    environment = std::make_unique<DisplayEnvironment>(*shell);
+    environment = std::make_unique<DisplayEnvironment>();
+    environment->setHooks(shell.get());
     environment->setWindow(window.get());
   }
   void TearDown() override {

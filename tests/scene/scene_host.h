@@ -7,7 +7,6 @@
 #include <string>
 
 #include "display/display_environment.h"
-#include "display/environment_hooks.h"
 #include "platform/sdl/render_window.h"
 #include "platform/sdl/sdl_video.h"
 #include "shell/frame_texts.h"
@@ -16,12 +15,15 @@
 
 namespace wavenel::test {
 
-class SceneTestHost final : public ShellHost, public EnvironmentHooks {
+class SceneTestHost final : public ShellHost {
  public:
-  SceneTestHost(int width, int height) : width_(width), height_(height), environment_(*this) {}
+  SceneTestHost(int width, int height) : width_(width), height_(height) {}
   ~SceneTestHost() override { releaseEnvironment(); }
 
-  void attach(RenderShell* shell) override { app_ = shell; }
+  void attach(RenderShell* shell) override {
+    app_ = shell;
+    environment_.setHooks(shell);
+  }
   bool createWindow(const std::string&) override {
     if (!initVideo()) return false;
     window_ = std::make_unique<RenderWindow>(title_, 0, 0, width_ + kFrameLeft + kFrameRight,
@@ -93,29 +95,6 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     w = width_, h = height_, bpp = 32;
   }
   std::string deviceName() const override { return "RGB Emulation"; }
-
-  Status createDeviceResources(DisplayEnvironment& environment) override {
-    return app_->createDeviceResources(environment);
-  }
-  Status releaseDeviceResources() override { return app_->releaseDeviceResources(); }
-  Status rebuildSceneObjects() override { return app_->rebuildSceneObjects(); }
-  Status releaseSceneObjects(bool final) override { return app_->releaseSceneObjects(final); }
-  Status prepareFrame() override { return app_->prepareFrame(); }
-  Status restoreTextures() override { return app_->restoreTextures(); }
-  void resetClearCounter() override { app_->resetClearCounter(); }
-  const std::string& windowTitle() const override { return title_; }
-  void pause(bool paused) override { app_->pause(paused); }
-  bool activeAndReady() const override { return app_->active() && app_->ready(); }
-  bool rebuildRequested() const override { return app_->rebuildRequested(); }
-  void setRebuildRequest(bool request) override {
-    if (request) app_->requestRebuild();
-    else app_->clearRebuildRequest();
-  }
-  bool takePlacementRequest() override { return false; }
-  void showStatistics() override {}
-  void suppressPasswordCheck(std::uint32_t) override {}
-  void requestClose() override {}
-  void invalidateScreen() override {}
 
   bool present = false;
   // The texts over the frame, as a run draws them; the picture tests look

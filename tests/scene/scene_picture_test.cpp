@@ -197,7 +197,7 @@ TEST_F(SceneBehaviourTest, AfterARebuildTheWholeSceneIsDrawnAgain) {
   FlagSaverApp& a = startApp(640, 480);
   ASSERT_EQ(a.create(), S_OK);
   runFrames(a, clock, 5, 5);
-  a.requestRebuild();
+  a.setRebuildRequest(true);
   const Bitmap after = frameAfter(5);  // the rotation restarts and fades in
   keepPicture("rebuilt.png", after);
   EXPECT_FALSE(a.rebuildRequested());
