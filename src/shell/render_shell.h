@@ -1,9 +1,9 @@
 #pragma once
 // The application class of a saver run: it handles the window's messages,
 // paces frames, ends the saver on input, and drives the 3D environment and
-// the scene through a table of virtual hooks. It is the environment's
-// hooks itself; the scene's class fills the scene hooks, and the shell
-// itself knows nothing of the scene.
+// the scene through virtual hooks: it is itself the table of hooks the
+// environment calls back, the scene's class fills the scene hooks, and the
+// shell knows nothing of the scene.
 
 #include <array>
 #include <cstdint>
