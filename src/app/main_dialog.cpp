@@ -28,10 +28,10 @@ class ShellDialogOwner final : public DialogOwner {
   }
   // Only minimising makes a windowed saver inactive (focus changes do not).
   bool isMinimised() override { return !shell_.host().fullScreen() && !shell_.active(); }
-  void requestRebuild() override { shell_.requestRebuild(); }
+  void requestRebuild() override { shell_.setRebuildRequest(true); }
   void requestPlacement() override {
-    shell_.placementRequest = true;
-    shell_.requestRebuild();
+    shell_.requestPlacement();
+    shell_.setRebuildRequest(true);
   }
   void webSiteOpened() override { webSite_ = true; }
   std::uintptr_t nativeWindow() const override { return shell_.host().nativeWindow(); }

@@ -22,14 +22,12 @@ bool chooseZFormat(const std::vector<PixelFormat>& formats, PixelFormat& chosen)
 
 }  // namespace
 
-DisplayEnvironment::DisplayEnvironment(EnvironmentHooks& shell) : shell_(shell) {}
-
 DisplayEnvironment::~DisplayEnvironment() { releaseEnvironment(); }
 
 void DisplayEnvironment::saveWindowPlacement() {
-  if (RenderWindow* w = shell_.window(); w && w->valid()) {
-    savedStyle_ = w->style();
-    savedRect_ = w->windowRect();
+  if (window_ && window_->valid()) {
+    savedStyle_ = window_->style();
+    savedRect_ = window_->windowRect();
   }
 }
 
@@ -41,7 +39,7 @@ Status DisplayEnvironment::createEnvironment(RenderWindow* window, const Guid* d
   if (full && !mode) return kEnvNoMode;
   window_ = window;
   fullScreen_ = full;
-  shell_.resetClearCounter();
+  hooks_->resetClearCounter();
   Status status = createDisplaySystem(driver, *device);
   if (status >= 0) status = findDeviceAndZFormat(*device);
   if (status >= 0) status = full ? createFullScreenSurfaces(*mode, options) : createWindowedSurfaces(options);

@@ -45,7 +45,7 @@ void showEnvironmentError(Status code, int kind, const std::string& caption);
 
 class DisplayEnvironment {
  public:
-  explicit DisplayEnvironment(EnvironmentHooks& shell);
+  DisplayEnvironment() = default;
   ~DisplayEnvironment();
   DisplayEnvironment(const DisplayEnvironment&) = delete;
   DisplayEnvironment& operator=(const DisplayEnvironment&) = delete;
@@ -60,6 +60,10 @@ class DisplayEnvironment {
   Status rebuildEnvironment();
   void toggleFullScreen();
   void showEnvironmentError(Status code, int kind);
+  // The application's hooks, given before the environment starts.
+  void setHooks(EnvironmentHooks* hooks) { hooks_ = hooks; }
+  // The window the environment starts in.
+  void setWindow(RenderWindow* window) { window_ = window; }
   // Keeps the window's style and rectangle as its windowed placement.
   void saveWindowPlacement();
 
@@ -94,7 +98,7 @@ class DisplayEnvironment {
   void placeWindow(const DeviceRecord& device);
   Status closeWith(Status status);
 
-  EnvironmentHooks& shell_;
+  EnvironmentHooks* hooks_ = nullptr;
   RenderWindow* window_ = nullptr;
   bool fullScreen_ = true;
   RenderSystem directDraw_, direct3D_;

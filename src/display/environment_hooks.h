@@ -9,14 +9,15 @@
 
 namespace wavenel {
 
-class RenderWindow;
+class DisplayEnvironment;
 
 class EnvironmentHooks {
  public:
   virtual ~EnvironmentHooks() = default;
 
   // Scene hooks.
-  virtual Status createDeviceResources() = 0;   // after every creation of the environment
+  // After every creation of the environment, with the objects to draw with.
+  virtual Status createDeviceResources(DisplayEnvironment& environment) = 0;
   virtual Status releaseDeviceResources() = 0;  // before every release
   virtual Status rebuildSceneObjects() = 0;
   virtual Status releaseSceneObjects(bool final) = 0;
@@ -27,7 +28,6 @@ class EnvironmentHooks {
   virtual void resetClearCounter() = 0;
 
   // Shell.
-  virtual RenderWindow* window() = 0;
   virtual const std::string& windowTitle() const = 0;  // caption of every message box
   virtual void pause(bool pause) = 0;
   virtual bool activeAndReady() const = 0;

@@ -47,11 +47,11 @@ Status DisplayEnvironment::startEnvironment() {
   // The device, in the chosen mode.
   const std::uint32_t options =
       kOptionDevice | (fullScreen_ ? kOptionFullScreen : 0) | (zBufferWanted_ ? kOptionZBuffer : 0);
-  Status status = createEnvironment(shell_.window(), driver ? driver->guidPointer() : nullptr, device, &mode, options);
+  Status status = createEnvironment(window_, driver ? driver->guidPointer() : nullptr, device, &mode, options);
   // The scene's device resources.
   if (status >= 0) {
     renderTarget_.getSurfaceDesc(targetDesc_);
-    status = shell_.createDeviceResources();
+    status = hooks_->createDeviceResources(*this);
     if (status >= 0) {
       // A start outside a rebuild (the shell's own) sets the placement's state.
       if (!inRebuild_) lastWindowed_ = !fullScreen_;
@@ -60,7 +60,7 @@ Status DisplayEnvironment::startEnvironment() {
                   (fullScreen_ ? " full screen\n" : " windowed\n"));
       return S_OK;
     }
-    shell_.releaseDeviceResources();
+    hooks_->releaseDeviceResources();
     releaseEnvironment();
   }
   // Walk down the modes.
@@ -71,7 +71,7 @@ Status DisplayEnvironment::startEnvironment() {
   showEnvironmentError(status, kErrorSoftwareFallback);
   selectDevice(kRuleRgbRasterizer);
   softwareFallback_ = true;
-  shell_.showStatistics();
+  hooks_->showStatistics();
   return startEnvironment();
 }
 
@@ -97,37 +97,36 @@ Status DisplayEnvironment::retryModes(Status status) {
 
 Status DisplayEnvironment::closeWith(Status status) {
   showEnvironmentError(status, kErrorFatal);
-  shell_.suppressPasswordCheck(kPasswordPauseMs);
-  shell_.requestClose();
+  hooks_->suppressPasswordCheck(kPasswordPauseMs);
+  hooks_->requestClose();
   return status;
 }
 
 void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
-  RenderWindow* window = shell_.window();
-  if (!window || !window->valid()) return;
+  if (!window_ || !window_->valid()) return;
   const bool windowed = device.windowed;
   if (windowed && lastWindowed_) {
     // A 4:3 client area; the frame adds 8 × 27.
-    const Rect client = window->clientRect();
-    const Rect outer = window->windowRect();
+    const Rect client = window_->clientRect();
+    const Rect outer = window_->windowRect();
     const int height = client.width() * 3 / 4;
-    window->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
-    window->show();
+    window_->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
+    window_->show();
   }
-  const bool fromDialog = shell_.takePlacementRequest();
+  const bool fromDialog = hooks_->takePlacementRequest();
   if (windowed != lastWindowed_ || (windowed && lastWindowed_ && fromDialog)) {
     if (windowed) {
-      window->setStyle(savedStyle_);
-      window->setWindowRect(savedRect_);
-      window->setTopmost(settings().onTop);
+      window_->setStyle(savedStyle_);
+      window_->setWindowRect(savedRect_);
+      window_->setTopmost(settings().onTop);
     } else {
-      savedStyle_ = window->style();
-      savedRect_ = window->windowRect();
-      window->setStyle(WindowStyle{true});
+      savedStyle_ = window_->style();
+      savedRect_ = window_->windowRect();
+      window_->setStyle(WindowStyle{true});
       const ModeRecord* mode = device.currentModeRecord();
       const DisplayModeInfo size = mode ? mode->mode : displayDevices().chosenMode;
-      window->setWindowRect(Rect{0, 0, std::int32_t(size.width), std::int32_t(size.height)});
-      window->show();
+      window_->setWindowRect(Rect{0, 0, std::int32_t(size.width), std::int32_t(size.height)});
+      window_->show();
     }
     if (!(windowed == lastWindowed_ && fromDialog)) lastWindowed_ = windowed;
   }
@@ -137,13 +136,13 @@ Status DisplayEnvironment::rebuildEnvironment() {
   if (inRebuild_) return S_OK;
   FlagGuard rebuilding(inRebuild_);
   // The scene's objects are made anew when asked for.
-  shell_.resetClearCounter();
-  if (shell_.rebuildRequested()) {
-    shell_.releaseSceneObjects(false);
-    shell_.rebuildSceneObjects();
+  hooks_->resetClearCounter();
+  if (hooks_->rebuildRequested()) {
+    hooks_->releaseSceneObjects(false);
+    hooks_->rebuildSceneObjects();
   }
   // The old device goes.
-  shell_.releaseDeviceResources();
+  hooks_->releaseDeviceResources();
   if (Status s = releaseEnvironment(); s < 0) return closeWith(s);
   // Window placement.
   DeviceRecord* device = nullptr;
@@ -158,9 +157,9 @@ Status DisplayEnvironment::rebuildEnvironment() {
   if (Status s = enumerateDisplayDevices(acceptAllDevices, settings().screen); s < 0) return closeWith(s);
   const Status status = startEnvironment();
   if (status >= 0) {
-    shell_.restoreTextures();
-    shell_.prepareFrame();
-    shell_.setRebuildRequest(false);
+    hooks_->restoreTextures();
+    hooks_->prepareFrame();
+    hooks_->setRebuildRequest(false);
     return S_OK;
   }
   if (status == kEnvNeeds16Bit && windowAttempt_) return status;
@@ -170,22 +169,22 @@ Status DisplayEnvironment::rebuildEnvironment() {
 void DisplayEnvironment::toggleFullScreen() {
   const std::optional<DisplayModeInfo> desktop = currentDesktopMode();
   if (desktop && desktop->bitsPerPixel < 16) {
-    shell_.pause(true);
-    showMessageBox(shell_.windowTitle(), text(408, "Requested function is not supported."), MessageIcon::Error);
-    shell_.pause(false);
+    hooks_->pause(true);
+    showMessageBox(hooks_->windowTitle(), text(408, "Requested function is not supported."), MessageIcon::Error);
+    hooks_->pause(false);
     return;
   }
-  if (!shell_.activeAndReady()) return;
-  shell_.pause(true);
+  if (!hooks_->activeAndReady()) return;
+  hooks_->pause(true);
   DeviceRecord* device = nullptr;
   getSelection(nullptr, &device);
   if (device) device->windowed = !device->windowed;
   fullScreen_ = !fullScreen_;
-  shell_.setRebuildRequest(true);
+  hooks_->setRebuildRequest(true);
   if (!fullScreen_) windowAttempt_ = true;
   Status status = rebuildEnvironment();
   if (status == kEnvNeeds16Bit && windowAttempt_) {
-    if (askOkCancel(shell_.windowTitle(), text(372, "Cannot run in window mode.\n\nSwitch back to full screen?"),
+    if (askOkCancel(hooks_->windowTitle(), text(372, "Cannot run in window mode.\n\nSwitch back to full screen?"),
                     MessageIcon::Warning)) {
       if (getSelection(nullptr, &device) >= 0 && device) device->windowed = false;
       fullScreen_ = true;
@@ -198,9 +197,9 @@ void DisplayEnvironment::toggleFullScreen() {
     return;
   }
   windowAttempt_ = false;
-  shell_.invalidateScreen();
-  shell_.setRebuildRequest(false);
-  shell_.pause(false);
+  hooks_->invalidateScreen();
+  hooks_->setRebuildRequest(false);
+  hooks_->pause(false);
 }
 
 }  // namespace wavenel

@@ -37,21 +37,20 @@ RenderMatrix toRender(const Matrix4& m) {
   return r;
 }
 
-// The device record the scene draws with, from the running environment.
-bool takeEnvironment(ShellHost& host) {
-  DisplayEnvironment* env = host.displayEnvironment();
-  if (!env || !env->device()) return false;
+// The device record the scene draws with, from the environment just made.
+bool takeEnvironment(DisplayEnvironment& env) {
+  if (!env.device()) return false;
   SceneDevice& d = sceneDevice();
-  d.system = &env->system();
-  d.device = &env->device();
-  d.viewport = &env->viewport();
-  d.renderTarget = &env->renderTarget();
-  d.width = env->renderWidth();
-  d.height = env->renderHeight();
+  d.system = &env.system();
+  d.device = &env.device();
+  d.viewport = &env.viewport();
+  d.renderTarget = &env.renderTarget();
+  d.width = env.renderWidth();
+  d.height = env.renderHeight();
   DeviceRecord* record = nullptr;
   getSelection(nullptr, &record);
   d.hardware = record && record->isHardware;
-  d.twoTextureStages = env->twoTextureStages();
+  d.twoTextureStages = env.twoTextureStages();
   return true;
 }
 
@@ -148,8 +147,8 @@ Status FlagSaverApp::releaseSceneObjects(bool) {
   return S_OK;
 }
 
-Status FlagSaverApp::createDeviceResources() {
-  if (!takeEnvironment(host())) return E_FAIL;
+Status FlagSaverApp::createDeviceResources(DisplayEnvironment& environment) {
+  if (!takeEnvironment(environment)) return E_FAIL;
   SceneDevice& sd = sceneDevice();
   RenderDevice& d = *sd.device;
   // The material.
@@ -170,7 +169,9 @@ Status FlagSaverApp::createDeviceResources() {
   Matrix4 view, projection;
   setIdentity(view);
   setLookAt(view, kEye, kEyeTarget, {0, 1, 0});
-  for (int i = 0; i < 16; ++i) viewMatrix[std::size_t(i)] = view.m[i / 4][i % 4];
+  std::array<float, 16> viewRows;
+  for (int i = 0; i < 16; ++i) viewRows[std::size_t(i)] = view.m[i / 4][i % 4];
+  setViewMatrix(viewRows);
   setIdentity(projection);
   // The scene was laid out for a 4:3 picture; on other shapes the vertical
   // view stays and the picture widens (or narrows) instead of stretching.
@@ -201,11 +202,8 @@ Status FlagSaverApp::releaseDeviceResources() {
   return S_OK;
 }
 
-Status FlagSaverApp::restoreTextures() {
-  // The environment may be new: take its objects again first.
-  takeEnvironment(host());
-  return textureStore().restoreTextures();
-}
+// The environment's objects were taken when its device resources were made.
+Status FlagSaverApp::restoreTextures() { return textureStore().restoreTextures(); }
 
 void FlagSaverApp::resetClearCounter() { sceneState().clearCounter = 3; }
 

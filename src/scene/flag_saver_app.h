@@ -40,7 +40,7 @@ class FlagSaverApp : public RenderShell {
   ~FlagSaverApp() override;
 
   Status setupScene() override;
-  Status createDeviceResources() override;
+  Status createDeviceResources(DisplayEnvironment& environment) override;
   Status releaseDeviceResources() override;
   Status drawScene() override;
   Status prepareFrame() override;

@@ -187,7 +187,7 @@ Status RenderShell::frame() {
   prepareFrame();
   advanceScene();
   updateSprites();
-  host_.setViewTransform();
+  host_.setViewTransform(viewMatrix_);
   Status drawn = drawScene();
   if (failed(drawn)) return drawn;
   drawOverlayText();

@@ -1,14 +1,17 @@
 #pragma once
 // The application class of a saver run: it handles the window's messages,
 // paces frames, ends the saver on input, and drives the 3D environment and
-// the scene through a table of virtual hooks. The scene's class fills the
-// scene hooks; the shell itself knows nothing of the scene.
+// the scene through virtual hooks: it is itself the table of hooks the
+// environment calls back, the scene's class fills the scene hooks, and the
+// shell knows nothing of the scene.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "display/environment_hooks.h"
 #include "platform/clock.h"
 #include "platform/status.h"
 #include "platform/window_message.h"
@@ -22,7 +25,7 @@ namespace wavenel {
 // (the saver then ends itself).
 inline constexpr int kDialogOpenedWebSite = 1;
 
-class RenderShell : private CommandTarget {
+class RenderShell : public EnvironmentHooks, private CommandTarget {
  public:
   RenderShell(ShellHost& host, const TickClock& clock = systemClock());
   virtual ~RenderShell();
@@ -31,14 +34,14 @@ class RenderShell : private CommandTarget {
 
   // Scene hooks, in slot order; the base versions do nothing and succeed.
   virtual Status setupScene() { return S_OK; }
-  virtual Status createDeviceResources() { return S_OK; }
-  virtual Status releaseDeviceResources() { return S_OK; }
+  Status createDeviceResources(DisplayEnvironment&) override { return S_OK; }
+  Status releaseDeviceResources() override { return S_OK; }
   virtual Status drawScene() { return S_OK; }
-  virtual Status prepareFrame() { return S_OK; }
+  Status prepareFrame() override { return S_OK; }
   // Moves the sprites that drift over the sky, once per frame after advanceScene.
   virtual Status updateSprites() { return S_OK; }
-  virtual Status rebuildSceneObjects() { return S_OK; }
-  virtual Status releaseSceneObjects(bool final);
+  Status rebuildSceneObjects() override { return S_OK; }
+  Status releaseSceneObjects(bool final) override;
   virtual Status advanceScene() { return S_OK; }
   // Commands that change the scene (tuning keys, wireframe, drop, next);
   // returns true when the command was the scene's.
@@ -48,9 +51,9 @@ class RenderShell : private CommandTarget {
   // The scene's part of the statistics line in tuning mode.
   virtual std::string tuningStatistics() { return {}; }
   // Re-creates every stored texture after the environment was rebuilt.
-  virtual Status restoreTextures() { return S_OK; }
+  Status restoreTextures() override { return S_OK; }
   // The scene clears its whole target for the next three frames.
-  virtual void resetClearCounter() {}
+  void resetClearCounter() override {}
 
   virtual int suspendShell();
   virtual int resumeShell();
@@ -60,9 +63,9 @@ class RenderShell : private CommandTarget {
   // Runs the message loop until the window is gone; returns the quit code.
   virtual int run();
   virtual std::intptr_t handleMessage(const WindowMessage& message);
-  virtual void pause(bool paused);
+  void pause(bool paused) override;
   virtual bool confirmClose();
-  virtual void suppressPasswordCheck(std::uint32_t ms);
+  void suppressPasswordCheck(std::uint32_t ms) override;
   void toggleFullScreen() override;
   virtual void setActive(bool active, bool force);
 
@@ -76,10 +79,14 @@ class RenderShell : private CommandTarget {
   bool ready() const { return ready_; }
   bool active() const { return active_; }
   int pauseCount() const { return pauseCount_; }
-  bool rebuildRequested() const { return rebuildRequest_; }
-  void requestRebuild() { rebuildRequest_ = true; }
-  void clearRebuildRequest() { rebuildRequest_ = false; }
+  bool activeAndReady() const override { return active_ && ready_; }
+  bool rebuildRequested() const override { return rebuildRequest_; }
+  void setRebuildRequest(bool request) override { rebuildRequest_ = request; }
+  // The configuration dialog asks for the window to be placed anew.
+  void requestPlacement() { placementRequest_ = true; }
+  bool takePlacementRequest() override { return std::exchange(placementRequest_, false); }
   bool statistics() const override { return statistics_; }
+  void showStatistics() override { statistics_ = true; }
   void setStatistics(bool on) override { statistics_ = on; }
   int wireframeIndex() const override { return wireframe_; }
   void setWireframe(int index) override { wireframe_ = index; }
@@ -89,11 +96,11 @@ class RenderShell : private CommandTarget {
   // The last pointer position seen in any message (the wind steers by it).
   std::int32_t pointerX() const { return pointerX_; }
   std::int32_t pointerY() const { return pointerY_; }
-  const std::string& windowTitle() const { return title_; }
+  const std::string& windowTitle() const override { return title_; }
   // The view matrix the frame hands to the device (row-vector convention).
-  std::array<float, 16> viewMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  // Set by the configuration dialog when the window must be placed anew.
-  bool placementRequest = false;
+  const std::array<float, 16>& viewMatrix() const { return viewMatrix_; }
+  void requestClose() override { handleMessage({MessageKind::Close}); }
+  void invalidateScreen() override { host_.postMessage({MessageKind::Paint}); }
   SaverWindowState& windowState() { return windowState_; }
   ShellHost& host() { return host_; }
   const TickClock& clock() const { return clock_; }
@@ -109,6 +116,7 @@ class RenderShell : private CommandTarget {
  protected:
   // Marks the shell ready after create (tests build shells without a window).
   void setReady(bool ready) { ready_ = ready; }
+  void setViewMatrix(const std::array<float, 16>& view) { viewMatrix_ = view; }
   void startGraceTime();
 
  private:
@@ -122,7 +130,6 @@ class RenderShell : private CommandTarget {
   void setTuningMode(bool on) override { tuning_ = on; }
   std::uint64_t commandWindow() const override { return windowState_.window; }
   void openDialog(DialogPage page) override;
-  void requestClose() override { handleMessage({MessageKind::Close}); }
   void takeMessagesFromTheDialogsTime();
   void drawOverlayText();
 
@@ -135,6 +142,8 @@ class RenderShell : private CommandTarget {
   int pauseCount_ = 0;
   int inactiveCount_ = 0;
   bool rebuildRequest_ = false;
+  bool placementRequest_ = false;
+  std::array<float, 16> viewMatrix_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   // A full-screen run lost the screen to another window: coming back rebuilds.
   bool screenLeft_ = false;
   bool windowGone_ = false;  // destroyed: its end ran once

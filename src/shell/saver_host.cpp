@@ -49,11 +49,16 @@ void setWindowIcon(RenderWindow& window) {
 }  // namespace
 
 SaverHost::SaverHost(const CommandLine& line)
-    : video_(initVideo()), line_(line), environment_(*this) {
+    : video_(initVideo()), line_(line) {
   // Inside another program's window the run is windowed: that window
   // already covers what it should, and the display mode stays.
   environment_.setFullScreen(line.target != DrawTarget::Window && !embeddingParent(line));
   pump_.setAccelerators(acceleratorTable());
+}
+
+void SaverHost::attach(RenderShell* shell) {
+  shell_ = shell;
+  environment_.setHooks(shell);
 }
 
 SaverHost::~SaverHost() {
@@ -74,6 +79,7 @@ bool SaverHost::createWindow(const std::string& title) {
   }
   pump_.setWindow(window_->windowId());
   setWindowIcon(*window_);
+  environment_.setWindow(&*window_);
   environment_.saveWindowPlacement();
   if (shell_) shell_->handleMessage({MessageKind::Create});
   return true;
@@ -166,11 +172,11 @@ Status SaverHost::presentFrame() {
   return environment_.presentFrame();
 }
 
-void SaverHost::setViewTransform() {
-  if (!shell_ || !environment_.device()) return;
-  RenderMatrix view;
-  std::memcpy(view.m, shell_->viewMatrix.data(), sizeof view.m);
-  environment_.device().setTransform(TransformState::View, view);
+void SaverHost::setViewTransform(const std::array<float, 16>& view) {
+  if (!environment_.device()) return;
+  RenderMatrix matrix;
+  std::memcpy(matrix.m, view.data(), sizeof matrix.m);
+  environment_.device().setTransform(TransformState::View, matrix);
 }
 
 void SaverHost::drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
@@ -192,49 +198,6 @@ std::string SaverHost::deviceName() const {
   DeviceRecord* device = nullptr;
   getSelection(nullptr, &device);
   return device ? device->name : std::string();
-}
-
-Status SaverHost::createDeviceResources() { return shell_ ? shell_->createDeviceResources() : S_OK; }
-Status SaverHost::releaseDeviceResources() { return shell_ ? shell_->releaseDeviceResources() : S_OK; }
-Status SaverHost::rebuildSceneObjects() { return shell_ ? shell_->rebuildSceneObjects() : S_OK; }
-Status SaverHost::releaseSceneObjects(bool final) { return shell_ ? shell_->releaseSceneObjects(final) : S_OK; }
-Status SaverHost::prepareFrame() { return shell_ ? shell_->prepareFrame() : S_OK; }
-Status SaverHost::restoreTextures() { return shell_ ? shell_->restoreTextures() : S_OK; }
-
-void SaverHost::resetClearCounter() {
-  if (shell_) shell_->resetClearCounter();
-}
-
-void SaverHost::pause(bool paused) {
-  if (shell_) shell_->pause(paused);
-}
-
-bool SaverHost::activeAndReady() const { return shell_ && shell_->active() && shell_->ready(); }
-bool SaverHost::rebuildRequested() const { return shell_ && shell_->rebuildRequested(); }
-
-void SaverHost::setRebuildRequest(bool request) {
-  if (!shell_) return;
-  if (request) shell_->requestRebuild();
-  else shell_->clearRebuildRequest();
-}
-
-bool SaverHost::takePlacementRequest() {
-  if (!shell_) return false;
-  bool requested = shell_->placementRequest;
-  shell_->placementRequest = false;
-  return requested;
-}
-
-void SaverHost::showStatistics() {
-  if (shell_) shell_->setStatistics(true);
-}
-
-void SaverHost::suppressPasswordCheck(std::uint32_t ms) {
-  if (shell_) shell_->suppressPasswordCheck(ms);
-}
-
-void SaverHost::requestClose() {
-  if (shell_) shell_->handleMessage({MessageKind::Close});
 }
 
 }  // namespace wavenel

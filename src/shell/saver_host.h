@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "display/display_environment.h"
-#include "display/environment_hooks.h"
 #include "platform/event_pump.h"
 #include "platform/render_window.h"
 #include "shell/command_line.h"
@@ -21,13 +20,12 @@ namespace wavenel {
 
 class RenderShell;
 
-class SaverHost final : public ShellHost, public EnvironmentHooks {
+class SaverHost final : public ShellHost {
  public:
   explicit SaverHost(const CommandLine& line);
   ~SaverHost() override;
 
-  // The application whose hooks the environment calls.
-  void attach(RenderShell* shell) override { shell_ = shell; }
+  void attach(RenderShell* shell) override;
   DisplayEnvironment& environment() { return environment_; }
   // Hidden windows for headless runs (the snapshot), with a client area of
   // width x height pixels.
@@ -57,8 +55,6 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
   void releaseEnvironment() override;
   bool environmentExists() const override { return started_; }
-  // Also while it starts: the scene takes its device in createDeviceResources.
-  DisplayEnvironment* displayEnvironment() override { return &environment_; }
   bool fullScreen() const override { return environment_.fullScreen(); }
   bool deviceWindowed() const override { return !environment_.fullScreen(); }
   Status testCooperativeLevel() override;
@@ -67,33 +63,13 @@ class SaverHost final : public ShellHost, public EnvironmentHooks {
   void flipToDesktop() override { environment_.flipToDesktop(true); }
   Status presentFrame() override;
   void toggleFullScreen() override { environment_.toggleFullScreen(); }
-  void setViewTransform() override;
+  void setViewTransform(const std::array<float, 16>& view) override;
   void restoreDisplayMode() override {}
   void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
                 bool nameFont) override;
   void measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) override;
   void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override;
   std::string deviceName() const override;
-
-  // EnvironmentHooks.
-  Status createDeviceResources() override;
-  Status releaseDeviceResources() override;
-  Status rebuildSceneObjects() override;
-  Status releaseSceneObjects(bool final) override;
-  Status prepareFrame() override;
-  Status restoreTextures() override;
-  void resetClearCounter() override;
-  RenderWindow* window() override { return window_ ? &*window_ : nullptr; }
-  const std::string& windowTitle() const override { return title_; }
-  void pause(bool paused) override;
-  bool activeAndReady() const override;
-  bool rebuildRequested() const override;
-  void setRebuildRequest(bool request) override;
-  bool takePlacementRequest() override;
-  void showStatistics() override;
-  void suppressPasswordCheck(std::uint32_t ms) override;
-  void requestClose() override;
-  void invalidateScreen() override { pump_.post({MessageKind::Paint}); }
 
  private:
   bool video_;  // SDL's video is started before anything else is made

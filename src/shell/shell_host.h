@@ -2,6 +2,7 @@
 // What the shell asks of its window and of the 3D environment. The saver
 // run gives it the real window and environment; tests give it a recorder.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,14 +12,14 @@
 
 namespace wavenel {
 
-class DisplayEnvironment;
 class RenderShell;
 
 class ShellHost {
  public:
   virtual ~ShellHost() = default;
 
-  // The application whose hooks this host calls back.
+  // The application: the window's creation is told to it, and the
+  // environment calls its hooks.
   virtual void attach(RenderShell*) {}
 
   // The window.
@@ -49,8 +50,6 @@ class ShellHost {
   virtual Status rebuildEnvironment() = 0;
   virtual void releaseEnvironment() = 0;      // device resources, environment, scene objects (final)
   virtual bool environmentExists() const = 0;
-  // The running environment the scene draws with; null when there is none.
-  virtual DisplayEnvironment* displayEnvironment() { return nullptr; }
   virtual bool fullScreen() const = 0;        // the run is full screen
   virtual bool deviceWindowed() const = 0;
   virtual Status testCooperativeLevel() = 0;
@@ -59,7 +58,8 @@ class ShellHost {
   virtual void flipToDesktop() = 0;           // show the desktop's surface while paused
   virtual Status presentFrame() = 0;
   virtual void toggleFullScreen() = 0;
-  virtual void setViewTransform() = 0;        // the shell's view matrix to the device
+  // The view matrix to the device (row-vector convention, row after row).
+  virtual void setViewTransform(const std::array<float, 16>& view) = 0;
   virtual void restoreDisplayMode() = 0;      // put back a mode the run changed
 
   // Text over the frame, into the back buffer (white text gets a shadow).

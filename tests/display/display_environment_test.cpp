@@ -26,8 +26,10 @@ class EnvironmentTest : public ::testing::Test {
     settings().screenBitMode = 0;
     window = std::make_unique<RenderWindow>(" Flags", 50, 50, 328, 267);
     ASSERT_TRUE(window->valid());
-    shell = std::make_unique<TestShell>(*window);
-    environment = std::make_unique<DisplayEnvironment>(*shell);
+    shell = std::make_unique<TestShell>();
+    environment = std::make_unique<DisplayEnvironment>();
+    environment->setHooks(shell.get());
+    environment->setWindow(window.get());
   }
   void TearDown() override {
     environment.reset();

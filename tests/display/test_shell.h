@@ -10,16 +10,13 @@
 
 #include "display/environment_hooks.h"
 #include "platform/message_box.h"
-#include "platform/render_window.h"
 #include "platform/message_box.h"
 
 namespace wavenel::test {
 
 class TestShell : public EnvironmentHooks {
  public:
-  explicit TestShell(RenderWindow& window) : window_(window) {}
-
-  Status createDeviceResources() override {
+  Status createDeviceResources(DisplayEnvironment&) override {
     ++created;
     return onCreate ? onCreate() : S_OK;
   }
@@ -44,7 +41,6 @@ class TestShell : public EnvironmentHooks {
     return S_OK;
   }
   void resetClearCounter() override { clearCounter = 3; }
-  RenderWindow* window() override { return &window_; }
   const std::string& windowTitle() const override { return title; }
   void pause(bool on) override { pauseCount = std::max(0, pauseCount + (on ? 1 : -1)); }
   bool activeAndReady() const override { return pauseCount == 0; }
@@ -62,9 +58,6 @@ class TestShell : public EnvironmentHooks {
   bool rebuildRequest = false, placementRequest = false, statistics = false, closeRequested = false;
   std::uint32_t suppressedMs = 0;
   std::string title = " Flags";
-
- private:
-  RenderWindow& window_;
 };
 
 // Records every message box and answers questions; restores the presenters.

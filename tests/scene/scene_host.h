@@ -7,7 +7,6 @@
 #include <string>
 
 #include "display/display_environment.h"
-#include "display/environment_hooks.h"
 #include "platform/render_window.h"
 #include "platform/video.h"
 #include "shell/frame_texts.h"
@@ -16,12 +15,15 @@
 
 namespace wavenel::test {
 
-class SceneTestHost final : public ShellHost, public EnvironmentHooks {
+class SceneTestHost final : public ShellHost {
  public:
-  SceneTestHost(int width, int height) : width_(width), height_(height), environment_(*this) {}
+  SceneTestHost(int width, int height) : width_(width), height_(height) {}
   ~SceneTestHost() override { releaseEnvironment(); }
 
-  void attach(RenderShell* shell) override { app_ = shell; }
+  void attach(RenderShell* shell) override {
+    app_ = shell;
+    environment_.setHooks(shell);
+  }
   bool createWindow(const std::string&) override {
     if (!initVideo()) return false;
     window_ = std::make_unique<RenderWindow>(title_, 0, 0, width_ + kFrameLeft + kFrameRight,
@@ -49,7 +51,7 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     Status s = environment_.createEnvironment(window_.get(), nullptr, &record_, nullptr, kOptionDevice | kOptionZBuffer);
     if (s < 0) return s;
     started_ = true;
-    s = app_->createDeviceResources();
+    s = app_->createDeviceResources(environment_);
     if (s < 0) {
       app_->releaseDeviceResources();
       releaseEnvironment();
@@ -63,7 +65,7 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     environment_.releaseEnvironment();
   }
   bool environmentExists() const override { return started_; }
-  DisplayEnvironment* displayEnvironment() override { return started_ ? &environment_ : nullptr; }
+  DisplayEnvironment& environment() { return environment_; }
   bool fullScreen() const override { return false; }
   bool deviceWindowed() const override { return true; }
   Status testCooperativeLevel() override { return S_OK; }
@@ -76,10 +78,10 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     return present ? environment_.presentFrame() : S_OK;
   }
   void toggleFullScreen() override {}
-  void setViewTransform() override {
-    RenderMatrix view;
-    for (int i = 0; i < 16; ++i) view.m[i / 4][i % 4] = app_->viewMatrix[std::size_t(i)];
-    environment_.device().setTransform(TransformState::View, view);
+  void setViewTransform(const std::array<float, 16>& view) override {
+    RenderMatrix matrix;
+    for (int i = 0; i < 16; ++i) matrix.m[i / 4][i % 4] = view[std::size_t(i)];
+    environment_.device().setTransform(TransformState::View, matrix);
   }
   void restoreDisplayMode() override {}
   void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour, bool nameFont) override {
@@ -93,28 +95,6 @@ class SceneTestHost final : public ShellHost, public EnvironmentHooks {
     w = width_, h = height_, bpp = 32;
   }
   std::string deviceName() const override { return "RGB Emulation"; }
-
-  Status createDeviceResources() override { return app_->createDeviceResources(); }
-  Status releaseDeviceResources() override { return app_->releaseDeviceResources(); }
-  Status rebuildSceneObjects() override { return app_->rebuildSceneObjects(); }
-  Status releaseSceneObjects(bool final) override { return app_->releaseSceneObjects(final); }
-  Status prepareFrame() override { return app_->prepareFrame(); }
-  Status restoreTextures() override { return app_->restoreTextures(); }
-  void resetClearCounter() override { app_->resetClearCounter(); }
-  RenderWindow* window() override { return window_.get(); }
-  const std::string& windowTitle() const override { return title_; }
-  void pause(bool paused) override { app_->pause(paused); }
-  bool activeAndReady() const override { return app_->active() && app_->ready(); }
-  bool rebuildRequested() const override { return app_->rebuildRequested(); }
-  void setRebuildRequest(bool request) override {
-    if (request) app_->requestRebuild();
-    else app_->clearRebuildRequest();
-  }
-  bool takePlacementRequest() override { return false; }
-  void showStatistics() override {}
-  void suppressPasswordCheck(std::uint32_t) override {}
-  void requestClose() override {}
-  void invalidateScreen() override {}
 
   bool present = false;
   // The texts over the frame, as a run draws them; the picture tests look

@@ -189,15 +189,15 @@ TEST_F(SceneBehaviourTest, TheStartValuesOfLightAndAmbient) {
   std::uint32_t ambient = 0;
   sceneDevice().device->getLightState(LightState::Ambient, ambient);
   EXPECT_EQ(ambient, 0xFFC8C8C8u);
-  EXPECT_EQ(a.viewMatrix[14], 10.0f);
-  EXPECT_NEAR(a.viewMatrix[13], -0.02f, 1e-6f);
+  EXPECT_EQ(a.viewMatrix()[14], 10.0f);
+  EXPECT_NEAR(a.viewMatrix()[13], -0.02f, 1e-6f);
 }
 
 TEST_F(SceneBehaviourTest, AfterARebuildTheWholeSceneIsDrawnAgain) {
   FlagSaverApp& a = startApp(640, 480);
   ASSERT_EQ(a.create(), S_OK);
   runFrames(a, clock, 5, 5);
-  a.requestRebuild();
+  a.setRebuildRequest(true);
   const Bitmap after = frameAfter(5);  // the rotation restarts and fades in
   keepPicture("rebuilt.png", after);
   EXPECT_FALSE(a.rebuildRequested());

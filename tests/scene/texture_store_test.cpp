@@ -68,7 +68,7 @@ class TextureStoreTest : public SceneTest {
     host->attach(shell.get());
     if (!host->createWindow("store")) GTEST_SKIP() << "no display";
     ASSERT_EQ(host->startEnvironment(), S_OK);
-    DisplayEnvironment& env = *host->displayEnvironment();
+    DisplayEnvironment& env = host->environment();
     sceneDevice() = SceneDevice{&env.system(), &env.device(), &env.viewport(), &env.renderTarget(), 64, 64};
     store.formatTable() = {};
   }

@@ -63,7 +63,7 @@ class RecordingHost : public ShellHost {
     return S_OK;
   }
   void toggleFullScreen() override {}
-  void setViewTransform() override {}
+  void setViewTransform(const std::array<float, 16>&) override {}
   void restoreDisplayMode() override {}
   void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour, bool) override {
     texts.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(colour) + ":" + text);

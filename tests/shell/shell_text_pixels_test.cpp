@@ -17,11 +17,16 @@ class BlackShell : public RenderShell {
  public:
   using RenderShell::RenderShell;
   std::string title = "Canada";
+  Status createDeviceResources(DisplayEnvironment& environment) override {
+    viewport = &environment.viewport();
+    return S_OK;
+  }
   Status drawScene() override {
     Rect all{0, 0, 400, 300};
-    return host().displayEnvironment()->viewport().clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    return viewport->clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   }
   std::string currentFlagTitle() override { return title; }
+  RenderViewport* viewport = nullptr;
 };
 
 struct Box {
@@ -51,7 +56,7 @@ TEST(ShellTextPixelsTest, TheNameSitsBottomRightWithItsShadow) {
   // Draw without presenting the frame, then present: the texts go in then.
   shell.frame();
 
-  RenderSurface& target = host.displayEnvironment()->renderTarget();
+  RenderSurface& target = host.environment().renderTarget();
   SurfaceDesc desc;
   ASSERT_EQ(target.lock(desc, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
   Box white, ink;  // white text, and everything drawn (text and its shadow)
