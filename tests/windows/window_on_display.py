@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Runs the GL window probe under Wine and checks what the X display shows.
+
+Wine turns the Win32 window into an X window: this finds it by its title
+on $DISPLAY, captures the screen with xwd and checks the pixels where the
+window is: the triangle in the middle, the clear colour near a corner. The
+capture is left at --capture for a look.
+
+  window_on_display.py --run WINE_RUN STATE_DIR --probe PROBE.exe --capture out.xwd
+"""
+
+import argparse
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+
+TITLE = "Wavenel GL probe"
+TRIANGLE = (255, 128, 0)
+CLEAR = (51, 102, 153)
+TOLERANCE = 3
+
+
+def find_window(title, deadline):
+    """The window's absolute (x, y, width, height), once it is on the display."""
+    pattern = re.compile(r'"' + re.escape(title) + r'".*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)')
+    while time.monotonic() < deadline:
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        for line in tree.splitlines():
+            match = pattern.search(line)
+            if match:
+                width, height, x, y = (int(v) for v in match.groups())
+                return x, y, width, height
+        time.sleep(0.2)
+    return None
+
+
+def read_xwd(path):
+    """(width, a function from x, y to (r, g, b)) of a TrueColor xwd capture."""
+    with open(path, "rb") as capture:
+        data = capture.read()
+    # The header is 25 big-endian 32-bit fields, then the window's name.
+    fields = struct.unpack(">25I", data[:100])
+    header_size, _, _, _, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = fields[14:17]
+    colours = fields[19]
+    if bits_per_pixel not in (24, 32):
+        sys.exit(f"window_on_display: a {bits_per_pixel}-bit capture; the display must be 24-bit")
+    pixels = header_size + colours * 12
+    size = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+
+    def shift(mask):
+        return (mask & -mask).bit_length() - 1
+
+    def pixel(x, y):
+        start = pixels + y * bytes_per_line + x * size
+        value = int.from_bytes(data[start:start + size], order)
+        return tuple((value & mask) >> shift(mask) for mask in masks)
+
+    return width, height, pixel
+
+
+def near(actual, expected):
+    return all(abs(a - e) <= TOLERANCE for a, e in zip(actual, expected))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--run", nargs=2, required=True, metavar=("WINE_RUN", "STATE_DIR"))
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--capture", required=True)
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("window_on_display: no DISPLAY (run under xvfb-run)")
+
+    environment = dict(os.environ, WAVENEL_PROBE_HOLD_MS="5000")
+    probe = subprocess.Popen([*args.run, args.probe, "--gtest_filter=GlWindow.*"], env=environment,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    failures = []
+    try:
+        geometry = find_window(TITLE, time.monotonic() + 60)
+        if geometry is None:
+            failures.append(f'no X window "{TITLE}" appeared')
+        else:
+            time.sleep(1.0)  # a few frames after mapping
+            with open(args.capture, "wb") as capture:
+                subprocess.run(["xwd", "-root", "-silent"], stdout=capture, check=True)
+            x, y, width, height = geometry
+            _, _, pixel = read_xwd(args.capture)
+            checks = [("the middle", x + width // 2, y + height // 2, TRIANGLE),
+                      ("a corner", x + 3, y + 3, CLEAR)]
+            for where, px, py, expected in checks:
+                actual = pixel(px, py)
+                if not near(actual, expected):
+                    failures.append(f"{where} of the window ({px}, {py}) shows {actual}, not {expected}")
+    finally:
+        output, _ = probe.communicate(timeout=120)
+    print(output)
+    if probe.returncode != 0:
+        failures.append(f"the probe ended with {probe.returncode}")
+    for failure in failures:
+        print("window_on_display: " + failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
