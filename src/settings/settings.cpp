@@ -190,7 +190,7 @@ bool saveSettings() {
   const int reason = errno;  // of the save's failed call
   showMessageBox(" ", text(kWriteErrorId, "Could not write to Registry."), MessageIcon::Error);
   // The message box keeps the program's text; the file and the system's reason go to the log.
-  std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().c_str(),
+  std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().string().c_str(),
                std::strerror(reason));
   return false;
 }

@@ -1,0 +1,86 @@
+# The platform-independent layers built for Windows from the same sources
+# as on Linux, with the Win32 implementations of the platform's services
+# (src/platform/win32) where Linux has posix/, and their test folders run
+# under Wine.
+#
+# What the Linux build makes with its own tools (the program's resource
+# table, the test modules' tables: rescomp, assetgen, drawpicture) comes
+# from a Linux build tree: scripts/test-windows builds it first.
+set(WAVENEL_HOST_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH
+  "A Linux build tree of this source whose generated resource tables the Windows build compiles")
+set(host_tables
+  ${WAVENEL_HOST_BUILD}/src/wavenel_program_resources_table.cpp
+  ${WAVENEL_HOST_BUILD}/tests/test_language_table.cpp)
+foreach(table IN LISTS host_tables)
+  if(NOT EXISTS ${table})
+    message(FATAL_ERROR "${table} is missing: build the Linux tree first (scripts/test-windows does)")
+  endif()
+endforeach()
+
+find_package(Threads REQUIRED)
+
+# MinGW's GCC 12 warns of members of an engaged std::optional as maybe
+# uninitialized where the Linux GCC does not (flag_archive.cpp).
+add_compile_options(-Wno-maybe-uninitialized)
+
+# A host resource table, as the PE assembler takes it.
+function(wavenel_windows_table output input)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/WindowsResourceTable.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/WindowsResourceTable.cmake
+    COMMENT "Taking the resource table ${input}"
+    VERBATIM)
+endfunction()
+
+# The program's resources, and the platform: its portable code over the
+# Win32 implementations.
+wavenel_windows_table(${PROJECT_BINARY_DIR}/wavenel_program_resources_table.cpp
+  ${WAVENEL_HOST_BUILD}/src/wavenel_program_resources_table.cpp)
+add_library(wavenel_program_resources STATIC ${PROJECT_BINARY_DIR}/wavenel_program_resources_table.cpp)
+target_include_directories(wavenel_program_resources PUBLIC ${PROJECT_SOURCE_DIR}/src)
+wavenel_subsystem(wavenel_platform platform DEPS wavenel_program_resources Threads::Threads)
+target_link_libraries(wavenel_platform PUBLIC wavenel_platform_win32)
+target_link_libraries(wavenel_platform_win32 PUBLIC wavenel_platform)
+
+wavenel_subsystem(wavenel_library library DEPS wavenel_platform)
+wavenel_subsystem(wavenel_settings settings DEPS wavenel_library)
+
+# The test folders' helpers: the Linux ones where they are portable, the
+# Windows ones (tests/windows/support) where they are not.
+add_library(wavenel_archive_writer STATIC ${PROJECT_SOURCE_DIR}/tools/flagpack/archive_writer.cpp)
+target_include_directories(wavenel_archive_writer PUBLIC ${PROJECT_SOURCE_DIR}/tools)
+wavenel_warnings(wavenel_archive_writer)
+add_library(wavenel_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/windows/support/temp_dir.cpp)
+target_include_directories(wavenel_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src
+  ${PROJECT_SOURCE_DIR}/tools)
+target_link_libraries(wavenel_test_support PUBLIC wavenel_archive_writer wavenel_platform GTest::gtest)
+wavenel_warnings(wavenel_test_support)
+
+# A test folder of the Linux build, compiled for Windows and run under
+# Wine: its .cpp files but those named in EXCLUDE (files built on POSIX
+# calls the Windows build has not: fork, signals, poll), plus SOURCES.
+# Every test has the label windows.
+# Usage: wavenel_windows_suite(NAME dir [EXCLUDE files...] [SOURCES files...] DEPS targets...)
+function(wavenel_windows_suite name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;SOURCES;DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  add_executable(${name} ${sources} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/windows/support/test_main.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} wavenel_test_support GTest::gtest GTest::gmock)
+  wavenel_warnings(${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS windows
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
+set(suites ${PROJECT_SOURCE_DIR}/tests)
+# The settings file's format and its locking (fork), and SIGTERM, are
+# Linux's; the Windows store and watch have their tests in tests/windows/win32.
+# The pictures of the assets are read with libpng.
+wavenel_windows_suite(windows_suite_platform ${suites}/platform
+  EXCLUDE registry_store_test.cpp termination_request_test.cpp assets_test.cpp
+  DEPS wavenel_platform)
