@@ -84,3 +84,21 @@ set(suites ${PROJECT_SOURCE_DIR}/tests)
 wavenel_windows_suite(windows_suite_platform ${suites}/platform
   EXCLUDE registry_store_test.cpp termination_request_test.cpp assets_test.cpp
   DEPS wavenel_platform)
+
+# The small language module of the lookup-order tests, as a DLL.
+wavenel_windows_table(${PROJECT_BINARY_DIR}/test_language_table.cpp ${WAVENEL_HOST_BUILD}/tests/test_language_table.cpp)
+add_library(test_language MODULE ${PROJECT_BINARY_DIR}/test_language_table.cpp)
+target_include_directories(test_language PRIVATE ${PROJECT_SOURCE_DIR}/src)
+set_target_properties(test_language PROPERTIES PREFIX "" OUTPUT_NAME FLAGS_Language SUFFIX ".dll"
+  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/language)
+
+# The archive listing runs the Linux flagpack.
+wavenel_windows_suite(windows_suite_library ${suites}/library EXCLUDE flagpack_list_test.cpp DEPS wavenel_library)
+add_dependencies(windows_suite_library test_language)
+target_compile_definitions(windows_suite_library PRIVATE WAVENEL_TEST_LANGUAGE_DIR="${PROJECT_BINARY_DIR}/language")
+
+# The Windows behaviour of the platform and the settings: the real
+# registry, files under Windows' rules, console control events.
+wavenel_windows_suite(windows_suite_win32 ${PROJECT_SOURCE_DIR}/tests/windows/win32
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/windows/support/private_current_user.cpp
+  DEPS wavenel_settings)

@@ -15,4 +15,6 @@ std::optional<ResourceModule> ResourceModule::open(const std::filesystem::path& 
   return ResourceModule(table, std::move(handle));
 }
 
+std::string moduleFileName(std::string_view stem) { return std::string(stem) + ".so"; }
+
 }  // namespace wavenel

@@ -91,8 +91,8 @@ class StoreLock {
     std::wstring where = root.wstring();
     for (wchar_t& c : where)
       if (c == L'\\') c = L'/';
-    std::wstring name = L"Local\\Wavenel-registry-" + where;
-    CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+    CharLowerBuffW(where.data(), static_cast<DWORD>(where.size()));
+    const std::wstring name = L"Local\\Wavenel-registry-" + where;
     mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
     if (!mutex_) return;
     const DWORD taken = WaitForSingleObject(mutex_, INFINITE);
@@ -158,7 +158,10 @@ bool RegistryStore::save() const {
 
 bool RegistryStore::update(const std::function<void(RegistryStore&)>& change) {
   const StoreLock lock(file_);
-  if (!lock.held()) return false;
+  if (!lock.held()) {
+    win32::setErrnoFromLastError();
+    return false;
+  }
   load();
   change(*this);
   return save();
