@@ -102,3 +102,36 @@ target_compile_definitions(windows_suite_library PRIVATE WAVENEL_TEST_LANGUAGE_D
 wavenel_windows_suite(windows_suite_win32 ${PROJECT_SOURCE_DIR}/tests/windows/win32
   SOURCES ${PROJECT_SOURCE_DIR}/tests/windows/support/private_current_user.cpp
   DEPS wavenel_settings)
+
+# A save read back with Wine's own `reg query`, as a user would check it.
+add_executable(windows_save_settings ${PROJECT_SOURCE_DIR}/tests/windows/settings_save/save_settings.cpp)
+target_link_libraries(windows_save_settings PRIVATE wavenel_settings)
+wavenel_warnings(windows_save_settings)
+add_test(NAME windows_settings.reg_query_reads_the_saved_values
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/registry_query.py
+    --run ${CMAKE_CROSSCOMPILING_EMULATOR} --saver $<TARGET_FILE:windows_save_settings>)
+set_tests_properties(windows_settings.reg_query_reads_the_saved_values PROPERTIES LABELS windows)
+
+# Pictures: the decoders' libpng and libjpeg files are Linux's; the
+# Windows build has image/stb/ in their place, stb_image and
+# stb_image_write from Debian's libstb-dev compiled in.
+set(WAVENEL_STB_INCLUDE /usr/include/stb CACHE PATH "Where stb_image.h is (Debian's libstb-dev)")
+if(NOT EXISTS ${WAVENEL_STB_INCLUDE}/stb_image.h)
+  message(FATAL_ERROR "${WAVENEL_STB_INCLUDE}/stb_image.h is missing: scripts/setup installs libstb-dev")
+endif()
+file(GLOB image_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/image/*.cpp)
+list(FILTER image_sources EXCLUDE REGEX "/image_(png|jpeg|png_writer)\\.cpp$")
+file(GLOB image_stb_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/image/stb/*.cpp)
+add_library(wavenel_image STATIC ${image_sources} ${image_stb_sources})
+target_include_directories(wavenel_image PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(wavenel_image SYSTEM PRIVATE ${WAVENEL_STB_INCLUDE})
+target_link_libraries(wavenel_image PUBLIC wavenel_library)
+set_target_properties(wavenel_image PROPERTIES WAVENEL_FOLDER image)
+wavenel_warnings(wavenel_image)
+wavenel_subsystem(wavenel_photos photos DEPS wavenel_image wavenel_library)
+
+# The flag: meshoptimizer has no MinGW build; the strips are our own.
+wavenel_subsystem(wavenel_flag flag DEPS wavenel_settings wavenel_image)
+target_sources(wavenel_flag PRIVATE ${PROJECT_SOURCE_DIR}/src/flag/strips/joined_strips.cpp)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/flag/cloth_simulation.cpp
+  PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fvect-cost-model=dynamic" COMPILE_DEFINITIONS WAVENEL_NO_TARGET_CLONES)
