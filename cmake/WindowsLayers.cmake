@@ -135,3 +135,8 @@ wavenel_subsystem(wavenel_flag flag DEPS wavenel_settings wavenel_image)
 target_sources(wavenel_flag PRIVATE ${PROJECT_SOURCE_DIR}/src/flag/strips/joined_strips.cpp)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/flag/cloth_simulation.cpp
   PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fvect-cost-model=dynamic" COMPILE_DEFINITIONS WAVENEL_NO_TARGET_CLONES)
+
+# What the Windows build has in place of Linux libraries: the stb
+# decoders and the triangle strips.
+wavenel_windows_suite(windows_suite_layers ${PROJECT_SOURCE_DIR}/tests/windows/layers DEPS wavenel_flag wavenel_photos)
+target_include_directories(windows_suite_layers SYSTEM PRIVATE ${WAVENEL_STB_INCLUDE})
