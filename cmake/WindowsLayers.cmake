@@ -140,3 +140,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/flag/cloth_simulation.cpp
 # decoders and the triangle strips.
 wavenel_windows_suite(windows_suite_layers ${PROJECT_SOURCE_DIR}/tests/windows/layers DEPS wavenel_flag wavenel_photos)
 target_include_directories(windows_suite_layers SYSTEM PRIVATE ${WAVENEL_STB_INCLUDE})
+
+# The strips are checked through meshoptimizer's own unstripify; the
+# Windows strips have their test in tests/windows/layers.
+wavenel_windows_suite(windows_suite_flag ${suites}/flag EXCLUDE texture_tiles_test.cpp DEPS wavenel_flag)
