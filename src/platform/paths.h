@@ -2,8 +2,16 @@
 // Where the program and the user's files live.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace wavenel {
+
+// The program's paths are UTF-8 text; these turn them into the system's
+// paths and back (on Windows UTF-16, which std::filesystem would convert
+// through the ANSI code page instead).
+std::filesystem::path pathFromUtf8(std::string_view text);
+std::string utf8FromPath(const std::filesystem::path& path);
 
 // The running executable.
 std::filesystem::path programPath();

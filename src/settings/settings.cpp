@@ -209,7 +209,7 @@ std::string installFolder() {
     }
   }
   // No key, or no InstallDir: the user's data folder is the installation folder.
-  if (folder.empty()) folder = userDataDirectory().string();
+  if (folder.empty()) folder = utf8FromPath(userDataDirectory());
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }

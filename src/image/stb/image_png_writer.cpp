@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_replacement.h"
+#include "platform/paths.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -36,7 +37,7 @@ bool writePngFile(const Bitmap& bitmap, const std::string& path) {
   if (bitmap.empty()) return false;
   // A new file beside the path, renamed over it once whole: a failed write
   // removes only that file, never what the path named before.
-  FileReplacement out(path, FileReaders::Everyone);
+  FileReplacement out(pathFromUtf8(path), FileReaders::Everyone);
   if (!out.isOpen()) return false;
   const std::size_t width = static_cast<std::size_t>(bitmap.width());
   std::vector<unsigned char> rgb(width * static_cast<std::size_t>(bitmap.height()) * 3);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/wide_text.h"
+
 // The user's folders come from the environment Windows sets for every
 // logon (%APPDATA% roams with the user, %LOCALAPPDATA% stays on the
 // machine), falling back to the profile's usual places.
@@ -40,6 +42,10 @@ fs::path roaming() { return folder(L"APPDATA", profile() / L"AppData" / L"Roamin
 fs::path local() { return folder(L"LOCALAPPDATA", profile() / L"AppData" / L"Local"); }
 
 }  // namespace
+
+fs::path pathFromUtf8(std::string_view text) { return fs::path(win32::widen(text)); }
+
+std::string utf8FromPath(const fs::path& path) { return win32::narrow(path.native()); }
 
 fs::path programPath() {
   std::wstring buffer(MAX_PATH, L'\0');

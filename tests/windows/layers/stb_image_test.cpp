@@ -227,8 +227,11 @@ TEST(StbPngWriterTest, AWrittenPictureReadsBackPixelForPixel) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x)
       bitmap.setPixel(x, y, argb(255, static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(100 * y), 7));
-  const std::string path = (dir / "snapshot.png").string();
+  // The program's names are UTF-8.
+  const std::u8string name = (dir.path() / std::filesystem::path(u8"Schnappschu\u00df.png")).u8string();
+  const std::string path(name.begin(), name.end());
   ASSERT_TRUE(writePngFile(bitmap, path));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(name)));
   std::optional<Bitmap> read;
   ASSERT_EQ(loadPngBitmap(ResourceModule::program(), path, read), 1);
   ASSERT_TRUE(read);
