@@ -12,6 +12,7 @@
 #include "image/image_png_writer.h"
 #include "platform/debug_output.h"
 #include "platform/status.h"
+#include "support/stored_png.h"
 #include "support/temp_dir.h"
 
 #if defined(__GNUC__)
@@ -32,65 +33,6 @@ namespace wavenel::test {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-void putBig32(Bytes& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<unsigned char>(v >> s));
-}
-
-std::uint32_t crc32(const unsigned char* p, std::size_t n) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
-void chunk(Bytes& png, const char* tag, const Bytes& data) {
-  putBig32(png, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = png.size();
-  png.insert(png.end(), tag, tag + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  putBig32(png, crc32(png.data() + start, png.size() - start));
-}
-
-// A PNG of the given rows (each already packed, filter byte added here),
-// its zlib stream made of stored blocks: no encoder of its own to trust.
-Bytes encodePng(int width, int height, int depth, int colourType, const std::vector<Bytes>& rows,
-                const Bytes& palette = {}) {
-  Bytes raw;
-  for (const Bytes& r : rows) {
-    raw.push_back(0);
-    raw.insert(raw.end(), r.begin(), r.end());
-  }
-  Bytes z = {0x78, 0x01};
-  for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-    z.push_back(at + n >= raw.size() ? 1 : 0);
-    z.push_back(static_cast<unsigned char>(n));
-    z.push_back(static_cast<unsigned char>(n >> 8));
-    z.push_back(static_cast<unsigned char>(~n));
-    z.push_back(static_cast<unsigned char>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    if (raw.empty()) break;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  putBig32(z, b << 16 | a);
-  Bytes png = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
-  Bytes header;
-  putBig32(header, static_cast<std::uint32_t>(width));
-  putBig32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {static_cast<unsigned char>(depth), static_cast<unsigned char>(colourType), 0, 0, 0});
-  chunk(png, "IHDR", header);
-  if (!palette.empty()) chunk(png, "PLTE", palette);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", {});
-  return png;
-}
 
 struct PngCase {
   const char* what;
@@ -118,7 +60,7 @@ TEST(StbPngTest, EveryColourTypeGivesTheLinuxRowsAndPixels) {
   };
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes png = encodePng(2, 2, c.depth, c.colourType, c.rows, c.palette);
+    const Bytes png = storedPng(2, 2, c.depth, c.colourType, c.rows, c.palette);
     PixelImage image;
     ASSERT_EQ(decodePngBytes(png, image), kImageOk);
     EXPECT_EQ(image.width, 2);
@@ -143,7 +85,7 @@ TEST(StbPngTest, EveryColourTypeGivesTheLinuxRowsAndPixels) {
 
 TEST(StbPngTest, APaletteKeepsItsPackedIndicesAndEntries) {
   const Bytes palette = {1, 2, 3, 40, 50, 60, 70, 80, 90, 200, 210, 220};
-  const Bytes png = encodePng(4, 1, 2, 3, {{0x1B}}, palette);  // indices 0, 1, 2, 3
+  const Bytes png = storedPng(4, 1, 2, 3, {{0x1B}}, palette);  // indices 0, 1, 2, 3
   PixelImage image;
   ASSERT_EQ(decodePngBytes(png, image), kImageOk);
   EXPECT_EQ(image.bitsPerPixel, 2);
@@ -155,12 +97,12 @@ TEST(StbPngTest, APaletteKeepsItsPackedIndicesAndEntries) {
 
 // A one-pixel PNG whose header claims width x height.
 Bytes claiming(std::uint32_t width, std::uint32_t height) {
-  Bytes png = encodePng(1, 1, 8, 0, {{0}});
+  Bytes png = storedPng(1, 1, 8, 0, {{0}});
   Bytes header;
   putBig32(header, width);
   putBig32(header, height);
   std::memcpy(&png[16], header.data(), 8);
-  const std::uint32_t crc = crc32(&png[12], 17);
+  const std::uint32_t crc = pngCrc32(&png[12], 17);
   for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
   return png;
 }
@@ -184,7 +126,7 @@ TEST(StbPngTest, OversizedHeadersAreRefusedWithTheReasonLogged) {
 }
 
 TEST(StbPngTest, TruncatedAndEmptyPicturesFail) {
-  const Bytes png = encodePng(2, 2, 8, 2, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
+  const Bytes png = storedPng(2, 2, 8, 2, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
   const DebugSink before = setDebugSink([](std::string_view) {});
   for (std::size_t cut : {std::size_t{0}, std::size_t{8}, std::size_t{40}, png.size() - 20}) {
     SCOPED_TRACE(cut);
