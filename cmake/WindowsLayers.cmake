@@ -101,6 +101,7 @@ target_compile_definitions(windows_suite_library PRIVATE WAVENEL_TEST_LANGUAGE_D
 # registry, files under Windows' rules, console control events.
 wavenel_windows_suite(windows_suite_win32 ${PROJECT_SOURCE_DIR}/tests/windows/win32
   SOURCES ${PROJECT_SOURCE_DIR}/tests/windows/support/private_current_user.cpp
+    ${PROJECT_SOURCE_DIR}/tests/windows/support/self_child.cpp
   DEPS wavenel_settings)
 
 # A save read back with Wine's own `reg query`, as a user would check it.

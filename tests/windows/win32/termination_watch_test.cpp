@@ -6,60 +6,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
-#include <string>
+#include "windows/support/self_child.h"
 
 namespace wavenel {
 namespace {
-
-constexpr const wchar_t* kInConsole = L"WAVENEL_TEST_IN_CONSOLE";
-
-bool inOwnConsole() { return GetEnvironmentVariableW(kInConsole, nullptr, 0) > 0; }
-
-// Runs this test again in a new console; its exit code is its result.
-void runInNewConsole() {
-  wchar_t program[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, program, MAX_PATH);
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
-  std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + std::wstring(filter.begin(), filter.end());
-  SetEnvironmentVariableW(kInConsole, L"1");
-  // The child's output comes back through a file, shown when it fails.
-  wchar_t folder[MAX_PATH] = {}, log[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  GetTempFileNameW(folder, L"wvn", 0, log);
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE output = CreateFileW(log, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdOutput = startup.hStdError = output;
-  PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
-                                      nullptr, &startup, &child);
-  CloseHandle(output);
-  SetEnvironmentVariableW(kInConsole, nullptr);
-  ASSERT_TRUE(started) << "Windows error " << GetLastError();
-  const DWORD waited = WaitForSingleObject(child.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(child.hProcess, &code);
-  if (waited != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
-  std::string said;
-  if (HANDLE in = CreateFileW(log, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-      in != INVALID_HANDLE_VALUE) {
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0) said.append(buffer, n);
-    CloseHandle(in);
-  }
-  DeleteFileW(log);
-  ASSERT_EQ(waited, WAIT_OBJECT_0);
-  EXPECT_EQ(code, 0u) << "the checks in the new console failed:\n" << said;
-}
 
 // The handler runs on a thread of the system's: wait for it a little.
 bool becomesRequested(const TerminationWatch& watch) {
@@ -68,7 +18,7 @@ bool becomesRequested(const TerminationWatch& watch) {
 }
 
 TEST(TerminationWatchTest, ACtrlCIsHeldWhileWatchedAndHandedOutward) {
-  if (!inOwnConsole()) return runInNewConsole();
+  if (!test::inChild()) return test::runInChild(CREATE_NEW_CONSOLE);
   TerminationWatch outer;
   EXPECT_EQ(outer.readFd(), -1);
   {
@@ -85,7 +35,7 @@ TEST(TerminationWatchTest, ACtrlCIsHeldWhileWatchedAndHandedOutward) {
 }
 
 TEST(TerminationWatchTest, TheRequestEndsWithTheOutermostWatch) {
-  if (!inOwnConsole()) return runInNewConsole();
+  if (!test::inChild()) return test::runInChild(CREATE_NEW_CONSOLE);
   {
     TerminationWatch watch;
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << "Windows error " << GetLastError();
