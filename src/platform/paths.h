@@ -18,14 +18,15 @@ std::filesystem::path programPath();
 // The folder of the running executable.
 std::filesystem::path programDirectory();
 // The user's settings folder (on Linux $XDG_CONFIG_HOME/wavenel, default
-// ~/.config/wavenel).
+// ~/.config/wavenel; on Windows %APPDATA%\Wavenel).
 std::filesystem::path configDirectory();
 // The user's data folder (on Linux $XDG_DATA_HOME/Wavenel, default
-// ~/.local/share/Wavenel): stands in for the installation folder when none
-// is recorded.
+// ~/.local/share/Wavenel; on Windows %LOCALAPPDATA%\Wavenel): stands in
+// for the installation folder when none is recorded.
 std::filesystem::path userDataDirectory();
 // The user's folder for the files of running programs (on Linux
-// $XDG_RUNTIME_DIR, else a per-user folder under /tmp).
+// $XDG_RUNTIME_DIR, else a per-user folder under /tmp; on Windows the
+// user's temporary folder).
 std::filesystem::path runtimeDirectory();
 
 }  // namespace wavenel

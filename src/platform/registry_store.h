@@ -49,9 +49,9 @@ class RegistryStore {
   // On failure errno holds the system's reason.
   bool save() const;
   // Reads the file, applies change and writes the result while holding an
-  // exclusive lock on "<file>.lock" beside it, so that a value another
-  // process wrote meanwhile is not lost; temporary files of killed saves
-  // are removed. False when the lock or the save fails.
+  // exclusive lock on "<file>.lock" beside it (on Windows a named mutex),
+  // so that a value another process wrote meanwhile is not lost; temporary
+  // files of killed saves are removed. False when the lock or the save fails.
   bool update(const std::function<void(RegistryStore&)>& change);
 
   // Key paths are relative to the current user's root, e.g. "Software\\X".

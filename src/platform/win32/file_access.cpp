@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/win32/wide_text.h"
