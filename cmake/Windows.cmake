@@ -40,4 +40,5 @@ endfunction()
 
 enable_testing()
 add_subdirectory(src/platform/win32)
+include(cmake/WindowsLayers.cmake)
 add_subdirectory(tests/windows)

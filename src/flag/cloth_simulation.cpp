@@ -34,7 +34,13 @@ using In = const double* __restrict;
 // Each loop is also built for AVX2 (four doubles at a time), chosen at
 // load time where the processor has it. AVX2 alone brings no fused
 // multiply-add, so both builds give the same bits.
+// Windows' program format has no indirect functions to choose by: there
+// the build sets WAVENEL_NO_TARGET_CLONES and the loops are built once.
+#ifdef WAVENEL_NO_TARGET_CLONES
+#define CLOTH_LOOP
+#else
 #define CLOTH_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
 
 // Coincident nodes leave a zero difference; the ceiling keeps its
 // reciprocal finite so that the product with it stays 0. (Bounding the

@@ -1,8 +1,9 @@
 #include "flag/texture_tiles.h"
 
+#include "flag/triangle_strips.h"
+
 #include <algorithm>
 #include <cmath>
-#include <meshoptimizer.h>
 
 namespace wavenel {
 
@@ -192,12 +193,7 @@ void releaseTiles(TileSet& tiles, ClothMesh& mesh) {
 void buildStripGroups(TileSet& tiles) {
   tiles.strips.clear();
   for (const TileBlock& block : tileBlocks(tiles.stream)) {
-    PrimitiveGroup strip{PrimitiveGroupType::Strip, {}};
-    strip.indices.resize(meshopt_stripifyBound(block.indices.size()));
-    // Restart index 0 asks for strips joined through degenerate triangles.
-    std::size_t count = meshopt_stripify<std::uint16_t>(strip.indices.data(), block.indices.data(), block.indices.size(),
-                                                        block.vertexCount, 0);
-    strip.indices.resize(count);
+    PrimitiveGroup strip{PrimitiveGroupType::Strip, stripify(block.indices, block.vertexCount)};
     std::vector<PrimitiveGroup> groups;
     groups.push_back(std::move(strip));
     tiles.strips.push_back(std::move(groups));

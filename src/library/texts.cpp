@@ -88,7 +88,7 @@ class BlockWriter {
 
 void initTexts(const std::filesystem::path& folder) {
   TextState& s = state();
-  s.language = ResourceModule::open(folder / kLanguageModuleName);
+  s.language = ResourceModule::open(folder / moduleFileName(kLanguageModuleStem));
   std::string title = languageModule().loadString(kProductTitleId);
   if (title.empty()) title = s.program.loadString(kProductTitleId);
   s.placeholder0 = title.empty() ? "NONE" : title;

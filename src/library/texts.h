@@ -15,7 +15,7 @@ namespace wavenel {
 struct CatalogRecord;
 
 inline constexpr std::size_t kTextBufferSize = 512;
-inline constexpr const char* kLanguageModuleName = "FLAGS_Language.so";
+inline constexpr const char* kLanguageModuleStem = "FLAGS_Language";
 
 // Loads the language module from folder (the program's folder by default)
 // and takes the product title, string 420.

@@ -8,6 +8,7 @@
 
 #include "image/image_decoders.h"
 #include "platform/file_access.h"
+#include "platform/paths.h"
 
 namespace wavenel {
 namespace fs = std::filesystem;
@@ -29,8 +30,8 @@ bool takesName(const std::string& name) {
 std::vector<std::string> listFolder(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  for (fs::directory_iterator it(pathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = utf8FromPath(it->path().filename());
     std::error_code typeError;
     if (takesName(name) && it->is_regular_file(typeError)) names.push_back(std::move(name));
   }
@@ -80,13 +81,13 @@ bool safeName(const std::string& name) {
 void copyInto(const fs::path& from, const std::string& name, const std::string& folder) {
   if (!safeName(name)) return;
   std::error_code ec;  // failures are ignored; the rescan shows what is there
-  fs::copy_file(from, fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(from, pathFromUtf8(folder) / pathFromUtf8(name), fs::copy_options::overwrite_existing, ec);
 }
 
 bool insideFolder(const fs::path& file, const std::string& folder) {
   const fs::path parent = file.lexically_normal().parent_path();
-  const fs::path home = (fs::path(folder) / "").lexically_normal().parent_path();
-  return !home.empty() && parent == home && safeName(file.filename().string());
+  const fs::path home = (pathFromUtf8(folder) / "").lexically_normal().parent_path();
+  return !home.empty() && parent == home && safeName(utf8FromPath(file.filename()));
 }
 
 }  // namespace
@@ -146,10 +147,10 @@ void addPhotos(const std::string& folder, const PhotoChooser& choose) {
   std::vector<std::string> chosen = choose ? choose(PhotoChooserRequest{}) : std::vector<std::string>{};
   if (chosen.empty()) return;
   if (chosen.size() == 1) {
-    const fs::path from(chosen[0]);
-    copyInto(from, from.filename().string(), folder);
+    const fs::path from = pathFromUtf8(chosen[0]);
+    copyInto(from, utf8FromPath(from.filename()), folder);
   } else {
-    for (std::size_t i = 1; i < chosen.size(); ++i) copyInto(fs::path(chosen[0]) / chosen[i], chosen[i], folder);
+    for (std::size_t i = 1; i < chosen.size(); ++i) copyInto(pathFromUtf8(chosen[0]) / pathFromUtf8(chosen[i]), chosen[i], folder);
   }
   clearPhotos();
   scanPhotos(folder);
@@ -158,7 +159,7 @@ void addPhotos(const std::string& folder, const PhotoChooser& choose) {
 void removePhoto(std::int32_t id, const std::string& folder) {
   const CatalogRecord* record = findRecord(id);
   if (!record) return;
-  const fs::path file(record->imageName ? record->imageName : "");
+  const fs::path file = pathFromUtf8(record->imageName ? record->imageName : "");
   std::error_code ec;
   if (insideFolder(file, folder)) fs::remove(file, ec);
   clearPhotos();

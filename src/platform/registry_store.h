@@ -1,9 +1,12 @@
 #pragma once
-// The settings store: keys of named typed values (binary or string), kept
-// in one text file in the REGEDIT4 export format. Writes are atomic: a
-// crash or a full disk during a save leaves the previous file in place,
-// and each save writes a temporary file of its own, so that two processes
-// saving at once never mix their bytes.
+// The settings store: keys of named typed values (binary or string). On
+// Linux they are kept in one text file in the REGEDIT4 export format.
+// Writes are atomic: a crash or a full disk during a save leaves the
+// previous file in place, and each save writes a temporary file of its
+// own, so that two processes saving at once never mix their bytes. On
+// Windows they are the registry's own keys below HKEY_CURRENT_USER, as
+// REG_BINARY and REG_SZ values; the store reads a key when it is first
+// opened and a save writes the keys opened or created.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,8 +35,11 @@ using RegistryKey = std::map<std::string, RegistryValue, CaseInsensitiveLess>;
 
 class RegistryStore {
  public:
+  // file is where the store is: on Linux its file; on Windows the key
+  // below HKEY_CURRENT_USER that the key paths are relative to (empty:
+  // HKEY_CURRENT_USER itself).
   explicit RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
-  // $XDG_CONFIG_HOME/wavenel/settings.reg (default ~/.config).
+  // $XDG_CONFIG_HOME/wavenel/settings.reg (default ~/.config); empty on Windows.
   static std::filesystem::path defaultFile();
 
   // Reads the file as far as it is valid; a malformed line is skipped.
@@ -43,9 +49,9 @@ class RegistryStore {
   // On failure errno holds the system's reason.
   bool save() const;
   // Reads the file, applies change and writes the result while holding an
-  // exclusive lock on "<file>.lock" beside it, so that a value another
-  // process wrote meanwhile is not lost; temporary files of killed saves
-  // are removed. False when the lock or the save fails.
+  // exclusive lock on "<file>.lock" beside it (on Windows a named mutex),
+  // so that a value another process wrote meanwhile is not lost; temporary
+  // files of killed saves are removed. False when the lock or the save fails.
   bool update(const std::function<void(RegistryStore&)>& change);
 
   // Key paths are relative to the current user's root, e.g. "Software\\X".

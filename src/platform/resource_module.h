@@ -41,4 +41,8 @@ class ResourceModule {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// The file name of the module named stem on this system ("<stem>.so" on
+// Linux, "<stem>.dll" on Windows).
+std::string moduleFileName(std::string_view stem);
+
 }  // namespace wavenel

@@ -1,5 +1,6 @@
 #pragma once
-// The system's request to end (SIGTERM) for the loops that do not read the
+// The system's request to end (SIGTERM on Linux, a console's control
+// event on Windows) for the loops that do not read the
 // window system's queue (the configuration dialog's, a snapshot's): the
 // window system turns it into a quit event only for a loop that reads it.
 
@@ -20,7 +21,8 @@ class TerminationWatch {
   TerminationWatch& operator=(const TerminationWatch&) = delete;
 
   bool requested() const;
-  // Readable once a request came; -1 when no pipe could be made (the flag still works).
+  // Readable once a request came; -1 when no pipe could be made or the
+  // system has none (Windows): the flag still works.
   int readFd() const;
 
  private:

@@ -190,7 +190,7 @@ bool saveSettings() {
   const int reason = errno;  // of the save's failed call
   showMessageBox(" ", text(kWriteErrorId, "Could not write to Registry."), MessageIcon::Error);
   // The message box keeps the program's text; the file and the system's reason go to the log.
-  std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().c_str(),
+  std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().string().c_str(),
                std::strerror(reason));
   return false;
 }
@@ -209,7 +209,7 @@ std::string installFolder() {
     }
   }
   // No key, or no InstallDir: the user's data folder is the installation folder.
-  if (folder.empty()) folder = userDataDirectory().string();
+  if (folder.empty()) folder = utf8FromPath(userDataDirectory());
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }

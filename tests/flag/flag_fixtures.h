@@ -1,17 +1,15 @@
 #pragma once
 // Small fixtures of the flag tests: scripted random numbers, images built
-// in memory and written as PNG files by libpng.
+// in memory and written as PNG files.
 
-#include <png.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "flag/flag_cloth.h"
 #include "platform/random.h"
+#include "support/stored_png.h"
 
 namespace wavenel::test {
 
@@ -48,28 +46,20 @@ inline FlagImage gradientImage(int w, int h) {
 
 // Writes image (rows bottom-up) as an 8-bit RGBA PNG.
 inline void writePng(const std::filesystem::path& path, const FlagImage& image) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("libpng failed");
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(4 * static_cast<std::size_t>(image.width));
+  std::vector<std::vector<unsigned char>> rows;
   for (int r = image.height - 1; r >= 0; --r) {  // the file's first row is the top one
+    std::vector<unsigned char> row(4 * static_cast<std::size_t>(image.width));
     for (int x = 0; x < image.width; ++x) {
       std::uint32_t p = image.pixels[static_cast<std::size_t>(r) * image.width + x];
-      row[4 * x] = png_byte(p >> 16), row[4 * x + 1] = png_byte(p >> 8), row[4 * x + 2] = png_byte(p), row[4 * x + 3] = png_byte(p >> 24);
+      row[4 * x] = static_cast<unsigned char>(p >> 16), row[4 * x + 1] = static_cast<unsigned char>(p >> 8),
+      row[4 * x + 2] = static_cast<unsigned char>(p), row[4 * x + 3] = static_cast<unsigned char>(p >> 24);
     }
-    png_write_row(png, row.data());
+    rows.push_back(std::move(row));
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  const std::vector<unsigned char> png = storedPng(image.width, image.height, 8, 6, rows);
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
 inline std::uint32_t alphaOf(std::uint32_t argb) { return argb >> 24; }

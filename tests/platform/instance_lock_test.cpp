@@ -39,6 +39,9 @@ TEST(InstanceLockTest, OnlyOneHolderAndLaterStartsAskItToShow) {
 // /tmp could be made by anyone) is not trusted with the lock: the lock is
 // not taken, nobody is said to hold it, and the problem names the folder.
 TEST(InstanceLockTest, OnlyAPrivateFolderOfTheUsersHoldsTheLock) {
+#ifdef _WIN32
+  GTEST_SKIP() << "The Windows lock is a named object of the user's session, not a file in a folder.";
+#endif
   TempDir dir;
   namespace fs = std::filesystem;
   fs::create_directories(dir / "private");

@@ -49,16 +49,6 @@ bool InstanceLock::held() const { return state_->fd >= 0; }
 bool InstanceLock::heldElsewhere() const { return state_->heldElsewhere; }
 const std::string& InstanceLock::problem() const { return state_->problem; }
 
-std::string InstanceLock::fileName(const std::string& title) {
-  std::string name;
-  for (char c : title) {
-    auto u = static_cast<unsigned char>(c);
-    name += (u < 0x20 || c == '/' || c == '\\') ? '_' : c;
-  }
-  while (!name.empty() && name.front() == '.') name.erase(name.begin());
-  return name.empty() ? "Wavenel" : name;
-}
-
 InstanceLock::InstanceLock(const std::string& title, const fs::path& folder) : state_(std::make_unique<State>()) {
   State& s = *state_;
   std::error_code ec;

@@ -24,6 +24,10 @@ fs::path xdg(const char* variable, const fs::path& fallback) {
 
 }  // namespace
 
+fs::path pathFromUtf8(std::string_view text) { return fs::path(text); }
+
+std::string utf8FromPath(const fs::path& path) { return path.string(); }
+
 fs::path programPath() {
   std::error_code ec;
   fs::path p = fs::read_symlink("/proc/self/exe", ec);

@@ -4,17 +4,6 @@
 
 namespace wavenel {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 ResourceModule ResourceModule::program() { return ResourceModule(&wavenel_program_resources, nullptr); }
 
 std::optional<ResourceModule> ResourceModule::open(const std::filesystem::path& sharedObject) {
@@ -26,29 +15,6 @@ std::optional<ResourceModule> ResourceModule::open(const std::filesystem::path& 
   return ResourceModule(table, std::move(handle));
 }
 
-std::optional<ResourceBytes> ResourceModule::find(std::string_view type, std::string_view name) const {
-  for (std::uint32_t i = 0; i < table_->count; ++i) {
-    const ResourceEntry& e = table_->entries[i];
-    if (equalsIgnoringCase(e.type, type) && equalsIgnoringCase(e.name, name))
-      return ResourceBytes(e.data, e.size);
-  }
-  return std::nullopt;
-}
-
-std::optional<ResourceBytes> ResourceModule::find(std::string_view type, std::uint32_t id) const {
-  if (id == 0) return std::nullopt;
-  for (std::uint32_t i = 0; i < table_->count; ++i) {
-    const ResourceEntry& e = table_->entries[i];
-    if (e.id == id && equalsIgnoringCase(e.type, type)) return ResourceBytes(e.data, e.size);
-  }
-  return std::nullopt;
-}
-
-std::string ResourceModule::loadString(std::uint32_t id, std::size_t limit) const {
-  auto bytes = find("STRING", id);
-  if (!bytes || limit == 0) return {};
-  std::size_t n = std::min(bytes->size(), limit - 1);
-  return std::string(reinterpret_cast<const char*>(bytes->data()), n);
-}
+std::string moduleFileName(std::string_view stem) { return std::string(stem) + ".so"; }
 
 }  // namespace wavenel

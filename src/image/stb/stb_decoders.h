@@ -1,0 +1,35 @@
+#pragma once
+// Inside the Windows decoders: stb_image (Debian's libstb-dev, compiled
+// in: the MinGW build has no libpng or libjpeg) behind the decoder
+// interface, with the headers read by our own code so that the limits
+// are checked before stb allocates anything.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/image_decoders.h"
+#include "image/image_source.h"
+
+namespace wavenel::stb {
+
+// The source's bytes in memory (a loose file read whole); none when a
+// read fails.
+std::optional<std::vector<unsigned char>> readAll(const ImageSource& source);
+
+struct Decoded {
+  int width = 0, height = 0, channels = 0;
+  std::vector<unsigned char> pixels;  // top row first, channels bytes per pixel
+};
+// Decoded with stb at channels per pixel (8 bits each); none on a failure,
+// whose reason goes to the debug log under name.
+std::optional<Decoded> decode(const std::vector<unsigned char>& bytes, int channels, const std::string& name);
+
+// width x height pixels of four channels reduced by factor (box averages,
+// rounded), as bottom-up rows of blue, green, red, alpha.
+void reduceToBgra(const Decoded& picture, std::uint32_t factor, PixelImage& image);
+
+void fillGreyRamp(PaletteTable& palette);
+
+}  // namespace wavenel::stb

@@ -1,0 +1,62 @@
+// The photo folder on Windows: names are UTF-8 in the program and UTF-16
+// on the disk; a photo with a non-ASCII name, in a folder with one, is
+// listed, decoded, added from elsewhere and removed.
+#include "photos/photo_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "image/image_decoders.h"
+#include "library/flag_catalog.h"
+#include "support/stored_png.h"
+#include "support/temp_dir.h"
+
+namespace wavenel::test {
+namespace {
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return {s.begin(), s.end()};
+}
+
+void writeStoredPng(const fs::path& path) {
+  writeFile(path, storedPng(2, 1, 8, 2, {{10, 20, 30, 40, 50, 60}}));
+}
+
+TEST(WindowsPhotoFolderTest, NonAsciiNamesAreListedDecodedAddedAndRemoved) {
+  TempDir dir;
+  const fs::path folder = dir.path() / fs::path(u8"Fotos \u00e4");
+  fs::create_directories(folder);
+  writeStoredPng(folder / fs::path(u8"Bl\u00fcte.png"));
+  writeStoredPng(dir.path() / fs::path(u8"\u65d7.png"));
+
+  clearPhotos();
+  scanPhotos(utf8(folder));
+  ASSERT_EQ(photos().table.size(), 1u);
+  const Photo& photo = photos().table[0];
+  EXPECT_EQ(photo.path, utf8(folder) + "/" + utf8(fs::path(u8"Bl\u00fcte.png")));
+  EXPECT_NE(photo.title.find("(2x1x8)"), std::string::npos) << photo.title;
+  EXPECT_NE(photo.creationTime, 0);
+  PixelBuffer pixels;
+  std::int32_t width = 0, height = 0;
+  EXPECT_TRUE(loadPngPixels(ResourceModule::program(), photo.path, pixels, width, height));
+  EXPECT_EQ(width, 2);
+
+  addPhotos(utf8(folder), [&](const PhotoChooserRequest&) {
+    return std::vector<std::string>{utf8(dir.path() / fs::path(u8"\u65d7.png"))};
+  });
+  EXPECT_TRUE(fs::exists(folder / fs::path(u8"\u65d7.png")));
+  ASSERT_EQ(photos().table.size(), 2u);
+
+  const std::int32_t id = photos().table[0].id;
+  ASSERT_NE(id, 0);
+  removePhoto(id, utf8(folder));
+  EXPECT_EQ(photos().table.size(), 1u);
+  clearPhotos();
+}
+
+}  // namespace
+}  // namespace wavenel::test
