@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::writeInput("picture.jpg", data, size);
   decodeAll(module, path);
   archiveFiles().clear();
-  archiveFiles().add({"stored.jpg", static_cast<std::int32_t>(size), 0, path});
+  archiveFiles().add({"stored.jpg", static_cast<std::int32_t>(size), 0, std::make_shared<const std::string>(path)});
   decodeAll(module, "stored.jpg");
   archiveFiles().clear();
   return 0;

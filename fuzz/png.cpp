@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::writeInput("picture.png", data, size);
   decodeAll(module, path);
   archiveFiles().clear();
-  archiveFiles().add({"stored.png", static_cast<std::int32_t>(size), 0, path});
+  archiveFiles().add({"stored.png", static_cast<std::int32_t>(size), 0, std::make_shared<const std::string>(path)});
   decodeAll(module, "stored.png");
   archiveFiles().clear();
   return 0;
