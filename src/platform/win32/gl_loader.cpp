@@ -44,6 +44,11 @@ void loadWglCommands() {
   loadCommands(wgl::commandNames, wgl::commandTable, wgl::versionCommandCount, currentContextCommand);
 }
 
+}  // namespace wavenel::win32
+
+namespace wavenel {
+
+// A GL 3 context lists its extensions one by one.
 bool hasGlExtension(std::string_view name) {
   GLint count = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -56,4 +61,4 @@ bool hasGlExtension(std::string_view name) {
   return false;
 }
 
-}  // namespace wavenel::win32
+}  // namespace wavenel

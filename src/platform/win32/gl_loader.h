@@ -5,9 +5,9 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/gl/gl_api.h"
 #include "platform/win32/wgl_functions.h"
 
 namespace wavenel::win32 {
@@ -35,9 +35,5 @@ std::vector<std::string> loadGlCommands();
 // Loads the WGL extension commands, with a context current (any one, such
 // as a first plain context made to create the real one). Each may be null.
 void loadWglCommands();
-
-// Whether the current context lists that GL extension (a GL 3 context
-// lists them one by one: glGetStringi).
-bool hasGlExtension(std::string_view name);
 
 }  // namespace wavenel::win32

@@ -221,7 +221,7 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)),
               (profile & GL_CONTEXT_CORE_PROFILE_BIT) ? "yes" : "no",
-              wavenel::win32::hasGlExtension("GL_EXT_texture_compression_s3tc") ? "yes" : "no");
+              wavenel::hasGlExtension("GL_EXT_texture_compression_s3tc") ? "yes" : "no");
   EXPECT_GE(major * 10 + minor, 33);
   EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
 

@@ -1,9 +1,6 @@
 #pragma once
-// Internal to the SDL layer: the implementation records behind the render
-// device's handles, and the GL context with its cached pipeline state.
-
-#include <SDL.h>
-#include <epoxy/gl.h>
+// Internal to the render device: the implementation records behind its
+// handles, and the GL context with its cached pipeline state.
 
 #include <array>
 #include <map>
@@ -12,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl/gl_api.h"
+#include "platform/gl/gl_window.h"
 #include "platform/graphics_drivers.h"
 #include "platform/pixel_formats.h"
 #include "platform/render_system.h"
-#include "platform/sdl/sdl_window_handle.h"
 
 namespace wavenel {
 
@@ -110,8 +108,7 @@ struct RenderCore {
 
   // GL side, made at the first surface that needs it.
   RendererKind wantedRenderer = RendererKind::Default;
-  std::shared_ptr<NativeWindow> windowHandle;
-  SDL_GLContext context = nullptr;
+  std::unique_ptr<GlContext> context;
   RendererInfo renderer;
   GlPipeline pipeline;
   std::uint32_t nextMaterialHandle = 1;
@@ -129,7 +126,7 @@ struct RenderCore {
   Status ensureContext();
   bool makeCurrent();
   bool hasContext() const { return context != nullptr; }
-  bool windowCurrent() const { return windowHandle && windowHandle->current; }
+  bool windowCurrent() const { return context && context->windowCurrent(); }
   DisplayModeInfo currentMode() const;
   void applyCooperativeLevel();
 };

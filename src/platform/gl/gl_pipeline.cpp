@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/sdl/render_core.h"
+#include "platform/gl/render_core.h"
 
 namespace wavenel::gl_pipeline {
 namespace {

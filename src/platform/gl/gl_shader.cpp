@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/sdl/render_core.h"
+#include "platform/gl/render_core.h"
 
 namespace wavenel::gl_pipeline {
 namespace {

@@ -1,10 +1,8 @@
-#include <epoxy/egl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-#include "platform/sdl/render_core.h"
+#include "platform/gl/render_core.h"
 #include "platform/render_window.h"
 
 namespace wavenel {
@@ -239,22 +237,10 @@ bool windowDepthServes(const SurfaceImpl* z) {
          windowBufferValue(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == bits->stencil;
 }
 
-// The back buffer keeps its pixels over a swap when the window system says
-// so or can be told to (a software rasterizer's swap is a copy anyway).
-bool keepsBackBufferOverSwaps() {
-  const EGLDisplay display = eglGetCurrentDisplay();
-  const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
-  if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
-  EGLint behaviour = 0;
-  if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED)
-    return true;
-  return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
-}
-
 bool windowTakes(SurfaceImpl& s) {
   RenderCore& core = *s.core;
   gl_pipeline::bindFramebuffer(core, 0);
-  if (!core.windowKeepsBackBuffer) core.windowKeepsBackBuffer = keepsBackBufferOverSwaps();
+  if (!core.windowKeepsBackBuffer) core.windowKeepsBackBuffer = core.context->keepsBackBufferOverSwaps();
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   const bool takes = *core.windowKeepsBackBuffer && samples == 0 &&
@@ -293,8 +279,7 @@ Status moveOffWindow(SurfaceImpl& s) {
   s.onWindow = false;
   if (core.windowTarget == &s) core.windowTarget = nullptr;
   if (Status status = makeTargetFramebuffer(s); status < 0) return status;
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(core.windowHandle->window, &dw, &dh);
+  const auto [dw, dh] = core.context->drawableSize();
   const auto tw = GLint(s.desc.width), th = GLint(s.desc.height);
   const GLint w = std::min(tw, dw), h = std::min(th, dh);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -515,9 +500,9 @@ long RenderSurface::useCount() const { return impl_ ? impl_.use_count() : 0; }
 
 GLuint targetFramebuffer(SurfaceImpl& target) {
   if (target.onWindow) {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(target.core->windowHandle->window, &dw, &dh);
-    if (std::uint32_t(dw) != target.desc.width || std::uint32_t(dh) != target.desc.height) moveOffWindow(target);
+    const PixelSize drawable = target.core->context->drawableSize();
+    if (std::uint32_t(drawable.width) != target.desc.width || std::uint32_t(drawable.height) != target.desc.height)
+      moveOffWindow(target);
   }
   return target.framebuffer;
 }
@@ -525,10 +510,8 @@ GLuint targetFramebuffer(SurfaceImpl& target) {
 Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& back, const Rect* screenRect) {
   RenderCore& core = *primary.core;
   if (!core.windowCurrent() || !core.makeCurrent()) return DDERR_SURFACELOST;
-  SDL_Window* window = core.windowHandle->window;
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  const auto [ww, wh] = core.context->windowSize();
+  const auto [dw, dh] = core.context->drawableSize();
   // The window shows only its own client area: the screen rectangle gives
   // the size there, its origin is where that client area is.
   Rect dest{0, 0, ww, wh};
@@ -555,7 +538,7 @@ Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& back, const Rect* sc
     core.pipeline.cache.framebuffer = ~0u;
     if (fills) moveOntoWindow(back);
   }
-  SDL_GL_SwapWindow(window);
+  core.context->swapBuffers();
   return S_OK;
 }
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "platform/sdl/render_core.h"
+#include "platform/gl/render_core.h"
 #include "platform/render_window.h"
 
 namespace wavenel {
@@ -9,25 +9,6 @@ namespace {
 RenderFaultHook& faultHook() {
   static RenderFaultHook hook;
   return hook;
-}
-
-RenderCore*& currentCore() {
-  static RenderCore* core = nullptr;
-  return core;
-}
-
-bool findSdlMode(int display, const DisplayModeInfo& wanted, SDL_DisplayMode& out) {
-  const int count = SDL_GetNumDisplayModes(display);
-  for (int i = 0; i < count; ++i) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-    if (std::uint32_t(mode.w) == wanted.width && std::uint32_t(mode.h) == wanted.height &&
-        modeBitsOfSdlFormat(mode.format) == wanted.bitsPerPixel) {
-      out = mode;
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -41,46 +22,21 @@ Status runFaultHook(const RenderStepInfo& info) { return faultHook() ? faultHook
 RenderCore::~RenderCore() {
   if (!context) return;
   if (makeCurrent()) gl_pipeline::destroy(pipeline);
-  SDL_GL_MakeCurrent(windowHandle->window, nullptr);
-  SDL_GL_DeleteContext(context);
-  if (currentCore() == this) currentCore() = nullptr;
+  context.reset();
 }
 
-bool RenderCore::makeCurrent() {
-  if (!context) return false;
-  // Other GL code (the benchmark's baseline) may have made its own context current.
-  if (currentCore() == this && SDL_GL_GetCurrentContext() == context) return true;
-  if (SDL_GL_MakeCurrent(windowHandle->window, context) != 0) return false;
-  currentCore() = this;
-  return true;
-}
+// Other GL code (the benchmark's baseline) may have made its own context
+// current: the context makes itself current again when it is not.
+bool RenderCore::makeCurrent() { return context && context->makeCurrent(); }
 
 DisplayModeInfo RenderCore::currentMode() const {
   if (setMode) return *setMode;
-  SDL_DisplayMode mode{};
-  if (SDL_GetCurrentDisplayMode(displayIndex, &mode) != 0) return {};
-  return DisplayModeInfo{std::uint32_t(mode.w), std::uint32_t(mode.h), modeBitsOfSdlFormat(mode.format),
-                         std::uint32_t(mode.refresh_rate)};
+  return gl_window::currentMode(displayIndex);
 }
 
 void RenderCore::applyCooperativeLevel() {
   if (!window || !window->valid()) return;
-  SDL_Window* w = window->handle()->window;
-  if (cooperativeFlags & DDSCL_FULLSCREEN) {
-    SDL_DisplayMode mode{}, desktop{};
-    SDL_GetDesktopDisplayMode(displayIndex, &desktop);
-    if (!(setMode && findSdlMode(displayIndex, *setMode, mode))) mode = desktop;
-    SDL_SetWindowDisplayMode(w, &mode);
-    // Full screen covers the display with the window, also where no window
-    // manager acts on the request; the desktop's own mode needs no mode
-    // change (and so no pointer grab).
-    SDL_SetWindowPosition(w, 0, 0);
-    SDL_SetWindowSize(w, mode.w, mode.h);
-    const bool desktopMode = mode.w == desktop.w && mode.h == desktop.h;
-    SDL_SetWindowFullscreen(w, desktopMode ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN);
-  } else {
-    SDL_SetWindowFullscreen(w, 0);
-  }
+  gl_window::applyFullScreen(*window, displayIndex, (cooperativeFlags & DDSCL_FULLSCREEN) != 0, setMode);
 }
 
 Status RenderCore::ensureContext() {
@@ -88,24 +44,17 @@ Status RenderCore::ensureContext() {
   if (!window || !window->valid()) return DDERR_NOCOOPERATIVELEVELSET;
   if (!window->useRenderer(wantedRenderer)) return DDERR_GENERIC;
   applyCooperativeLevel();
-  windowHandle = window->handle();
-  gl_library::setContextAttributes();
-  context = SDL_GL_CreateContext(windowHandle->window);
+  context = gl_window::createContext(*window);
   if (!context) return DDERR_GENERIC;
-  currentCore() = this;
-  SDL_GL_SetSwapInterval(0);  // the shell paces frames itself
   renderer.kind = wantedRenderer;
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   renderer.renderer = name ? name : "";
   // A renderer listed without a probe of its own is checked here.
   if (!rendererHonoured(wantedRenderer, renderer.renderer)) {
-    SDL_GL_MakeCurrent(windowHandle->window, nullptr);
-    SDL_GL_DeleteContext(context);
-    context = nullptr;
-    if (currentCore() == this) currentCore() = nullptr;
+    context.reset();
     return DDERR_GENERIC;
   }
-  renderer.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  renderer.s3tc = hasGlExtension("GL_EXT_texture_compression_s3tc");
   if (!gl_pipeline::create(pipeline)) return DDERR_GENERIC;
   return S_OK;
 }
@@ -167,10 +116,7 @@ Status RenderSystem::setDisplayMode(std::uint32_t width, std::uint32_t height, s
   const Status hook = runFaultHook(info);
   if (hook < 0) return hook;
   if (!(core_->cooperativeFlags & DDSCL_EXCLUSIVE)) return DDERR_NOEXCLUSIVEMODE;
-  if (hook == 0) {
-    SDL_DisplayMode mode{};
-    if (!findSdlMode(core_->displayIndex, wanted, mode)) return DDERR_INVALIDMODE;
-  }
+  if (hook == 0 && !gl_window::offersMode(core_->displayIndex, wanted)) return DDERR_INVALIDMODE;
   core_->setMode = wanted;
   if (hook == 0) core_->applyCooperativeLevel();
   return S_OK;

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/sdl/render_core.h"
+#include "platform/gl/render_core.h"
 
 namespace wavenel {
 namespace {

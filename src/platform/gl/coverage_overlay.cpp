@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl/render_core.h"
+#include "platform/gl/render_core.h"
 
 namespace wavenel {
 namespace {
