@@ -33,6 +33,30 @@ class KernelEvent {
   HANDLE handle_;
 };
 
+// A periodic waitable timer: the frame timer where the multimedia timer
+// cannot be had. Like the event, it is signalled once per period and
+// taken by one wait.
+class PeriodicTimer {
+ public:
+  explicit PeriodicTimer(std::uint32_t periodMs) : handle_(CreateWaitableTimerW(nullptr, FALSE, nullptr)) {
+    LARGE_INTEGER due;
+    due.QuadPart = -10000LL * periodMs;  // relative, in 100 ns
+    if (handle_ && !SetWaitableTimer(handle_, &due, static_cast<LONG>(periodMs), nullptr, nullptr, FALSE)) {
+      CloseHandle(handle_);
+      handle_ = nullptr;
+    }
+  }
+  ~PeriodicTimer() {
+    if (handle_) CloseHandle(handle_);
+  }
+  PeriodicTimer(const PeriodicTimer&) = delete;
+  PeriodicTimer& operator=(const PeriodicTimer&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
 }  // namespace
 
 void showPointer(bool visible) {
@@ -72,6 +96,7 @@ struct EventPump::State {
   // timer thread hands it on and waits for it to be handled.
   KernelEvent tick{false};
   UINT multimediaTimer = 0;
+  std::optional<PeriodicTimer> fallback;  // when there is no multimedia timer
   std::thread timer;
   std::condition_variable timerHandled;
   bool stopTimer = false;
@@ -241,7 +266,9 @@ void EventPump::timerLoop(std::uint32_t) {
     lock.unlock();
     // Ticks that come while one is being handled set the event again:
     // they wait as one, and none are caught up.
-    WaitForSingleObject(s.tick.handle(), INFINITE);
+    // The stop request sets tick, which the fallback's wait also watches.
+    const HANDLE sources[2] = {s.tick.handle(), s.fallback ? s.fallback->handle() : nullptr};
+    WaitForMultipleObjects(s.fallback ? 2 : 1, sources, FALSE, INFINITE);
     lock.lock();
     if (s.stopTimer) break;
     s.tickInFlight = true;
@@ -271,10 +298,15 @@ void EventPump::setFrameTimer(std::uint32_t periodMs) {
     s.timerPending = false;
     ResetEvent(s.tick.handle());
   }
+  s.fallback.reset();
   if (!periodMs) return;
   s.multimediaTimer = timeSetEvent(periodMs, 1, reinterpret_cast<LPTIMECALLBACK>(s.tick.handle()), 0,
                                    TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
-  if (s.multimediaTimer) s.timer = std::thread([this, periodMs] { timerLoop(periodMs); });
+  if (!s.multimediaTimer) {
+    s.fallback.emplace(periodMs);
+    if (!s.fallback->handle()) return;
+  }
+  s.timer = std::thread([this, periodMs] { timerLoop(periodMs); });
 }
 
 }  // namespace wavenel
