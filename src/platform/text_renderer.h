@@ -1,7 +1,7 @@
 #pragma once
 // Text for the frame: fonts found by family (on Linux through fontconfig,
-// where "Times New Roman" resolves to a metric-compatible face), rendered
-// into coverage masks that the back buffer blends in.
+// where "Times New Roman" resolves to a metric-compatible face; on Windows
+// by GDI), rendered into coverage masks that the back buffer blends in.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +31,7 @@ class TextRenderer {
   TextRenderer& operator=(const TextRenderer&) = delete;
 
   bool valid() const { return font_ != nullptr; }
+  // The font file (Linux) or the face the system chose (Windows).
   const std::string& fontFile() const { return file_; }
   // text is code page 1252. An empty or unrenderable text gives an empty
   // mask. The last few lines are kept: most frames draw the same texts.

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "platform/codepage.h"
 #include "platform/video.h"
 
@@ -22,11 +20,6 @@ Uint32 iconFlags(MessageIcon icon) {
   return SDL_MESSAGEBOX_INFORMATION;
 }
 
-bool askOnStandardError(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s: %s [Cancel]\n", cp1252ToUtf8(request.caption).c_str(), cp1252ToUtf8(request.text).c_str());
-  return false;
-}
-
 bool askWithSdl(const MessageBoxRequest& request) {
   const std::string caption = cp1252ToUtf8(request.caption), text = cp1252ToUtf8(request.text);
   const SDL_MessageBoxButtonData buttons[] = {
@@ -38,11 +31,6 @@ bool askWithSdl(const MessageBoxRequest& request) {
   return SDL_ShowMessageBox(&data, &pressed) == 0 && pressed == 1;
 }
 
-QuestionPresenter& questionPresenter() {
-  static QuestionPresenter current = askOnStandardError;
-  return current;
-}
-
 }  // namespace
 
 void installSdlMessagePresenter() {
@@ -51,15 +39,7 @@ void installSdlMessagePresenter() {
     const std::string caption = cp1252ToUtf8(request.caption), text = cp1252ToUtf8(request.text);
     SDL_ShowSimpleMessageBox(iconFlags(request.icon), caption.c_str(), text.c_str(), nullptr);
   });
-  questionPresenter() = askWithSdl;
-}
-
-bool askOkCancel(const std::string& caption, const std::string& text, MessageIcon icon) {
-  return questionPresenter()(MessageBoxRequest{caption, text, icon});
-}
-
-void setQuestionPresenter(QuestionPresenter presenter) {
-  questionPresenter() = presenter ? std::move(presenter) : QuestionPresenter(askOnStandardError);
+  setQuestionPresenter(askWithSdl);
 }
 
 }  // namespace wavenel

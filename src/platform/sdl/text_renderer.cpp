@@ -3,9 +3,8 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
-
 #include "platform/codepage.h"
+#include "platform/text_cache.h"
 
 namespace wavenel {
 namespace {
@@ -48,15 +47,7 @@ TextRenderer::TextRenderer(const FontSpec& wanted) : file_(findFontFile(wanted.f
 TextRenderer::~TextRenderer() = default;
 
 const TextMask& TextRenderer::render(const std::string& text) const {
-  for (std::size_t i = 0; i < kept_.size(); ++i) {
-    if (kept_[i].first != text) continue;
-    std::rotate(kept_.begin() + static_cast<std::ptrdiff_t>(i), kept_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                kept_.end());
-    return kept_.back().second;
-  }
-  if (kept_.size() == kKept) kept_.erase(kept_.begin());
-  kept_.emplace_back(text, renderNew(text));
-  return kept_.back().second;
+  return keptOrDrawn(kept_, kKept, text, [this](const std::string& line) { return renderNew(line); });
 }
 
 TextMask TextRenderer::renderNew(const std::string& text) const {
@@ -90,22 +81,6 @@ void TextRenderer::measure(const std::string& text, int& width, int& height) con
   const std::string utf8 = cp1252ToUtf8(text);
   TTF_SizeUTF8(static_cast<TTF_Font*>(font_.get()), utf8.c_str(), &width, &height);
   if (text.empty()) height = TTF_FontHeight(static_cast<TTF_Font*>(font_.get()));
-}
-
-void blendMask(const TextMask& mask, int x0, int y0, std::uint32_t colour, std::uint32_t* pixels, int width,
-               int height, int pitchWords) {
-  const std::uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-  for (int y = std::max(0, -y0); y < mask.height && y0 + y < height; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y0 + y) * pitchWords;
-    for (int x = std::max(0, -x0); x < mask.width && x0 + x < width; ++x) {
-      const std::uint32_t a =
-          mask.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(mask.width) + static_cast<std::size_t>(x)];
-      if (!a) continue;
-      std::uint32_t& p = row[x0 + x];
-      auto mix = [a](std::uint32_t dst, std::uint32_t src) { return (src * a + dst * (255 - a) + 127) / 255; };
-      p = (p & 0xFF000000u) | mix((p >> 16) & 0xFF, r) << 16 | mix((p >> 8) & 0xFF, g) << 8 | mix(p & 0xFF, b);
-    }
-  }
 }
 
 }  // namespace wavenel

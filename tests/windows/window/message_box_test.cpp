@@ -1,0 +1,108 @@
+// Message boxes and questions as the system's message boxes: the texts
+// shown as their code page 1252 characters, and the button that was
+// pressed as the answer. A second thread reads the box and presses.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foreground_window.h"
+#include "platform/win32/win32_message_box.h"
+#include "test_window.h"
+
+namespace wavenel {
+namespace {
+
+// "Résumé €5" and "Côte" in code page 1252.
+const std::string kCaption = "C\xF4te";
+const std::string kText = "R\xE9sum\xE9 \x80" "5";
+const std::wstring kWideCaption = L"C\u00F4te";
+const std::wstring kWideText = L"R\u00E9sum\u00E9 \u20AC5";
+
+BOOL CALLBACK collectText(HWND child, LPARAM into) {
+  wchar_t text[256] = {};
+  GetWindowTextW(child, text, 256);
+  reinterpret_cast<std::vector<std::wstring>*>(into)->push_back(text);
+  return TRUE;
+}
+
+// Waits for the box, records its texts and presses the button.
+class BoxPresser {
+ public:
+  explicit BoxPresser(WPARAM button)
+      : thread_([this, button] {
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          HWND box = nullptr;
+          while (!box && std::chrono::steady_clock::now() < end) {
+            box = FindWindowW(L"#32770", kWideCaption.c_str());
+            if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          if (!box) return;
+          found_ = true;
+          EnumChildWindows(box, collectText, reinterpret_cast<LPARAM>(&texts_));
+          PostMessageW(box, WM_COMMAND, button, 0);
+        }) {}
+  ~BoxPresser() { join(); }
+  BoxPresser(const BoxPresser&) = delete;
+  BoxPresser& operator=(const BoxPresser&) = delete;
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool found() const { return found_; }
+  bool shows(const std::wstring& text) const {
+    for (const std::wstring& t : texts_)
+      if (t == text) return true;
+    return false;
+  }
+
+ private:
+  std::atomic<bool> found_{false};
+  std::vector<std::wstring> texts_;
+  std::thread thread_;
+};
+
+class MessageBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override { win32::installMessagePresenter(); }
+  void TearDown() override {
+    setMessagePresenter({});
+    setQuestionPresenter({});
+  }
+};
+
+TEST_F(MessageBoxes, QuestionAnswersWithThePressedButton) {
+  struct Case {
+    WPARAM button;
+    bool answer;
+  };
+  for (const Case c : {Case{IDOK, true}, Case{IDCANCEL, false}}) {
+    BoxPresser presser(c.button);
+    const bool answer = askOkCancel(kCaption, kText, MessageIcon::Warning);
+    presser.join();
+    ASSERT_TRUE(presser.found());
+    EXPECT_EQ(answer, c.answer) << "button " << c.button;
+    EXPECT_TRUE(presser.shows(kWideText)) << "the text as its characters";
+  }
+}
+
+TEST_F(MessageBoxes, MessageReturnsOnceDismissed) {
+  BoxPresser presser(IDOK);
+  showMessageBox(kCaption, kText, MessageIcon::Error);
+  presser.join();
+  ASSERT_TRUE(presser.found());
+  EXPECT_TRUE(presser.shows(kWideText));
+}
+
+TEST(ForegroundWindow, IsTheWindowInFront) {
+  testing::TestWindow window;
+  SetForegroundWindow(window.handle());
+  EXPECT_EQ(foregroundWindow(), reinterpret_cast<std::uintptr_t>(window.handle()));
+}
+
+}  // namespace
+}  // namespace wavenel
