@@ -42,6 +42,8 @@ wavenel_subsystem(wavenel_platform platform DEPS wavenel_program_resources Threa
 target_link_libraries(wavenel_platform PUBLIC wavenel_platform_win32)
 target_link_libraries(wavenel_platform_win32 PUBLIC wavenel_platform)
 
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
+
 wavenel_subsystem(wavenel_library library DEPS wavenel_platform)
 wavenel_subsystem(wavenel_settings settings DEPS wavenel_library)
 
