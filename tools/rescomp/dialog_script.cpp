@@ -25,6 +25,7 @@ struct Widget {
   std::string text;
   bool ownerDrawn = false;
   int depth = 0;
+  int row = -1;  // the horizontal layout the widget sits in, or -1
 };
 
 struct ControlKind {
@@ -62,6 +63,8 @@ std::vector<Widget> readWidgets(const std::string& form, const std::string& wher
   std::vector<std::string> elements;     // open elements
   std::vector<std::size_t> openWidgets;  // indices into widgets
   std::string property;                  // a widget's property being read
+  std::vector<int> layouts;              // open layouts: serial, or -1 when not horizontal
+  int serial = 0;
   auto attribute = [](const std::string& tag, const std::string& name) {
     std::size_t at = tag.find(" " + name + "=\"");
     if (at == std::string::npos) return std::string();
@@ -90,13 +93,17 @@ std::vector<Widget> readWidgets(const std::string& form, const std::string& wher
       if (elements.empty() || elements.back() != name) fail(where + ": mismatched </" + name + ">");
       elements.pop_back();
       if (name == "widget") openWidgets.pop_back();
+      if (name == "layout") layouts.pop_back();
       if (name == "property" && !elements.empty() && elements.back() == "widget") property.clear();
       continue;
     }
     const bool widgetProperty = name == "property" && !elements.empty() && elements.back() == "widget";
     if (name == "widget") {
-      widgets.push_back({attribute(tag, "class"), std::nullopt, {}, false, static_cast<int>(openWidgets.size())});
+      widgets.push_back({attribute(tag, "class"), std::nullopt, {}, false, static_cast<int>(openWidgets.size()),
+                         layouts.empty() ? -1 : layouts.back()});
       openWidgets.push_back(widgets.size() - 1);
+    } else if (name == "layout" && !selfClosing) {
+      layouts.push_back(attribute(tag, "class") == "QHBoxLayout" ? serial++ : -1);
     } else if (widgetProperty) {
       property = attribute(tag, "name");
     } else if (!openWidgets.empty() && !property.empty() && elements.size() >= 2 && elements.back() == "property" &&
@@ -137,8 +144,14 @@ std::string dialogScript(const std::string& form, std::uint32_t id, const std::s
   // The controls top to bottom, each on its own row, indented by its
   // nesting; the forms' layouts are Qt's, the ids and texts are what the
   // dialog's logic relies on.
-  std::string controls;
-  int y = 7, width = 0;
+  // The controls in rows, top to bottom, indented by their nesting; the
+  // widgets of one horizontal layout share a row. The forms' exact layout
+  // is Qt's; the ids, classes and texts are what the dialog relies on.
+  struct Placed {
+    const Widget* widget;
+    const ControlKind* kind;
+  };
+  std::vector<std::vector<Placed>> rows;
   for (std::size_t i = 1; i < widgets.size(); ++i) {
     const Widget& w = widgets[i];
     auto kind = kControls.find(w.cls);
@@ -147,20 +160,47 @@ std::string dialogScript(const std::string& form, std::uint32_t id, const std::s
       continue;  // a plain container
     }
     if (!w.id && w.text.empty()) continue;
-    const int x = 7 + 6 * (w.depth - 1), cx = 300 - 6 * (w.depth - 1);
-    const int cy = kind->second.height;
-    const std::uint32_t style = w.ownerDrawn ? (kTabStop | kOwnerDraw) : kind->second.style;
-    controls += "  CONTROL " + rcString(w.text) + ", " + (w.id ? std::to_string(*w.id) : std::string("-1")) + ", " +
-                rcString(kind->second.windowClass) + ", " + std::to_string(style) + ", " + std::to_string(x) + ", " +
-                std::to_string(y) + ", " + std::to_string(cx) + ", " + std::to_string(cy) + "\n";
-    // A drop-down list's height is its open list's; its row is a button's.
-    y += (w.cls == "QComboBox" ? 14 : cy) + 3;
-    width = std::max(width, x + cx + 7);
+    if (rows.empty() || w.row < 0 || rows.back().back().widget->row != w.row) rows.emplace_back();
+    rows.back().push_back({&w, &kind->second});
+  }
+  // The frame's tab control takes the height its rows leave.
+  constexpr int kMargin = 7, kGap = 3, kFrameWidth = 466, kFrameHeight = 281;
+  auto advance = [](const Placed& p) { return p.widget->cls == "QComboBox" ? 14 : p.kind->height; };
+  int fixed = kMargin * 2;
+  for (const auto& row : rows) {
+    int tallest = 0;
+    for (const Placed& p : row)
+      if (p.widget->cls != "QTabWidget") tallest = std::max(tallest, advance(p));
+    fixed += tallest + kGap;
+  }
+  const int tabHeight = std::max(40, kFrameHeight - fixed);
+
+  std::string controls;
+  int y = kMargin, width = 0;
+  const int rowWidth = frame ? kFrameWidth - 2 * kMargin : 300;
+  for (const auto& row : rows) {
+    const int depth = row.front().widget->depth;
+    const int x = kMargin + 6 * (depth - 1), cx = rowWidth - 6 * (depth - 1);
+    const int n = static_cast<int>(row.size()), each = (cx - 4 * (n - 1)) / n;
+    int tallest = 0;
+    for (int k = 0; k < n; ++k) {
+      const Widget& w = *row[k].widget;
+      const int cy = w.cls == "QTabWidget" ? tabHeight : row[k].kind->height;
+      const std::uint32_t style = w.ownerDrawn ? (kTabStop | kOwnerDraw) : row[k].kind->style;
+      controls += "  CONTROL " + rcString(w.text) + ", " + (w.id ? std::to_string(*w.id) : std::string("-1")) + ", " +
+                  rcString(row[k].kind->windowClass) + ", " + std::to_string(style) + ", " +
+                  std::to_string(x + k * (each + 4)) + ", " + std::to_string(y) + ", " + std::to_string(each) + ", " +
+                  std::to_string(cy) + "\n";
+      // A drop-down list's height is its open list's; its row is a button's.
+      tallest = std::max(tallest, w.cls == "QTabWidget" ? tabHeight : advance(row[k]));
+    }
+    y += tallest + kGap;
+    width = std::max(width, x + cx + kMargin);
   }
   // The frame keeps its published size; the pages grow to their controls.
   // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, or
   // WS_CHILD | DS_CONTROL | DS_SETFONT.
-  const int cx = frame ? 466 : width, cy = frame ? 281 : y + 4;
+  const int cx = frame ? kFrameWidth : width, cy = frame ? kFrameHeight : y + kMargin - kGap;
   const std::uint32_t style = frame ? 0x80C800C0u : 0x40000440u;
   std::string out = std::to_string(id) + " DIALOGEX 0, 0, " + std::to_string(cx) + ", " + std::to_string(cy) + "\n";
   out += "STYLE " + std::to_string(style) + "\n";
