@@ -118,6 +118,12 @@ using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
 
 INT_PTR CALLBACK quietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
+std::string narrowForTrace(const wchar_t* text) {
+  std::string out;
+  for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
 struct TemplateCase {
   int id;
   std::vector<int> controls;  // what the dialog's logic finds by id
@@ -158,6 +164,51 @@ TEST(NativeResources, DialogTemplatesHaveTheDialogsControls) {
     for (int control : c.controls) EXPECT_NE(GetDlgItem(dialog, control), nullptr) << "control " << control;
   }
   EXPECT_FALSE(IsWindowVisible(frame.get()));
+}
+
+struct ControlClassCase {
+  int templateId, control;
+  const wchar_t* windowClass;
+  LONG_PTR buttonType;  // BS_ type for buttons, -1 otherwise
+};
+
+// Controls the dialog drives through their own messages: a trackbar's
+// position, a list view's columns, an owner-drawn link.
+const ControlClassCase kControlClasses[] = {
+    {kFrameTemplate, kTabControl, L"SysTabControl32", -1},
+    {kFrameTemplate, kLinkButton, L"Button", BS_OWNERDRAW},
+    {kFrameTemplate, kOkButton, L"Button", BS_PUSHBUTTON},
+    {kOptionsTemplate, kResolutionList, L"ComboBox", -1},
+    {kOptionsTemplate, kRateSlider, L"msctls_trackbar32", -1},
+    {kOptionsTemplate, kDepth16Button, L"Button", BS_AUTORADIOBUTTON},
+    {kOptionsTemplate, kLimitRate, L"Button", BS_AUTOCHECKBOX},
+    {kFlagsTemplate, kSetList, L"ListBox", -1},
+    {kFlagsTemplate, kDelaySlider, L"msctls_trackbar32", -1},
+    {kFlagsTemplate, kInformationPane, L"Edit", -1},
+    {kHelpTemplate, kHelpKeyList, L"SysListView32", -1},
+    {kAboutTemplate, kCreditsText, L"Edit", -1},
+};
+
+TEST(NativeResources, DialogControlsAreTheWin32ControlsTheirFormsAskFor) {
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+  ASSERT_TRUE(InitCommonControlsEx(&classes));
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  Window frame(CreateDialogParamW(instance, MAKEINTRESOURCEW(kFrameTemplate), nullptr, quietDialog, 0));
+  ASSERT_NE(frame, nullptr);
+  for (const ControlClassCase& c : kControlClasses) {
+    SCOPED_TRACE(std::to_string(c.templateId) + "/" + std::to_string(c.control));
+    Window page;
+    if (c.templateId != kFrameTemplate)
+      page.reset(CreateDialogParamW(instance, MAKEINTRESOURCEW(c.templateId), frame.get(), quietDialog, 0));
+    HWND control = GetDlgItem(page ? page.get() : frame.get(), c.control);
+    ASSERT_NE(control, nullptr);
+    wchar_t name[64] = {};
+    GetClassNameW(control, name, 64);
+    EXPECT_EQ(lstrcmpiW(name, c.windowClass), 0) << "class " << narrowForTrace(name);
+    if (c.buttonType >= 0) {
+      EXPECT_EQ(GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK, c.buttonType);
+    }
+  }
 }
 
 // A DLL of resources only, read as data, against the language module the
