@@ -14,7 +14,16 @@
 //                         header the program is built with.
 // Every other file is embedded byte for byte with .incbin, so large
 // textures cost no compile time.
+//
+//   rescomp MANIFEST OUT.rc --rc [--depfile OUT.d] [--search DIR]...
+//
+// writes the same resources as a Win32 resource script instead: the string
+// and accelerator tables as STRINGTABLE and ACCELERATORS, each ICON as an
+// .ico written beside the script, the dialog forms as DIALOG templates
+// (dialog_script.h), and every other file as a user resource of its type
+// (RCDATA, BITMAP, ...) holding the file's exact bytes.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_script.h"
 #include "shell/command_table.h"
 
 namespace fs = std::filesystem;
@@ -35,10 +45,12 @@ namespace {
 
 struct Resource {
   std::string type;
+  std::string sourceType;  // as the manifest says it
   std::string name;
   std::uint32_t id = 0;
   std::optional<fs::path> file;      // embedded with .incbin
   std::vector<unsigned char> bytes;  // compiled here
+  std::string script;                // the accelerators' .rc lines
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -128,6 +140,9 @@ void compileStrings(const fs::path& file, std::vector<Resource>& out) {
   }
 }
 
+// The user type under which the script keeps BITMAP pictures.
+constexpr const char* kPictureType = "PICTURE";
+
 // Virtual-key numbers of the keys the accelerator tables use.
 const std::map<std::string, std::uint16_t> kVirtualKeys = {
     {"VK_BACK", 0x08},   {"VK_TAB", 0x09},     {"VK_RETURN", 0x0D}, {"VK_ESCAPE", 0x1B},
@@ -147,7 +162,7 @@ void put16(std::vector<unsigned char>& out, std::uint16_t v) {
 
 // KEY is VK_name, a letter or digit (a virtual key), or a quoted character
 // such as '[' (a character entry).
-std::vector<unsigned char> compileAccelerators(const fs::path& file) {
+std::vector<unsigned char> compileAccelerators(const fs::path& file, std::string* rcLines = nullptr) {
   std::istringstream lines(readFile(file));
   std::vector<unsigned char> out;
   std::string line;
@@ -183,6 +198,13 @@ std::vector<unsigned char> compileAccelerators(const fs::path& file) {
     }
     const wavenel::CommandRow* command = wavenel::findCommand(std::string_view(parts.back()));
     if (!command) fail(where + ": unknown command " + parts.back());
+    if (rcLines) {
+      *rcLines += "  " + std::to_string(key) + ", " + std::to_string(command->id) + ((flags & kVirtKey) ? ", VIRTKEY" : ", ASCII");
+      if (flags & kShift) *rcLines += ", SHIFT";
+      if (flags & kControl) *rcLines += ", CONTROL";
+      if (flags & kAlt) *rcLines += ", ALT";
+      *rcLines += "\n";
+    }
     put16(out, flags);
     put16(out, key);
     put16(out, command->id);
@@ -216,53 +238,17 @@ std::uint64_t fnv1a(const std::string& bytes) {
   return h;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string symbol = "wavenel_program_resources";
-  std::optional<fs::path> depfile;
-  std::vector<fs::path> search;
-  std::vector<fs::path> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--symbol" && i + 1 < args.size()) symbol = args[++i];
-    else if (args[i] == "--depfile" && i + 1 < args.size()) depfile = args[++i];
-    else if (args[i] == "--search" && i + 1 < args.size()) search.emplace_back(args[++i]);
-    else positional.emplace_back(args[i]);
+// Rewrite only on change, so an unchanged folder does not relink.
+void writeIfChanged(const fs::path& output, const std::string& text) {
+  if (!fs::exists(output) || readFile(output) != text) {
+    std::ofstream out(output, std::ios::binary);
+    out << text;
+    if (!out) fail("cannot write " + output.string());
   }
-  if (positional.size() != 2) fail("usage: rescomp MANIFEST OUT.cpp --symbol NAME [--depfile F] [--search DIR]...");
-  const fs::path manifest = fs::absolute(positional[0]);
-  const fs::path output = positional[1];
-  const fs::path base = manifest.parent_path();
+}
 
-  std::vector<Resource> resources;
-  std::vector<fs::path> inputs{manifest};
-  std::istringstream lines(readFile(manifest));
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    std::istringstream words(line);
-    std::string type, name, file;
-    if (!(words >> type)) continue;
-    if (!(words >> name >> file)) fail(manifest.string() + ":" + std::to_string(number) + ": expected TYPE NAME FILE");
-    fs::path path = locate(file, base, search);
-    inputs.push_back(path);
-    if (type == "STRINGTABLE") { compileStrings(path, resources); continue; }
-    Resource r;
-    r.name = name;
-    r.id = parseNumber(name).value_or(0);
-    if (type == "ACCELERATORS") {
-      r.type = "ACCELERATOR";
-      r.bytes = compileAccelerators(path);
-    } else {
-      r.type = type;
-      r.file = fs::absolute(path);
-    }
-    resources.push_back(std::move(r));
-  }
-
+// The linkable table: strings and accelerators compiled, files embedded.
+std::string tableSource(const std::vector<Resource>& resources, const fs::path& manifest, const std::string& symbol) {
   std::ostringstream cpp;
   cpp << "// Generated by rescomp from " << manifest.filename().string() << ". Do not edit.\n";
   cpp << "#include \"platform/resource_table.h\"\n\n";
@@ -296,13 +282,136 @@ int main(int argc, char** argv) {
   cpp << "extern \"C\" __attribute__((visibility(\"default\"))) const ResourceTable " << symbol << " = {"
       << resources.size() << "u, " << symbol << "_entries};\n";
 
-  // Rewrite only on change, so an unchanged folder does not relink.
-  std::string text = cpp.str();
-  if (!fs::exists(output) || readFile(output) != text) {
-    std::ofstream out(output, std::ios::binary);
-    out << text;
-    if (!out) fail("cannot write " + output.string());
+  return cpp.str();
+}
+
+// ICONDIR with one entry, the PNG itself: Windows reads PNG-compressed
+// icon images, and the entry's size comes from the PNG's header.
+std::string iconFile(const std::string& png, const fs::path& source) {
+  static const char kSignature[] = "\x89PNG\r\n\x1A\n";
+  if (png.size() < 24 || png.compare(0, 8, kSignature, 8) != 0 || png.compare(12, 4, "IHDR") != 0)
+    fail(source.string() + ": an icon must be a PNG file");
+  auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+  };
+  const std::uint32_t width = be32(16), height = be32(20);
+  if (width == 0 || height == 0 || width > 256 || height > 256) fail(source.string() + ": icons are at most 256 pixels");
+  std::vector<unsigned char> out;
+  auto put32 = [&](std::uint32_t v) { put16(out, std::uint16_t(v & 0xFFFF)); put16(out, std::uint16_t(v >> 16)); };
+  put16(out, 0);
+  put16(out, 1);  // an icon
+  put16(out, 1);  // one image
+  out.push_back(static_cast<unsigned char>(width & 0xFF));  // 256 is written as 0
+  out.push_back(static_cast<unsigned char>(height & 0xFF));
+  out.push_back(0);  // no palette
+  out.push_back(0);
+  put16(out, 1);   // planes
+  put16(out, 32);  // bits per pixel
+  put32(static_cast<std::uint32_t>(png.size()));
+  put32(22);  // the image follows this header
+  return std::string(out.begin(), out.end()) + png;
+}
+
+std::string quotedPath(const fs::path& path) {
+  std::string p = fs::absolute(path).string();
+  if (p.find_first_of("\"\\\n") != std::string::npos) fail("unsupported characters in path " + p);
+  return "\"" + p + "\"";
+}
+
+// The Win32 resource script, for windres --codepage=1252: the strings'
+// bytes are code page 1252 already.
+std::string resourceScript(const std::vector<Resource>& resources, const fs::path& manifest, const fs::path& output) {
+  std::ostringstream rc;
+  rc << "// Generated by rescomp from " << manifest.filename().string() << ". Do not edit.\n";
+  rc << "LANGUAGE 9, 1\n\n";  // English (United States)
+  bool strings = false;
+  for (const Resource& r : resources) {
+    if (r.type != "STRING") continue;
+    if (!strings) rc << "STRINGTABLE\nBEGIN\n";
+    strings = true;
+    rc << "  " << r.id << ", " << rescomp::rcString(std::string(r.bytes.begin(), r.bytes.end())) << "\n";
   }
+  if (strings) rc << "END\n\n";
+  for (const Resource& r : resources) {
+    if (r.type == "STRING") continue;
+    // Numbered resources by number, named ones by name; Windows keeps
+    // names upper-cased and looks them up so.
+    std::string name = r.id ? std::to_string(r.id) : r.name;
+    if (!r.id && (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") != std::string::npos ||
+        std::isdigit(static_cast<unsigned char>(name[0]))))
+      fail("resource name " + name + " cannot be written in a resource script");
+    if (r.type == "ACCELERATOR") {
+      rc << name << " ACCELERATORS\nBEGIN\n" << r.script << "END\n\n";
+    } else if (r.type == "ICON") {
+      fs::path ico = output;
+      ico.replace_filename(output.stem().string() + "_icon" + r.name + ".ico");
+      writeIfChanged(ico, iconFile(readFile(*r.file), *r.file));
+      rc << name << " ICON " << quotedPath(ico) << "\n";
+    } else if (r.type == "DIALOG") {
+      rc << rescomp::dialogScript(readFile(*r.file), r.id, r.file->string()) << "\n";
+    } else {
+      // The file's exact bytes under its type; BITMAP files are PNG
+      // pictures, not Windows bitmaps, so they go under a type of their own.
+      rc << name << " " << (r.type == "BITMAP" ? std::string(kPictureType) : r.type) << " " << quotedPath(*r.file)
+         << "\n";
+    }
+  }
+  return rc.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string symbol = "wavenel_program_resources";
+  std::optional<fs::path> depfile;
+  bool rcScript = false;
+  std::vector<fs::path> search;
+  std::vector<fs::path> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--symbol" && i + 1 < args.size()) symbol = args[++i];
+    else if (args[i] == "--depfile" && i + 1 < args.size()) depfile = args[++i];
+    else if (args[i] == "--search" && i + 1 < args.size()) search.emplace_back(args[++i]);
+    else if (args[i] == "--rc") rcScript = true;
+    else positional.emplace_back(args[i]);
+  }
+  if (positional.size() != 2)
+    fail("usage: rescomp MANIFEST OUT.cpp --symbol NAME | OUT.rc --rc [--depfile F] [--search DIR]...");
+  const fs::path manifest = fs::absolute(positional[0]);
+  const fs::path output = positional[1];
+  const fs::path base = manifest.parent_path();
+
+  std::vector<Resource> resources;
+  std::vector<fs::path> inputs{manifest};
+  std::istringstream lines(readFile(manifest));
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string type, name, file;
+    if (!(words >> type)) continue;
+    if (!(words >> name >> file)) fail(manifest.string() + ":" + std::to_string(number) + ": expected TYPE NAME FILE");
+    fs::path path = locate(file, base, search);
+    inputs.push_back(path);
+    if (type == "STRINGTABLE") { compileStrings(path, resources); continue; }
+    Resource r;
+    r.name = name;
+    r.id = parseNumber(name).value_or(0);
+    if (type == "ACCELERATORS") {
+      r.type = "ACCELERATOR";
+      r.bytes = compileAccelerators(path, &r.script);
+    } else {
+      r.type = type;
+      r.file = fs::absolute(path);
+    }
+    resources.push_back(std::move(r));
+  }
+
+  std::string text = rcScript ? resourceScript(resources, manifest, output) : tableSource(resources, manifest, symbol);
+  writeIfChanged(output, text);
   if (depfile) {
     std::ofstream dep(*depfile);
     dep << output.string() << ":";
