@@ -13,6 +13,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/status.h"
+#include "image/image_backend.h"
 #include "image/image_decoders.h"
 #include "image/image_source.h"
 
@@ -233,20 +234,9 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 }  // namespace
 
-std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, PixelImage& image) {
-  if (!hasDot(name)) return E_NOTIMPL;
-  image.pixels.clear();
-  std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
-  std::int32_t result = kImageFailed;
-  try {
-    JpegDecoder decoder(*source);
-    result = decodeSteps(decoder, name, image);
-  } catch (const std::bad_alloc&) {
-    result = kImageFailed;
-  }
-  if (result != kImageOk) image.pixels = {};
-  return result;
+std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image) {
+  JpegDecoder decoder(source);
+  return decodeSteps(decoder, name, image);
 }
 
 std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,

@@ -11,6 +11,7 @@
 
 #include "platform/debug_output.h"
 #include "image/image_decoders.h"
+#include "image/image_backend.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
 
@@ -299,40 +300,10 @@ std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
 
 }  // namespace
 
-namespace {
-
-std::int32_t decodeFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
-  std::int32_t result = kImageFailed;
-  try {
-    PngReader reader(source, name);
-    reader.forPixels32 = forPixels32;
-    if (reader.png && reader.info) result = decodeSteps(reader, image);
-  } catch (const std::bad_alloc&) {
-    result = kImageFailed;
-  }
-  if (result != kImageOk) image.pixels = {};
-  return result;
-}
-
-}  // namespace
-
-std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
-                           bool forPixels32) {
-  image.pixels.clear();
-  std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
-  return decodeFrom(*source, name, image, forPixels32);
-}
-
-std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
-  return decodePngRows(module, name, image, false);
-}
-
-std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& image) {
-  image.pixels.clear();
-  ImageSource source;
-  source.resource = bytes;
-  return decodeFrom(source, "(picture in memory)", image, false);
+std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
+  PngReader reader(source, name);
+  reader.forPixels32 = forPixels32;
+  return reader.png && reader.info ? decodeSteps(reader, image) : kImageFailed;
 }
 
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,

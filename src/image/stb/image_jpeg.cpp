@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "image/image_backend.h"
 #include "image/image_decoders.h"
 #include "image/image_source.h"
 #include "image/stb/stb_decoders.h"
@@ -137,19 +138,9 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 }  // namespace
 
-std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, PixelImage& image) {
-  if (!hasDot(name)) return E_NOTIMPL;
-  image.pixels.clear();
-  std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
-  std::int32_t result = kImageFailed;
-  try {
-    if (std::optional<std::vector<unsigned char>> bytes = stb::readAll(*source)) result = decodeBytes(*bytes, name, image);
-  } catch (const std::bad_alloc&) {
-    result = kImageFailed;
-  }
-  if (result != kImageOk) image.pixels = {};
-  return result;
+std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image) {
+  std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
+  return bytes ? decodeBytes(*bytes, name, image) : kImageFailed;
 }
 
 std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,

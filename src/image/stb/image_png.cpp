@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/image_decoders.h"
+#include "image/image_backend.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
 #include "image/stb/stb_decoders.h"
@@ -150,39 +151,15 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
   return kImageOk;
 }
 
-std::int32_t decodeFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
-  std::int32_t result = kImageFailed;
-  try {
-    if (std::optional<std::vector<unsigned char>> bytes = stb::readAll(source))
-      result = decodeBytes(*bytes, name, image, forPixels32);
-    else
-      debugOutput(fullName(name, "stb_image error: ", "Read Error"));
-  } catch (const std::bad_alloc&) {
-    result = kImageFailed;
-  }
-  if (result != kImageOk) image.pixels = {};
-  return result;
-}
-
 }  // namespace
 
-std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
-                           bool forPixels32) {
-  image.pixels.clear();
-  std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
-  return decodeFrom(*source, name, image, forPixels32);
-}
-
-std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
-  return decodePngRows(module, name, image, false);
-}
-
-std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& image) {
-  image.pixels.clear();
-  ImageSource source;
-  source.resource = bytes;
-  return decodeFrom(source, "(picture in memory)", image, false);
+std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
+  std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
+  if (!bytes) {
+    debugOutput(fullName(name, "stb_image error: ", "Read Error"));
+    return kImageFailed;
+  }
+  return decodeBytes(*bytes, name, image, forPixels32);
 }
 
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,

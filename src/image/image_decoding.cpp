@@ -1,0 +1,55 @@
+#include <new>
+
+#include "image/image_backend.h"
+#include "image/image_png.h"
+#include "platform/status.h"
+
+namespace wavenel {
+namespace {
+
+// A picture too large for the memory left fails like a broken one, and a
+// failed decode leaves no pixels behind.
+template <class Decode>
+std::int32_t guarded(PixelImage& image, Decode decode) {
+  std::int32_t result = kImageFailed;
+  try {
+    result = decode();
+  } catch (const std::bad_alloc&) {
+    result = kImageFailed;
+  }
+  if (result != kImageOk) image.pixels = {};
+  return result;
+}
+
+bool hasDot(const std::string& name) { return name.find('.') != std::string::npos; }
+
+}  // namespace
+
+std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
+                           bool forPixels32) {
+  image.pixels.clear();
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source) return kImageFailed;
+  return guarded(image, [&] { return decodePngFrom(*source, name, image, forPixels32); });
+}
+
+std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
+  return decodePngRows(module, name, image, false);
+}
+
+std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& image) {
+  image.pixels.clear();
+  ImageSource source;
+  source.resource = bytes;
+  return guarded(image, [&] { return decodePngFrom(source, "(picture in memory)", image, false); });
+}
+
+std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, PixelImage& image) {
+  if (!hasDot(name)) return E_NOTIMPL;
+  image.pixels.clear();
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source) return kImageFailed;
+  return guarded(image, [&] { return decodeJpegFrom(*source, name, image); });
+}
+
+}  // namespace wavenel
