@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/sdl/gl_library.h"
 // Xlib last: its macros (None, Status, Bool) clash with other headers.
@@ -13,9 +14,18 @@
 namespace wavenel {
 namespace {
 
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
+
 struct VideoState {
   bool tried = false;
   bool available = false;
+  // The connection the display check opened, held until SDL has its own:
+  // a server with no client left in between resets, and a program that
+  // connects during the reset can lose its window.
+  DisplayConnection checked;
 };
 
 VideoState& videoState() {
@@ -77,10 +87,9 @@ bool initVideo() {
   // the first screen. With more than one screen SDL keeps to the one
   // $DISPLAY names (the screen saver daemon starts each screen's run so),
   // and offers that screen's current mode only.
-  if (Display* display = XOpenDisplay(nullptr)) {
-    if (ScreenCount(display) > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-    XCloseDisplay(display);
-  }
+  DisplayConnection display = std::move(s.checked);
+  if (!display && std::getenv("DISPLAY")) display.reset(XOpenDisplay(nullptr));
+  if (display && ScreenCount(display.get()) > 1) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   // SDL would keep the display awake from here on, and on X it cannot take
   // that back: blanking stays allowed until a saver run asks otherwise.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -98,9 +107,9 @@ bool rendererHonoured(RendererKind kind, const std::string& renderer) {
 std::optional<std::string> displayProblem() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "cannot open a display: DISPLAY is not set";
-  Display* display = XOpenDisplay(name);
+  DisplayConnection display(XOpenDisplay(name));
   if (!display) return std::string("cannot open display \"") + name + "\"";
-  XCloseDisplay(display);
+  videoState().checked = std::move(display);
   return std::nullopt;
 }
 
