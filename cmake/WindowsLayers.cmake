@@ -55,7 +55,8 @@ wavenel_subsystem(wavenel_settings settings DEPS wavenel_library)
 add_library(wavenel_archive_writer STATIC ${PROJECT_SOURCE_DIR}/tools/flagpack/archive_writer.cpp)
 target_include_directories(wavenel_archive_writer PUBLIC ${PROJECT_SOURCE_DIR}/tools)
 wavenel_warnings(wavenel_archive_writer)
-add_library(wavenel_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/windows/support/temp_dir.cpp)
+add_library(wavenel_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/temp_dir.cpp
+  ${PROJECT_SOURCE_DIR}/tests/windows/support/temp_dir_system.cpp)
 target_include_directories(wavenel_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src
   ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(wavenel_test_support PUBLIC wavenel_archive_writer wavenel_platform GTest::gtest)

@@ -1,18 +1,15 @@
 #include "support/temp_dir.h"
 
+#include "support/temp_dir_system.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 namespace wavenel::test {
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "wavenel-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+TempDir::TempDir() : path_(makeUniqueTempFolder()) {}
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -39,12 +36,9 @@ ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::mo
     had_ = true;
     old_ = v;
   }
-  setenv(name_.c_str(), value.c_str(), 1);
+  setEnvironment(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-  else unsetenv(name_.c_str());
-}
+ScopedEnv::~ScopedEnv() { setEnvironment(name_, had_ ? std::optional<std::string>(old_) : std::nullopt); }
 
 }  // namespace wavenel::test
