@@ -16,14 +16,15 @@ using namespace std::chrono_literals;
 
 class SaverScreenTest : public ::testing::Test {
  protected:
-  std::map<std::string, std::string> runEnvironment(const TestXServer& x) const {
-    return {{"DISPLAY", x.name()},
-            {"HOME", dir.path().string()},
-            {"XDG_CONFIG_HOME", (dir / "config").string()},
-            {"XDG_DATA_HOME", (dir / "data").string()},
-            {"XDG_RUNTIME_DIR", dir.path().string()},
-            {"XSCREENSAVER_WINDOW", ""},
-            {"WAVENEL_DEBUG", "1"}};
+  ChildSetup runEnvironment(const TestXServer& x, const std::filesystem::path& log = "/dev/null") const {
+    return {.changes = {{"DISPLAY", x.name()},
+                        {"HOME", dir.path().string()},
+                        {"XDG_CONFIG_HOME", (dir / "config").string()},
+                        {"XDG_DATA_HOME", (dir / "data").string()},
+                        {"XDG_RUNTIME_DIR", dir.path().string()},
+                        {"XSCREENSAVER_WINDOW", std::nullopt},
+                        {"WAVENEL_DEBUG", "1"}},
+            .output = log};
   }
   // Sends one key to a window (the biggest one named Wavenel, the saver's,
   // when none is given) through the X server's test input.
@@ -32,7 +33,7 @@ class SaverScreenTest : public ::testing::Test {
     if (window) args.insert(args.end(), {"windowfocus", "--sync", std::to_string(window)});
     else args.insert(args.end(), {"search", "--name", "^Wavenel$", "windowfocus", "--sync"});
     args.insert(args.end(), {"key", key});
-    ChildProcess xdotool(args, {{"DISPLAY", x.name()}});
+    ChildProcess xdotool(args, {.changes = {{"DISPLAY", x.name()}}, .output = "/dev/null"});
     EXPECT_EQ(xdotool.wait(), 0) << key;
   }
 
@@ -67,7 +68,7 @@ TEST_F(SaverScreenTest, FullScreenIsLitWavesAndBuildsItsEnvironmentOnce) {
     const auto log = dir / (std::string(c.name) + ".log");
     std::vector<std::string> args{WAVENEL_BINARY};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    ChildProcess saver(args, runEnvironment(x), log);
+    ChildProcess saver(args, runEnvironment(x, log));
     ASSERT_NE(x.findWindow("Wavenel"), 0u) << fileText(log);
     if (c.pressF) {
       std::this_thread::sleep_for(1500ms);
@@ -96,7 +97,7 @@ TEST_F(SaverScreenTest, KeysToTheSaverWhileTheDialogIsOpenAreDropped) {
   TestXServer x(false, serverDir.path());
   ASSERT_TRUE(x.ready());
   const auto log = dir / "dialog.log";
-  ChildProcess saver({WAVENEL_BINARY, "/s"}, runEnvironment(x), log);
+  ChildProcess saver({WAVENEL_BINARY, "/s"}, runEnvironment(x, log));
   const Window window = x.findWindow("Wavenel");
   ASSERT_NE(window, 0u) << fileText(log);
   std::this_thread::sleep_for(3500ms);  // keys in the grace time count as well; be past it
@@ -159,7 +160,7 @@ TEST_F(SaverScreenTest, TheXServerBlanksTheDisplayUnlessMonitorSleepIsDisabled) 
     std::this_thread::sleep_for(1s);
     // Blank after 2 s without input, counted from now.
     for (std::vector<std::string> args : {std::vector<std::string>{"xset", "s", "2", "2"}, {"xset", "s", "reset"}}) {
-      ChildProcess xset(args, {{"DISPLAY", x.name()}});
+      ChildProcess xset(args, {.changes = {{"DISPLAY", x.name()}}, .output = "/dev/null"});
       ASSERT_EQ(xset.wait(), 0);
     }
     std::this_thread::sleep_for(4s);

@@ -4,11 +4,7 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib's None and Status macros clash with its names.
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,71 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace wavenel::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Changes to the program's environment: a value, or none to remove the name.
-using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-class Process {
- public:
-  // errors: a file for the program's standard error (else the test's own).
-  explicit Process(const std::vector<std::string>& args, const EnvChanges& changes = {},
-                   const fs::path& errors = {}) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      bool changed = false;
-      for (const auto& [name, value] : changes) changed = changed || entry.rfind(name + "=", 0) == 0;
-      if (!changed) env.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-      if (value) env.push_back(name + "=" + *value);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    if (!errors.empty())
-      posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&files);
-  }
-  ~Process() {
-    if (pid_ > 0 && !done_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit code, or -1 when it did not end in time.
-  int wait(std::chrono::milliseconds limit = std::chrono::milliseconds(15000)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        done_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
-};
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -119,9 +58,9 @@ class SaverRunTest : public ::testing::Test {
 };
 
 TEST_F(SaverRunTest, AFullScreenRunEndsOnEscAndKeepsOneInstance) {
-  Process saver({WAVENEL_BINARY, "/s"});
+  ChildProcess saver({WAVENEL_BINARY, "/s"});
   ASSERT_TRUE(waitForWindow());
-  Process second({WAVENEL_BINARY, "/s"});
+  ChildProcess second({WAVENEL_BINARY, "/s"});
   EXPECT_EQ(second.wait(), 0);  // the running one is brought up instead
   run("xdotool search --name '^Wavenel$' windowactivate --sync >/dev/null 2>&1; xdotool key Escape");
   EXPECT_EQ(saver.wait(), 1);
@@ -131,7 +70,7 @@ TEST_F(SaverRunTest, AFullScreenRunEndsOnEscAndKeepsOneInstance) {
 // The exact count of movements is checked on fed records; here the window
 // system may add pointer events of its own, so only the grace time is.
 TEST_F(SaverRunTest, MouseMovementEndsTheRunOnlyAfterTheGraceTime) {
-  Process saver({WAVENEL_BINARY, "/s"});
+  ChildProcess saver({WAVENEL_BINARY, "/s"});
   ASSERT_TRUE(waitForWindow());
   for (int i = 0; i < 3; ++i) run("xdotool mousemove " + std::to_string(50 + 10 * i) + " 50");
   EXPECT_EQ(saver.wait(std::chrono::milliseconds(300)), -1);
@@ -141,7 +80,7 @@ TEST_F(SaverRunTest, MouseMovementEndsTheRunOnlyAfterTheGraceTime) {
 }
 
 TEST_F(SaverRunTest, SigtermEndsTheRunCleanlyAndSavesTheSettings) {
-  Process saver({WAVENEL_BINARY, "/s"});
+  ChildProcess saver({WAVENEL_BINARY, "/s"});
   ASSERT_TRUE(waitForWindow());
   kill(saver.pid(), SIGTERM);
   EXPECT_EQ(saver.wait(), 1);
@@ -151,7 +90,7 @@ TEST_F(SaverRunTest, SigtermEndsTheRunCleanlyAndSavesTheSettings) {
 TEST_F(SaverRunTest, ConfigurationAndPasswordRunsEndWithoutAWindow) {
   for (const char* sw : {"/a", "/p"}) {
     // Without a window number these run the saver; with one they do their job and end.
-    Process p({WAVENEL_BINARY, sw, "4242"});
+    ChildProcess p({WAVENEL_BINARY, sw, "4242"});
     EXPECT_EQ(p.wait(), 0) << sw;
   }
 }
@@ -203,11 +142,11 @@ TEST(ProgramCommandLineTest, HelpVersionAndBadValuesEndAtOnceWithTheirExitCodes)
 // (above). A snapshot, a run inside another program's window, and a --root
 // run (the screen saver daemon starts one for every screen) go on beside one.
 TEST_F(SaverRunTest, RunsBesideAFullScreenRunAreNotTurnedAway) {
-  Process saver({WAVENEL_BINARY, "/s"});
+  ChildProcess saver({WAVENEL_BINARY, "/s"});
   ASSERT_TRUE(waitForWindow());
 
   const fs::path shot = dir / "shot.png";
-  Process snapshot({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "160x120", "--seconds", "1"});
+  ChildProcess snapshot({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "160x120", "--seconds", "1"});
   EXPECT_EQ(snapshot.wait(60s), 0);
   EXPECT_TRUE(fs::exists(shot)) << "the snapshot was not written";
 
@@ -219,7 +158,7 @@ TEST_F(SaverRunTest, RunsBesideAFullScreenRunAreNotTurnedAway) {
                                                         {WAVENEL_BINARY, "--window-id", root}};
   for (const auto& args : beside) {
     SCOPED_TRACE(args[1]);
-    Process run(args, {{"XSCREENSAVER_WINDOW", std::nullopt}});
+    ChildProcess run(args, {.changes = {{"XSCREENSAVER_WINDOW", std::nullopt}}});
     EXPECT_EQ(run.wait(4s), -1) << "turned away";
     kill(run.pid(), SIGTERM);
     EXPECT_EQ(run.wait(), 1);
@@ -240,7 +179,8 @@ TEST_F(SaverRunTest, WithoutALockFileRunsGoOnAndSaySo) {
   };
   for (const Case& c : {Case{"/s", true}, Case{"/c", false}}) {
     SCOPED_TRACE(c.option);
-    Process run({WAVENEL_BINARY, c.option}, {{"XDG_RUNTIME_DIR", notAFolder.string()}}, errors());
+    ChildProcess run({WAVENEL_BINARY, c.option},
+                     {.changes = {{"XDG_RUNTIME_DIR", notAFolder.string()}}, .errors = errors()});
     EXPECT_EQ(run.wait(4s), -1) << "ended at once:\n" << textOf(errors());
     // The saver run ends as usual; the dialog is simply stopped.
     kill(run.pid(), c.warns ? SIGTERM : SIGKILL);
@@ -277,7 +217,7 @@ TEST(NoDisplayTest, EveryModeButTheSnapshotSaysWhichDisplayItCannotOpen) {
       SCOPED_TRACE(std::string(option) + " with DISPLAY " + m.value.value_or("unset"));
       EnvChanges env = homes;
       env.push_back({"DISPLAY", m.value});
-      Process run({WAVENEL_BINARY, option, "4242"}, env, errors);
+      ChildProcess run({WAVENEL_BINARY, option, "4242"}, {.changes = env, .errors = errors});
       EXPECT_EQ(run.wait(10s), 2);
       const std::string said = textOf(errors);
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -287,7 +227,8 @@ TEST(NoDisplayTest, EveryModeButTheSnapshotSaysWhichDisplayItCannotOpen) {
   const fs::path shot = dir / "shot.png";
   EnvChanges env = homes;
   env.push_back({"DISPLAY", std::nullopt});
-  Process snapshot({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "160x120", "--seconds", "1"}, env);
+  ChildProcess snapshot({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "160x120", "--seconds", "1"},
+                        {.changes = env});
   EXPECT_EQ(snapshot.wait(60s), 0);
   EXPECT_TRUE(fs::exists(shot));
 }

@@ -25,65 +25,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/child_process.h"
 
 namespace wavenel::test {
-
-// A child process with extra environment variables and its output in a file.
-class ChildProcess {
- public:
-  ChildProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-               const std::filesystem::path& output = "/dev/null") {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-      const std::string var = *e;
-      if (!env.count(var.substr(0, var.find('=')))) vars.push_back(var);
-    }
-    for (const auto& [name, value] : env)
-      if (!value.empty()) vars.push_back(name + "=" + value);  // an empty value unsets
-    std::vector<char*> argv, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    for (const auto& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ChildProcess() {
-    if (running()) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  bool running() {
-    if (pid_ <= 0 || code_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return false;
-  }
-  // The exit code, or -1 when it did not end in time.
-  int wait(std::chrono::milliseconds limit = std::chrono::milliseconds(15000)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return code_.value_or(-1);
-  }
-  void signal(int number) {
-    if (running()) kill(pid_, number);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> code_;
-};
 
 // The text of a file, empty when there is none.
 inline std::string fileText(const std::filesystem::path& path) {
@@ -135,7 +79,7 @@ class TestXServer {
     const std::string fd = std::to_string(pipeFds[1]);
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten",
                                              "tcp", "-noreset"},
-                    std::map<std::string, std::string>{});
+                    ChildSetup{.output = "/dev/null"});
     close(pipeFds[1]);
     std::string number;
     char c = 0;
@@ -152,7 +96,7 @@ class TestXServer {
       std::ofstream(rc) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
                            "IconManagerFont \"fixed\"\n";
       manager_.emplace(std::vector<std::string>{"twm", "-display", name_, "-f", rc.string()},
-                       std::map<std::string, std::string>{{"LC_ALL", "C"}});
+                       ChildSetup{.changes = {{"LC_ALL", "C"}}, .output = "/dev/null"});
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       if (!manager_->running()) {
         XCloseDisplay(display_);

@@ -336,7 +336,9 @@ class RunModeTest : public ::testing::TestWithParam<Mode> {
     for (const std::string& a : m.args) argv.push_back(a == "{host}" ? std::to_string(run.host) : a);
     run.log = home.path("program" + std::to_string(run.screen) + ".log");
     run.program = std::make_unique<ChildProcess>(
-        argv, home.environment(x.displayName(run.screen), m.host == Host::ScreenSaverWindow ? run.host : 0), run.log);
+        argv, ChildSetup{.environment = home.environment(x.displayName(run.screen),
+                                                         m.host == Host::ScreenSaverWindow ? run.host : 0),
+                         .output = run.log});
     ASSERT_TRUE(run.program->started());
   }
 
@@ -393,8 +395,9 @@ TEST_P(RunModeTest, ShowsTheWavingFlagAndEndsOnItsSignal) {
   std::unique_ptr<ChildProcess> twm;
   if (m.twm) {
     writeFile(home.home() / ".twmrc", kTwmConfig);
-    twm = std::make_unique<ChildProcess>(std::vector<std::string>{"twm"}, home.environment(x.displayName(0), 0),
-                                         home.path("twm.log"));
+    twm = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"twm"},
+        ChildSetup{.environment = home.environment(x.displayName(0), 0), .output = home.path("twm.log")});
     ASSERT_TRUE(pollUntil([&] { return windowManagerRuns(x.display(), x.root(0)); }, 10s)) << "twm did not start";
   }
 
@@ -429,7 +432,7 @@ TEST(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
   const fs::path shot = home.path("shot.png");
   ChildProcess program({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "640x480", "--seconds", "6", "--flag",
                         std::to_string(kTestFlagId)},
-                       home.environment("", 0), home.path("snapshot.log"));
+                       ChildSetup{.environment = home.environment("", 0), .output = home.path("snapshot.log")});
   ASSERT_EQ(program.wait(60s), 0) << firstPart(home.path("snapshot.log"));
   const Bitmap picture = readPng(shot);
   ASSERT_FALSE(picture.empty());

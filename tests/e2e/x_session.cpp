@@ -4,8 +4,6 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +15,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-extern char** environ;
-
 namespace wavenel::test {
 namespace {
 
@@ -27,13 +23,6 @@ using namespace std::chrono_literals;
 // A request about a window that has just gone fails that request, instead of
 // ending the test process as Xlib's default handler would.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-std::vector<char*> pointers(const std::vector<std::string>& words) {
-  std::vector<char*> out;
-  for (const std::string& w : words) out.push_back(const_cast<char*>(w.c_str()));
-  out.push_back(nullptr);
-  return out;
-}
 
 // The display number Xvfb writes to its -displayfd pipe, or -1.
 int readDisplayNumber(int fd, std::chrono::milliseconds limit) {
@@ -62,48 +51,6 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-std::vector<std::string> inheritedEnvironment() {
-  std::vector<std::string> out;
-  for (char** e = environ; *e; ++e) out.emplace_back(*e);
-  return out;
-}
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                           const std::filesystem::path& log, const std::vector<std::pair<int, int>>& passed) {
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-  for (const auto& [from, to] : passed) posix_spawn_file_actions_adddup2(&files, from, to);
-  std::vector<char*> args = pointers(argv), env = pointers(environment);
-  if (posix_spawnp(&pid_, args[0], &files, nullptr, args.data(), env.data()) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&files);
-}
-
-ChildProcess::~ChildProcess() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  if (wait(3000ms) == -1) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-}
-
-void ChildProcess::signal(int number) const {
-  if (pid_ > 0) kill(pid_, number);
-}
-
-int ChildProcess::wait(std::chrono::milliseconds limit) {
-  if (pid_ <= 0) return exitCode_;
-  int status = 0;
-  const bool ended = pollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit, 20ms);
-  if (!ended) return -1;
-  pid_ = -1;
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return exitCode_;
-}
-
 XServer::XServer(int screens, int width, int height, const std::filesystem::path& log) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -113,8 +60,7 @@ XServer::XServer(int screens, int width, int height, const std::filesystem::path
   std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(childFd), "-nolisten", "tcp", "-noreset"};
   const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
   for (int s = 0; s < screens; ++s) argv.insert(argv.end(), {"-screen", std::to_string(s), size});
-  server_ = std::make_unique<ChildProcess>(argv, inheritedEnvironment(), log,
-                                           std::vector<std::pair<int, int>>{{fds[1], childFd}});
+  server_ = std::make_unique<ChildProcess>(argv, ChildSetup{.output = log, .passed = {{fds[1], childFd}}});
   close(fds[1]);
   number_ = server_->started() ? readDisplayNumber(fds[0], 20s) : -1;
   close(fds[0]);

@@ -15,38 +15,13 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "support/child_process.h"
 
 struct _XDisplay;
 
 namespace wavenel::test {
 
 using XWindow = unsigned long;
-
-// name=value for every variable of this process.
-std::vector<std::string> inheritedEnvironment();
-
-// A child process (found on PATH unless the name holds a slash) with its
-// output in a log file; one still running when the object goes is asked to
-// end, then killed. passed: file descriptors of this process to hand over
-// as (this process's number, the child's number).
-class ChildProcess {
- public:
-  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::filesystem::path& log, const std::vector<std::pair<int, int>>& passed = {});
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void signal(int number) const;
-  // The exit code (128 + the signal's number when one ended it), or -1
-  // when the process still runs after limit.
-  int wait(std::chrono::milliseconds limit);
-
- private:
-  pid_t pid_ = -1;
-  int exitCode_ = -1;
-};
 
 // An Xvfb server with screens of width x height x 24 on the first free
 // display number, and the test's own connection to it.
