@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -191,6 +192,15 @@ TEST(RenderWindow, TheEventPumpSeesItsSizeChanges) {
   EXPECT_TRUE(window.valid());
 }
 
+std::array<int, 3> pixelAt(int x, int y) {
+  std::array<unsigned char, 4> rgba{};
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return {rgba[0], rgba[1], rgba[2]};
+}
+
+// The colour window_on_display.py looks for in the capture.
+constexpr std::array<int, 3> kClear{51, 153, 102};
+
 // A parent window of this test: what the display properties' preview is.
 class ParentWindow {
  public:
@@ -260,6 +270,19 @@ TEST(RenderWindow, EmbeddedItFillsItsParentAndFollowsItsSize) {
   EXPECT_TRUE(window.style().popup);
   EXPECT_FALSE(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
+  // A GL context draws in it (what the display shows of a GL child is
+  // Wine's business: black, under Wine 8 on X).
+  {
+    std::unique_ptr<GlContext> context = gl_window::createContext(window);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->windowSize().width, 152);
+    glViewport(0, 0, 152, 112);
+    glClearColor(0.2f, 0.6f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    EXPECT_EQ(pixelAt(76, 56), kClear);
+  }
+
   parent.resizeClient(200, 150);
   EXPECT_TRUE(window.followParent());
   EXPECT_EQ(describe(window.clientRect()), describe(Rect{0, 0, 200, 150}));
@@ -270,15 +293,6 @@ TEST(RenderWindow, EmbeddedItFillsItsParentAndFollowsItsSize) {
   EXPECT_FALSE(window.valid());
   EXPECT_FALSE(IsWindow(handle));
 }
-
-std::array<int, 3> pixelAt(int x, int y) {
-  std::array<unsigned char, 4> rgba{};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  return {rgba[0], rgba[1], rgba[2]};
-}
-
-// The colour window_on_display.py looks for in the capture.
-constexpr std::array<int, 3> kClear{51, 153, 102};
 
 TEST(GlContext, ClearsTheRenderWindowInACoreContext) {
   RenderWindow window(WAVENEL_RENDER_WINDOW_TITLE, 40, 40, 328, 267);
@@ -390,6 +404,9 @@ TEST(Displays, ModesAndTheCurrentModeAreTheDesktops) {
   EXPECT_EQ(desktopDisplayMode(nullptr), primary.desktop);
 
   ASSERT_FALSE(primary.modes.empty());
+  std::printf("%s (%s): %zu modes, now %ux%ux%u\n", primary.description.c_str(), primary.name.c_str(),
+              primary.modes.size(), current.width, current.height, current.bitsPerPixel);
+  for (const DisplayModeInfo& m : primary.modes) std::printf("  %ux%ux%u %u Hz\n", m.width, m.height, m.bitsPerPixel, m.refreshRate);
   const auto listed = [&](const DisplayModeInfo& m) {
     return std::any_of(primary.modes.begin(), primary.modes.end(), [&](const DisplayModeInfo& l) {
       return l.width == m.width && l.height == m.height && l.bitsPerPixel == m.bitsPerPixel;
@@ -428,6 +445,33 @@ TEST(Displays, FullScreenInTheDesktopModeCoversTheDisplay) {
   EXPECT_EQ(gl_window::currentMode(0), before);
   gl_window::applyFullScreen(window, 0, false, std::nullopt);
   EXPECT_EQ(gl_window::currentMode(0), before);
+}
+
+// Another mode of the display is taken for the run, and going windowed
+// puts the desktop's back.
+TEST(Displays, FullScreenInAnotherModeChangesItUntilWindowed) {
+  const DisplayModeInfo before = gl_window::currentMode(0);
+  DisplayModeInfo other = before;
+  other.bitsPerPixel = before.bitsPerPixel == 16 ? 32 : 16;
+  other.refreshRate = 0;
+  if (!gl_window::offersMode(0, other)) GTEST_SKIP() << "the display has one depth only";
+  // Whatever fails, the desktop's mode comes back for the tests after.
+  struct DesktopModeBack {
+    ~DesktopModeBack() { ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr); }
+  } desktopModeBack;
+  RenderWindow window("Wavenel", 50, 50, 328, 267);
+  ASSERT_TRUE(window.valid());
+  window.setStyle(WindowStyle{true});
+  window.show();
+  gl_window::applyFullScreen(window, 0, true, other);
+  const DisplayModeInfo during = gl_window::currentMode(0);
+  gl_window::applyFullScreen(window, 0, false, std::nullopt);
+  const DisplayModeInfo after = gl_window::currentMode(0);
+  EXPECT_EQ(during.bitsPerPixel, other.bitsPerPixel);
+  EXPECT_EQ(during.width, other.width);
+  EXPECT_EQ(after.bitsPerPixel, before.bitsPerPixel);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
 }
 
 }  // namespace
