@@ -88,6 +88,7 @@ TEST(RenderWindow, RectanglesKeepTheInsetsInEveryStyleAndSize) {
       {"a larger framed window", false, {10, 20, 650, 527}},
       {"a pop-up covering the display", true, {0, 0, 1280, 720}},
       {"a small pop-up", true, {100, 80, 420, 320}},
+      {"a framed window narrower than its caption", false, {0, 0, 72, 91}},
       {"framed again", false, {60, 40, 388, 307}},
   };
   RenderWindow window("Wavenel", 50, 50, 328, 267);
