@@ -180,10 +180,12 @@ void RenderWindow::applyIcon() {
 bool RenderWindow::embedInto(std::uint64_t parent) {
   if (!valid() || !parent || !IsWindow(parentWindow(parent))) return false;
   const std::uint64_t previous = parent_;
+  const WindowStyle previousStyle = style_;
   parent_ = parent;
   style_ = WindowStyle{true};
   if (!reparent()) {
     parent_ = previous;
+    style_ = previousStyle;
     return false;
   }
   return true;
@@ -195,10 +197,14 @@ bool RenderWindow::reparent() {
   const HWND parent = parentWindow(parent_);
   const HWND window = handle_->window;
   if (!IsWindow(parent)) return false;
-  const LONG_PTR visibleBit = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
-  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(kChildStyle) | visibleBit);
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE), exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(kChildStyle) | (style & WS_VISIBLE));
   SetWindowLongPtrW(window, GWL_EXSTYLE, 0);
-  if (!SetParent(window, parent)) return false;
+  if (!SetParent(window, parent)) {
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+    SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle);
+    return false;
+  }
   RECT client{};
   GetClientRect(parent, &client);
   SetWindowPos(window, nullptr, 0, 0, std::max(1L, client.right), std::max(1L, client.bottom),
