@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ std::vector<std::uint8_t> upsideDown(const std::vector<std::uint8_t>& rgba, std:
                                      std::uint32_t height) {
   std::vector<std::uint8_t> out;
   for (std::uint32_t y = height; y-- > 0;)
-    out.insert(out.end(), rgba.begin() + std::ptrdiff_t(y * width * 4), rgba.begin() + std::ptrdiff_t((y + 1) * width * 4));
+    out.insert(out.end(), rgba.begin() + std::ptrdiff_t(y * width * 4),
+               rgba.begin() + std::ptrdiff_t((y + 1) * width * 4));
   return out;
 }
 
@@ -45,7 +47,8 @@ TEST(PixelFormatsTest, TheUpsideDownCopyOfADxtLevelShowsItsRowsReversed) {
   const Case cases[] = {{8, 8, 0}, {8, 4, 0}, {6, 3, 0}, {4, 2, 0}, {5, 1, 0}, {8, 6, 20}, {7, 10, 20}};
   for (FormatKind kind : {FormatKind::Dxt1, FormatKind::Dxt3, FormatKind::Dxt5})
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(int(kind)) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
+      SCOPED_TRACE("kind " + std::to_string(int(kind)) + ", " + std::to_string(c.width) + " x " +
+                   std::to_string(c.height));
       const std::size_t pitch = formatPitch(kind, c.width);
       std::vector<std::uint8_t> level(formatLevelSize(kind, c.width, c.height));
       compressDxtLevel(kind, rampPicture(c.width, c.height).data(), c.width, c.height, level.data());

@@ -210,6 +210,16 @@ void refine(const ColourTarget& t, ColourFit& best) {
   }
 }
 
+bool oneColour(const ColourTarget& t) {
+  int first = -1;
+  for (int i = 0; i < 16; ++i)
+    if (t.opaque >> i & 1) {
+      if (first < 0) first = i;
+      if (t.rgb[std::size_t(i)] != t.rgb[std::size_t(first)]) return false;
+    }
+  return true;
+}
+
 void writeColours(const ColourFit& fit, std::uint8_t* block) {
   block[0] = std::uint8_t(fit.c0), block[1] = std::uint8_t(fit.c0 >> 8);
   block[2] = std::uint8_t(fit.c1), block[3] = std::uint8_t(fit.c1 >> 8);
@@ -226,11 +236,15 @@ void encodeColours(const ColourTarget& t, std::uint8_t* block) {
   }
   Colour mean{}, axis{};
   principalAxis(t, mean, axis);
-  tryAxisExtremes(t, mean, axis, best);
   Fields rounded{};
   for (int k = 0; k < 3; ++k) rounded[k] = std::clamp(int(std::lround(mean[k])), 0, 255);
   tryMixesOf(t, rounded, best);
-  refine(t, best);
+  // A block of one colour has its nearest endpoints now: each channel's
+  // best mix, whichever index all pixels take.
+  if (!oneColour(t)) {
+    tryAxisExtremes(t, mean, axis, best);
+    refine(t, best);
+  }
   writeColours(best, block);
 }
 

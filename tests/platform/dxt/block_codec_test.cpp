@@ -17,6 +17,10 @@ namespace {
 
 using Rgba = std::array<std::uint8_t, 4>;
 
+std::string nameOf(FormatKind kind) {
+  return kind == FormatKind::Dxt1 ? "DXT1" : kind == FormatKind::Dxt3 ? "DXT3" : "DXT5";
+}
+
 Rgba pixelOf(const dxt::BlockPixels& p, int i) { return {p[4 * i], p[4 * i + 1], p[4 * i + 2], p[4 * i + 3]}; }
 
 // Blocks written byte by byte from the formats' layout, and what their
@@ -115,7 +119,9 @@ TEST(DxtBlockEncodingTest, EdgeCasesComeBackAsTheyWere) {
       {"one pixel", 1, 1, [&](auto, auto) { return odd; }, 1},
       {"sizes no multiple of 4, one colour a column", 7, 5,
        [&](auto x, auto) { return x == 4 ? blue : red; }, 0},
-      {"a thin stripe", 13, 2, [](auto x, auto) { return Rgba{std::uint8_t(x * 19), 0, 0, 255}; }, 9},
+      // A ramp of 19 a pixel: the thirds of each block's range fall on it,
+      // but for the 5-bit endpoints.
+      {"a thin ramp", 13, 2, [](auto x, auto) { return Rgba{std::uint8_t(x * 19), 0, 0, 255}; }, 4},
       {"transparent and opaque pixels of one colour", 6, 6,
        [&](auto x, auto) { return x % 2 ? Rgba{odd[0], odd[1], odd[2], 0} : odd; }, 1},
       {"alphas over the whole range", 16, 4,
@@ -124,15 +130,15 @@ TEST(DxtBlockEncodingTest, EdgeCasesComeBackAsTheyWere) {
   };
   for (const Fixture& f : fixtures)
     for (FormatKind kind : {FormatKind::Dxt1, FormatKind::Dxt3, FormatKind::Dxt5}) {
-      SCOPED_TRACE(std::string(f.what) + ", DXT" + std::to_string(kind == FormatKind::Dxt1 ? 1 : kind == FormatKind::Dxt3 ? 3 : 5));
+      SCOPED_TRACE(std::string(f.what) + ", " + nameOf(kind));
       const std::vector<std::uint8_t> in = draw(f);
       const std::vector<std::uint8_t> out = roundTrip(kind, in, f.width, f.height);
       int worstColour = 0, worstAlpha = 0;
       for (std::size_t i = 0; i < in.size(); i += 4) {
         const bool transparent = kind == FormatKind::Dxt1 && in[i + 3] < 128;
-        const std::array<int, 4> want = transparent ? std::array<int, 4>{0, 0, 0, 0}
-                                       : kind == FormatKind::Dxt1 ? std::array<int, 4>{in[i], in[i + 1], in[i + 2], 255}
-                                                                  : std::array<int, 4>{in[i], in[i + 1], in[i + 2], in[i + 3]};
+        std::array<int, 4> want = {in[i], in[i + 1], in[i + 2], in[i + 3]};
+        if (kind == FormatKind::Dxt1) want[3] = 255;
+        if (transparent) want = {0, 0, 0, 0};
         for (int k = 0; k < 3; ++k) worstColour = std::max(worstColour, std::abs(out[i + k] - want[k]));
         worstAlpha = std::max(worstAlpha, std::abs(out[i + 3] - want[3]));
       }
