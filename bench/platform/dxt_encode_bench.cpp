@@ -1,6 +1,8 @@
 // A 1024 x 512 level of a photo-like picture coded as DXT1 and DXT5 by
 // our own blocks (the Windows build's), against libsquish (the Linux
-// build's) coding the same pixels: the ratio is what to read.
+// build's) coding the same pixels: the ratio of the times is what to read.
+// libsquish spreads its blocks over threads, so its CPU time counts only
+// a share of its work; the wall time is the one to compare.
 #include <benchmark/benchmark.h>
 
 #include <squish.h>
