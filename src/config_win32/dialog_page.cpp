@@ -104,6 +104,13 @@ INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_HSCROLL:
       if (lParam) page->scrolled(reinterpret_cast<HWND>(lParam));
       return TRUE;
+    case WM_CTLCOLORSTATIC: {
+      // The read-only panes keep a white page to read from.
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      if (id != kInformationPane && id != kCreditsText) return FALSE;
+      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+      return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+    }
     case WM_DRAWITEM:
       if (page->look) page->look->drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
