@@ -33,6 +33,7 @@ namespace {
 
 const std::wstring kKey = L"Software\\Strevin\\Quorvane\\Wavenel";
 constexpr int kFlags = 6;
+constexpr int kFrameWidth = 466, kFrameHeight = 281;  // template 230, dialog units
 
 std::vector<unsigned char> solidPng(const TempDir& dir, int size, std::uint32_t colour) {
   Bitmap bitmap(size, size);
@@ -175,8 +176,9 @@ const FirstPageCase kFirstPages[] = {
 const int kPageTemplates[] = {kOptionsTemplate, kFlagsTemplate, kHelpTemplate, kAboutTemplate};
 
 // The requested page opens (any other number the Options page); every
-// control of every page lies inside the tab control's display area, and
-// OK, Cancel and the link below the tab control, inside the frame.
+// control of every page lies inside the tab control's display area, the
+// pages fit the frame as designed, and OK, Cancel and the link lie below
+// the tab control, inside the frame.
 TEST_F(SettingsDialogTest, TheRequestedPageOpensAndEveryPageFitsItsTab) {
   for (const FirstPageCase& c : kFirstPages) {
     SCOPED_TRACE("page " + std::to_string(c.requested));
@@ -200,6 +202,12 @@ TEST_F(SettingsDialogTest, TheRequestedPageOpensAndEveryPageFitsItsTab) {
         }
       }
       GetClientRect(frame, &client);
+      // The pages fit the tab control as the frame's template draws it:
+      // fitting the tab to them only ever shrinks the frame.
+      RECT designed{0, 0, kFrameWidth, kFrameHeight};
+      MapDialogRect(frame, &designed);
+      EXPECT_LE(client.right, designed.right);
+      EXPECT_LE(client.bottom, designed.bottom);
       MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
       for (int id : {kOkButton, kCancelButton, kLinkButton}) {
         RECT box;
