@@ -114,8 +114,12 @@ INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DRAWITEM:
       if (page->look) page->look->drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
-    default:
-      return FALSE;
+    default: {
+      LRESULT result = 0;
+      if (!page->message(message, wParam, lParam, result)) return FALSE;
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
   }
 }
 

@@ -39,6 +39,8 @@ class DialogPage {
   virtual bool notify(const NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
   // WM_HSCROLL from a slider of the page.
   virtual void scrolled(HWND /*slider*/) {}
+  // Any other message of the page's window; true when handled (result set).
+  virtual bool message(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& /*result*/) { return false; }
 
   HWND window() const { return window_; }
   // Runs on every input the page gets (the frame's wait for input).

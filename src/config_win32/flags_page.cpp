@@ -76,6 +76,18 @@ void addItem(HWND list, int row, const std::wstring& text, int image, std::int32
 
 }  // namespace
 
+// The Delete key on the set list removes its selected entry.
+LRESULT CALLBACK FlagsPage::setListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR page) {
+  if (message == WM_KEYDOWN && wParam == VK_DELETE) {
+    auto* self = reinterpret_cast<FlagsPage*>(page);
+    self->removeSetEntry(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    self->model_->commandDone();
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(list, setListKeys, 0);
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
 FlagsPage::~FlagsPage() { setPhotoListView(nullptr); }
 
 int FlagsPage::imageOf(std::int32_t id, IconSize size, Icons& icons) {
@@ -108,6 +120,8 @@ void FlagsPage::setUp(HWND page) {
   SendMessageW(flags, LVM_SETICONSPACING, 0, MAKELPARAM(kFlagIcon + 6, kFlagIcon + 6));
   fillFolders();
   HWND set = control(kSetList);
+  MakeDragList(set);
+  SetWindowSubclass(set, setListKeys, 0, reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(set, LB_RESETCONTENT, 0, 0);
   for (int row = 0; row < setRows(); ++row)
     SendMessageW(set, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(titleOf(setIdAt(row)).c_str()));
@@ -176,11 +190,15 @@ std::int32_t FlagsPage::selectedId(ListKind kind) const {
 }
 
 void FlagsPage::insertRecord(std::int32_t id) {
+  insertAt(static_cast<int>(SendMessageW(control(kSetList), LB_GETCURSEL, 0, 0)), id);
+}
+
+void FlagsPage::insertAt(int row, std::int32_t id) {
   if (id < 0) return;
   HWND set = control(kSetList);
-  const int row = insertIntoSet(static_cast<int>(SendMessageW(set, LB_GETCURSEL, 0, 0)), id);
-  SendMessageW(set, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(titleOf(id).c_str()));
-  SendMessageW(set, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  const int at = insertIntoSet(row, id);
+  SendMessageW(set, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(titleOf(id).c_str()));
+  SendMessageW(set, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
 void FlagsPage::removeSetEntry(int row) {
@@ -234,12 +252,94 @@ bool FlagsPage::notify(const NMHDR& header, LRESULT& result) {
     const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
     if (click.iItem >= 0) insertRecord(itemId(header.hwndFrom, click.iItem));
     model_->commandDone();
+  } else if (header.code == LVN_BEGINDRAG) {
+    beginListDrag(reinterpret_cast<const NMLISTVIEW&>(header));
   } else if (header.code == LVN_KEYDOWN) {
     if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey != VK_INSERT) return true;
     insertSelected(kind);
     model_->commandDone();
   } else {
     return false;
+  }
+  return true;
+}
+
+std::optional<int> FlagsPage::setRowAt(POINT screen) const {
+  HWND set = control(kSetList);
+  RECT box;
+  GetWindowRect(set, &box);
+  if (!PtInRect(&box, screen)) return std::nullopt;
+  return LBItemFromPt(set, screen, FALSE);
+}
+
+void FlagsPage::drop(std::optional<int> row) {
+  DrawInsert(window(), control(kSetList), -1);
+  if (!row) {
+    drag_.end();  // released off the set list: a set entry dragged off stays removed
+    return;
+  }
+  if (std::optional<std::int32_t> id = drag_.drop(dragged_)) insertAt(*row, *id);
+  model_->commandDone();
+}
+
+// The set list's entry leaves the set as its drag begins; dropped back
+// on the list it goes before the entry under the cursor.
+bool FlagsPage::setListDrag(const DRAGLISTINFO& info, LRESULT& result) {
+  HWND set = control(kSetList);
+  switch (info.uNotification) {
+    case DL_BEGINDRAG: {
+      const int row = LBItemFromPt(set, info.ptCursor, FALSE);
+      const std::optional<std::int32_t> id = row >= 0 ? drag_.begin(setIdAt(row)) : std::nullopt;
+      result = id ? TRUE : FALSE;
+      if (!id) return true;
+      dragged_ = *id;
+      removeSetEntry(row);
+      return true;
+    }
+    case DL_DRAGGING: {
+      const std::optional<int> row = setRowAt(info.ptCursor);
+      DrawInsert(window(), set, row ? *row : -1);
+      result = row ? DL_MOVECURSOR : DL_STOPCURSOR;
+      return true;
+    }
+    case DL_DROPPED:
+      drop(setRowAt(info.ptCursor));
+      return true;
+    case DL_CANCELDRAG:
+      drop(std::nullopt);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FlagsPage::beginListDrag(const NMLISTVIEW& item) {
+  const std::optional<std::int32_t> id = drag_.begin(itemId(item.hdr.hwndFrom, item.iItem));
+  if (!id) return;
+  dragged_ = *id;
+  capturedDrag_ = true;
+  SetCapture(window());
+}
+
+bool FlagsPage::message(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+  static const UINT dragListMessage = RegisterWindowMessageW(DRAGLISTMSGSTRING);
+  result = 0;
+  if (message == dragListMessage) return setListDrag(*reinterpret_cast<const DRAGLISTINFO*>(lParam), result);
+  if (!capturedDrag_ || (message != WM_MOUSEMOVE && message != WM_LBUTTONUP && message != WM_CAPTURECHANGED)) return false;
+  POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(window(), &at);
+  if (message == WM_MOUSEMOVE) {
+    const std::optional<int> row = setRowAt(at);
+    DrawInsert(window(), control(kSetList), row ? *row : -1);
+    ::SetCursor(LoadCursorW(nullptr, row ? IDC_ARROW : IDC_NO));
+    return true;
+  }
+  capturedDrag_ = false;
+  if (message == WM_LBUTTONUP) {
+    ReleaseCapture();
+    drop(setRowAt(at));
+  } else {
+    drop(std::nullopt);  // the capture went elsewhere
   }
   return true;
 }

@@ -28,6 +28,9 @@ class FlagsPage final : public DialogPage, public PhotoListView {
   bool command(int id, int code) override;
   bool notify(const NMHDR& header, LRESULT& result) override;
   void scrolled(HWND slider) override;
+  // Dragging: from the set list (a drag list) and from the folder and
+  // flag lists (the page captures the mouse), dropped on the set list.
+  bool message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
   // Selects the folder at index and shows its members.
   void selectFolder(int index);
@@ -43,12 +46,20 @@ class FlagsPage final : public DialogPage, public PhotoListView {
     std::map<std::int32_t, int> index;
   };
   HWND control(int id) const { return GetDlgItem(window(), id); }
+  static LRESULT CALLBACK setListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR page);
   int imageOf(std::int32_t id, IconSize size, Icons& icons);
   void fillFolders();
   void folderChosen(int row);
   void showInformation(std::int32_t id);
   void setPhotoMode(bool on);
   void insertRecord(std::int32_t id);
+  // Before the entry at row, or at the end for -1; the new entry selected.
+  void insertAt(int row, std::int32_t id);
+  // The set row under a screen point: -1 on the list's empty space, none off the list.
+  std::optional<int> setRowAt(POINT screen) const;
+  bool setListDrag(const DRAGLISTINFO& drag, LRESULT& result);
+  void beginListDrag(const NMLISTVIEW& item);
+  void drop(std::optional<int> row);
   void removeSetEntry(int row);
   void insertSelected(ListKind kind);
   std::int32_t selectedId(ListKind kind) const;
@@ -59,6 +70,9 @@ class FlagsPage final : public DialogPage, public PhotoListView {
   std::optional<FlagsPageModel> model_;
   Icons folderIcons_, flagIcons_;
   std::vector<std::int32_t> folders_, members_;
+  RecordDrag drag_;
+  std::int32_t dragged_ = -1;    // the record being dragged
+  bool capturedDrag_ = false;    // a drag from the folder or flag list
   bool photoMode_ = false;
   bool setUpDone_ = false;
 };

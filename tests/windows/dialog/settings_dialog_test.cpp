@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <span>
 #include <string>
@@ -148,6 +149,79 @@ TEST_F(SettingsDialogTest, CancelLeavesTheRegistryAndTheSettingsAsTheyWere) {
   EXPECT_EQ(settings().windMode, 0);
   EXPECT_EQ(settings().flagInfoMode, 1);
   EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// Screen points on the Flags page: the middle of a set entry, the set
+// list's empty space below its entries, and the information pane.
+POINT setEntryPoint(HWND frame, int row) {
+  HWND set = dialogControl(frame, kFlagsTemplate, kSetList);
+  RECT item{};
+  SendMessageW(set, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(set, &at);
+  return at;
+}
+POINT setEmptyPoint(HWND frame) {
+  HWND set = dialogControl(frame, kFlagsTemplate, kSetList);
+  RECT client;
+  GetClientRect(set, &client);
+  POINT at{client.right / 2, client.bottom - 3};
+  ClientToScreen(set, &at);
+  return at;
+}
+POINT offSetPoint(HWND frame) {
+  RECT pane;
+  GetWindowRect(dialogControl(frame, kFlagsTemplate, kInformationPane), &pane);
+  return {(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
+}
+
+// A drag from the flag list (the page captures the mouse) released at a screen point.
+void dragFlag(HWND frame, int row, POINT release) {
+  HWND page = GetDlgItem(frame, kFlagsTemplate);
+  NMLISTVIEW begin{};
+  begin.hdr = {dialogControl(frame, kFlagsTemplate, kFlagList), static_cast<UINT_PTR>(kFlagList), static_cast<UINT>(LVN_BEGINDRAG)};
+  begin.iItem = row;
+  SendMessageW(page, WM_NOTIFY, kFlagList, reinterpret_cast<LPARAM>(&begin));
+  ScreenToClient(page, &release);
+  SendMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+}
+
+// A drag of a set entry (the set list is a drag list) released at a screen point.
+void dragSetEntry(HWND frame, int row, POINT release) {
+  static const UINT dragListMessage = RegisterWindowMessageW(DRAGLISTMSGSTRING);
+  HWND page = GetDlgItem(frame, kFlagsTemplate), set = dialogControl(frame, kFlagsTemplate, kSetList);
+  DRAGLISTINFO drag{DL_BEGINDRAG, set, setEntryPoint(frame, row)};
+  ASSERT_TRUE(SendMessageW(page, dragListMessage, kSetList, reinterpret_cast<LPARAM>(&drag)));
+  drag = {DL_DROPPED, set, release};
+  SendMessageW(page, dragListMessage, kSetList, reinterpret_cast<LPARAM>(&drag));
+}
+
+struct SetEditCase {
+  const char* what;
+  std::function<void(HWND frame)> edit;
+  std::vector<std::int32_t> set;  // from 1, 2, 3 with 3 selected
+};
+const SetEditCase kSetEdits[] = {
+    {"the Delete key removes the selected entry",
+     [](HWND frame) { SendMessageW(dialogControl(frame, kFlagsTemplate, kSetList), WM_KEYDOWN, VK_DELETE, 0); },
+     {1, 2}},
+    {"a flag dropped on an entry goes before it", [](HWND frame) { dragFlag(frame, 4, setEntryPoint(frame, 0)); },
+     {5, 1, 2, 3}},
+    {"an entry dragged off the set is gone", [](HWND frame) { dragSetEntry(frame, 1, offSetPoint(frame)); }, {1, 3}},
+    {"an entry released on the empty space goes last", [](HWND frame) { dragSetEntry(frame, 0, setEmptyPoint(frame)); },
+     {2, 3, 1}},
+};
+
+TEST_F(SettingsDialogTest, TheSetIsEditedByKeysAndDrags) {
+  for (const SetEditCase& c : kSetEdits) {
+    SCOPED_TRACE(c.what);
+    runDriven(kFlagsPage, [&](HWND frame) {
+      c.edit(frame);
+      EXPECT_EQ(liveSet(), c.set);
+      EXPECT_EQ(SendMessageW(dialogControl(frame, kFlagsTemplate, kSetList), LB_GETCOUNT, 0, 0),
+                static_cast<LRESULT>(c.set.size()));
+    });
+  }
 }
 
 bool inside(const RECT& inner, const RECT& outer) {
