@@ -116,7 +116,7 @@ void FlagsPage::setUp(HWND page) {
   SendMessageW(flags, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(flagIcons_.list));
   // The folders stand in one row, side by side; the flags in a grid.
   SetWindowLongPtrW(folders, GWL_STYLE, GetWindowLongPtrW(folders, GWL_STYLE) | LVS_ALIGNLEFT | LVS_NOLABELWRAP);
-  SendMessageW(folders, LVM_SETICONSPACING, 0, MAKELPARAM(72, kFolderIcon + 22));
+  SendMessageW(folders, LVM_SETICONSPACING, 0, MAKELPARAM(72, kFolderIcon + 16));
   SendMessageW(flags, LVM_SETICONSPACING, 0, MAKELPARAM(kFlagIcon + 6, kFlagIcon + 6));
   fillFolders();
   HWND set = control(kSetList);
