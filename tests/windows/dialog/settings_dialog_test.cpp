@@ -26,6 +26,7 @@
 #include "photos/photo_folder.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
+#include "dialog/recording_owner.h"
 #include "windows/dialog/dialog_driver.h"
 #include "windows/support/private_current_user.h"
 
@@ -221,6 +222,39 @@ TEST_F(SettingsDialogTest, TheSetIsEditedByKeysAndDrags) {
       EXPECT_EQ(SendMessageW(dialogControl(frame, kFlagsTemplate, kSetList), LB_GETCOUNT, 0, 0),
                 static_cast<LRESULT>(c.set.size()));
     });
+  }
+}
+
+// The running saver's window as the dialog's owner.
+class SaverOwner : public RecordingOwner {
+ public:
+  SaverOwner() : window_(CreateWindowExW(0, L"STATIC", L"saver", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr)) {}
+  ~SaverOwner() override { DestroyWindow(window_); }
+  std::uintptr_t nativeWindow() const override { return reinterpret_cast<std::uintptr_t>(window_); }
+
+ private:
+  HWND window_;
+};
+
+// The dialog belongs to the saver's window and pauses the saver while it
+// is open; 121 one-second ticks without input cancel it (OK after them
+// comes too late), fewer do not. (The frame's own timer may add one tick
+// while the test sends its own: 119 stay clear of it.)
+TEST_F(SettingsDialogTest, ASaversDialogCancelsItselfAfter121SecondsWithoutInput) {
+  for (int ticks : {kAutoCancelTicks - 2, kAutoCancelTicks}) {
+    SCOPED_TRACE(std::to_string(ticks) + " ticks");
+    SaverOwner owner;
+    HWND ownerWindow = reinterpret_cast<HWND>(owner.nativeWindow());
+    ASSERT_NE(ownerWindow, nullptr);
+    const int result = runDriven(kOptionsPage, [&](HWND frame) {
+      EXPECT_EQ(GetWindow(frame, GW_OWNER), ownerWindow);
+      for (int tick = 0; tick < ticks; ++tick) SendMessageW(frame, WM_TIMER, 2, 0);
+      click(dialogControl(frame, 0, kOkButton));
+    }, &owner);
+    EXPECT_EQ(result, ticks < kAutoCancelTicks ? 1 : 0);
+    ASSERT_FALSE(owner.calls.empty());
+    EXPECT_EQ(owner.calls.front(), "pause");
+    EXPECT_EQ(owner.calls.back(), "resume");
   }
 }
 
