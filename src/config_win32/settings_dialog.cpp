@@ -106,6 +106,7 @@ class SettingsFrame {
     int tab = -1;
   };
   void buildPages();
+  std::unique_ptr<DialogPage> makePage(int page);
   void fitPages();
   void centreOnScreen();
   void showPage(int page);
@@ -147,7 +148,10 @@ void SettingsFrame::setUp(HWND frame) {
   SetWindowTextW(frame, fromCp1252(text(kCaptionText, "#0Wavenel#")).c_str());
   centreOnScreen();
   SetDlgItemTextW(frame, kLinkButton, fromCp1252(text(kLinkText, "Get updates and help on our web site")).c_str());
-  showPage(firstPage(requested_, [this](int p) { return pages_.contains(p) && pages_[p].window; }));
+  showPage(firstPage(requested_, [this](int p) {
+    auto entry = pages_.find(p);
+    return entry != pages_.end() && entry->second.window != nullptr;
+  }));
   if (flags_) flags_->selectFolder(settings().selectedFolder);
 }
 
@@ -162,17 +166,25 @@ void SettingsFrame::buildPages() {
     entry.tab = static_cast<int>(SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(pages_.size() - 1),
                                               reinterpret_cast<LPARAM>(&item)));
     if (!hasTemplate(row.templateId)) continue;  // its tab shows nothing
-    if (row.page == kOptionsPage) options_ = static_cast<OptionsPage*>((entry.handler = std::make_unique<OptionsPage>(owner_, modes_)).get());
-    if (row.page == kFlagsPage) flags_ = static_cast<FlagsPage*>((entry.handler = std::make_unique<FlagsPage>(fileDialogChooser(frame_))).get());
-    if (row.page == kHelpPage) entry.handler = std::make_unique<HelpPage>();
-    if (row.page == kAboutPage) entry.handler = std::make_unique<AboutPage>([this] { openSite(); });
+    entry.handler = makePage(row.page);
     entry.handler->look = &look_;
     entry.window = CreateDialogParamW(instance, MAKEINTRESOURCEW(row.templateId), frame_, pageProcedure,
                                       reinterpret_cast<LPARAM>(entry.handler.get()));
     // Each page is found by its template's number among the frame's children.
     if (entry.window) SetWindowLongPtrW(entry.window, GWLP_ID, row.templateId);
-    else if (row.page == kOptionsPage) options_ = nullptr;
-    else if (row.page == kFlagsPage) flags_ = nullptr;
+  }
+  // OK reads the sliders of the pages that were built.
+  auto built = [this](int page) { return pages_[page].window ? pages_[page].handler.get() : nullptr; };
+  options_ = static_cast<OptionsPage*>(built(kOptionsPage));
+  flags_ = static_cast<FlagsPage*>(built(kFlagsPage));
+}
+
+std::unique_ptr<DialogPage> SettingsFrame::makePage(int page) {
+  switch (page) {
+    case kOptionsPage: return std::make_unique<OptionsPage>(owner_, modes_);
+    case kFlagsPage: return std::make_unique<FlagsPage>(fileDialogChooser(frame_));
+    case kHelpPage: return std::make_unique<HelpPage>();
+    default: return std::make_unique<AboutPage>([this] { openSite(); });
   }
 }
 

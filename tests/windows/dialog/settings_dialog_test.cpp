@@ -117,6 +117,10 @@ class SettingsDialogTest : public ::testing::Test {
 void changeWindNameAndSet(HWND frame) {
   chooseTab(frame, 0);
   click(dialogControl(frame, kOptionsTemplate, kFirstWind + 1));
+  // Each run of radio buttons is a choice of its own.
+  HWND options = GetDlgItem(frame, kOptionsTemplate);
+  for (int id : {kFirstWind + 1, kFirstCamera, kDepth16Button})
+    EXPECT_EQ(IsDlgButtonChecked(options, id), static_cast<UINT>(BST_CHECKED)) << "button " << id;
   click(dialogControl(frame, kOptionsTemplate, kFlagName));
   chooseTab(frame, 1);
   selectListItem(dialogControl(frame, kFlagsTemplate, kFlagList), 4);
