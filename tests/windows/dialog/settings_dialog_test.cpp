@@ -156,6 +156,23 @@ TEST_F(SettingsDialogTest, CancelLeavesTheRegistryAndTheSettingsAsTheyWere) {
   EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
+// "My Photos" shows the photo list with Add and Remove in place of the
+// flags, and is the chosen folder from then on; "All" brings the flags back.
+TEST_F(SettingsDialogTest, MyPhotosShowsThePhotoListInPlaceOfTheFlags) {
+  runDriven(kFlagsPage, [](HWND frame) {
+    HWND folders = dialogControl(frame, kFlagsTemplate, kFolderList);
+    auto shown = [frame](int id) { return IsWindowVisible(dialogControl(frame, kFlagsTemplate, id)) != FALSE; };
+    selectListItem(folders, 1);
+    EXPECT_EQ(settings().selectedFolder, 1);
+    EXPECT_FALSE(shown(kFlagList));
+    for (int id : {kPhotoList, kAddPhotos, kRemovePhoto}) EXPECT_TRUE(shown(id)) << "control " << id;
+    selectListItem(folders, 0);
+    EXPECT_TRUE(shown(kFlagList));
+    for (int id : {kPhotoList, kAddPhotos, kRemovePhoto}) EXPECT_FALSE(shown(id)) << "control " << id;
+    EXPECT_EQ(ListView_GetItemCount(dialogControl(frame, kFlagsTemplate, kFlagList)), kFlags);
+  });
+}
+
 // Screen points on the Flags page: the middle of a set entry, the set
 // list's empty space below its entries, and the information pane.
 POINT setEntryPoint(HWND frame, int row) {
