@@ -25,15 +25,15 @@ namespace {
 
 // The program's folder becomes the working directory, so the archive is
 // opened by the program's bare file name.
+// The names are UTF-8, whatever the system's own encoding of paths.
 void enterProgramFolder(StartUpState& s) {
   std::error_code ec;
-  s.startFolder = fs::current_path(ec).string();
+  s.startFolder = utf8FromPath(fs::current_path(ec));
   fs::path path = programPath();
-  s.programPath = path.string();
-  s.programFolder = path.parent_path().string();
-  if (!s.programFolder.empty()) fs::current_path(s.programFolder, ec);
-  s.programFolder = fs::current_path(ec).string();
-  s.programFileName = path.filename().string();
+  s.programPath = utf8FromPath(path);
+  if (!path.parent_path().empty()) fs::current_path(path.parent_path(), ec);
+  s.programFolder = utf8FromPath(fs::current_path(ec));
+  s.programFileName = utf8FromPath(path.filename());
 }
 
 #ifndef WAVENEL_INSTALLED_ARCHIVE
@@ -46,7 +46,8 @@ void enterProgramFolder(StartUpState& s) {
 void loadArchiveOrInstalledCopy(const StartUpState& s) {
   loadArchive(s.programFileName);
   if (!archiveFiles().entries().empty()) return;
-  const std::string installed = (fs::path(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal().string();
+  const std::string installed =
+      utf8FromPath((pathFromUtf8(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal());
   loadArchive(installed);
   if (archiveFiles().entries().empty())
     std::fprintf(stderr, "wavenel: no flag archive in %s nor in %s: there are no flags to fly\n",
@@ -100,7 +101,8 @@ StartUpState& startUpState() {
 
 int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) {
   initTexts();
-  CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  CommandLine line = parts.longOptions ? parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"))
+                                       : parseCommandLine(joinCommandLine(argv));
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
   // Only the snapshot draws off screen; everything else shows on a display.
