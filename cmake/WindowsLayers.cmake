@@ -45,6 +45,8 @@ target_link_libraries(wavenel_platform_win32 PUBLIC wavenel_platform)
 # The render device's GL code, the same sources as on Linux, drawing with
 # the GL 3.3 core header generated from the Khronos registry.
 wavenel_subsystem(wavenel_platform_gl platform/gl DEPS wavenel_platform wavenel_platform_win32_gl)
+# What links the GL code gets the Win32 window side of it.
+target_link_libraries(wavenel_platform_gl PUBLIC wavenel_platform_win32_window)
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
 wavenel_subsystem(wavenel_library library DEPS wavenel_platform)

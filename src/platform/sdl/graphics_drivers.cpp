@@ -2,60 +2,10 @@
 
 #include <SDL.h>
 
-#include <algorithm>
+#include "platform/graphics_devices.h"
 
 namespace wavenel {
 namespace {
-
-Guid driverGuid(int display) {
-  Guid g{{0x57, 0x4e, 0x44, 0x52, 0x56}};
-  g.bytes[15] = std::uint8_t(display);
-  return g;
-}
-
-DeviceDescription describe(const RendererInfo& info) {
-  DeviceDescription d;
-  d.flags = 0x7FF;
-  d.colorModel = D3DCOLOR_RGB;
-  d.renderBitDepth = DDBD_16 | DDBD_24 | DDBD_32;
-  d.zBufferBitDepth = DDBD_16 | DDBD_24 | DDBD_32;
-  d.textureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
-                    D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD;
-  // The shader blends two stages.
-  const auto stages = std::uint16_t(std::clamp(info.maxTextureUnits, 0, 2));
-  d.maxTextureBlendStages = stages;
-  d.maxSimultaneousTextures = stages;
-  d.maxTextureWidth = d.maxTextureHeight = std::uint32_t(info.maxTextureSize);
-  return d;
-}
-
-GraphicsDeviceInfo makeDevice(const RendererInfo& info) {
-  GraphicsDeviceInfo device;
-  device.renderer = info.kind;
-  switch (info.kind) {
-    case RendererKind::Default:
-      device.guid = kHardwareDeviceGuid;
-      device.name = "OpenGL hardware renderer";
-      device.hardware = describe(info);
-      break;
-    case RendererKind::Rgb:
-      device.guid = kRgbDeviceGuid;
-      device.name = "RGB software rasterizer";
-      break;
-    case RendererKind::Reference:
-      device.guid = kRefDeviceGuid;
-      device.name = "Reference rasterizer";
-      break;
-  }
-  device.emulation = describe(info);
-  return device;
-}
-
-// The default driver is a device of its own only when it is hardware;
-// otherwise it is one of the two software rasterizers again.
-bool listed(const RendererInfo& info) {
-  return info.available && (info.kind != RendererKind::Default || info.hardware);
-}
 
 std::vector<DisplayModeInfo> displayModes(int display) {
   std::vector<DisplayModeInfo> modes;
@@ -105,7 +55,7 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
   const int displays = SDL_GetNumVideoDisplays();
   for (int i = 0; i < displays; ++i) {
     GraphicsDriverInfo driver;
-    if (i > 0) driver.guid = driverGuid(i);
+    if (i > 0) driver.guid = displayDriverGuid(i);
     const char* name = SDL_GetDisplayName(i);
     driver.description = name ? name : "Display";
     driver.name = i == 0 ? "display" : "display" + std::to_string(i + 1);
@@ -115,7 +65,7 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
     driver.monitor = std::uintptr_t(i + 1);
     driver.displayIndex = i;
     for (const RendererInfo& info : renderers) {
-      if (listed(info)) driver.devices.push_back(makeDevice(info));
+      if (rendererListed(info)) driver.devices.push_back(makeGraphicsDevice(info));
     }
     driver.modes = modesOrDesktop(i);
     driver.desktop = desktopOf(i);
@@ -126,8 +76,8 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
 
 std::optional<GraphicsDeviceInfo> findGraphicsDevice(const Guid& device) {
   for (const RendererInfo& info : probeRenderers()) {
-    if (!listed(info)) continue;
-    GraphicsDeviceInfo d = makeDevice(info);
+    if (!rendererListed(info)) continue;
+    GraphicsDeviceInfo d = makeGraphicsDevice(info);
     if (d.guid == device) return d;
   }
   return std::nullopt;
@@ -137,7 +87,7 @@ int displayIndexOf(const Guid* driver) {
   if (!initVideo()) return -1;
   if (!driver) return 0;
   for (int i = 1; i < SDL_GetNumVideoDisplays(); ++i) {
-    if (driverGuid(i) == *driver) return i;
+    if (displayDriverGuid(i) == *driver) return i;
   }
   return -1;
 }

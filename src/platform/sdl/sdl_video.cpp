@@ -113,13 +113,6 @@ void allowScreenBlanking(bool allow) {
   else SDL_DisableScreenSaver();
 }
 
-bool isSoftwareRendererName(const std::string& renderer) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"}) {
-    if (renderer.find(name) != std::string::npos) return true;
-  }
-  return false;
-}
-
 const std::vector<RendererInfo>& probeRenderers() {
   static std::vector<RendererInfo> renderers;
   static bool probed = false;
