@@ -41,3 +41,21 @@ endforeach()
 set_property(TARGET wavenel APPEND PROPERTY LINK_DEPENDS ${WAVENEL_HOST_ARCHIVE})
 add_custom_command(TARGET wavenel POST_BUILD
   COMMAND ${WAVENEL_HOST_FLAGPACK} append $<TARGET_FILE:wavenel> ${WAVENEL_HOST_ARCHIVE} VERBATIM)
+
+# The zip users download: the program without its debugging sections
+# (stripping drops what follows the program's image, so the archive is
+# appended again after it), and a short read-me.
+set(zip_dir ${PROJECT_BINARY_DIR}/zip)
+set(windows_zip ${PROJECT_BINARY_DIR}/Wavenel-${PROJECT_VERSION}-win64.zip)
+set(VERSION ${PROJECT_VERSION})
+configure_file(${PROJECT_SOURCE_DIR}/desktop/windows/Read-me.txt ${zip_dir}/Read-me.txt @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT ${windows_zip}
+  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/Wavenel.scr $<TARGET_FILE:wavenel>
+  COMMAND ${WAVENEL_HOST_FLAGPACK} append ${zip_dir}/Wavenel.scr ${WAVENEL_HOST_ARCHIVE}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${windows_zip}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${windows_zip} --format=zip Wavenel.scr Read-me.txt
+  WORKING_DIRECTORY ${zip_dir}
+  DEPENDS wavenel ${zip_dir}/Read-me.txt ${WAVENEL_HOST_ARCHIVE}
+  COMMENT "Packing Wavenel-${PROJECT_VERSION}-win64.zip"
+  VERBATIM)
+add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
