@@ -41,6 +41,10 @@ target_include_directories(wavenel_program_resources PUBLIC ${PROJECT_SOURCE_DIR
 wavenel_subsystem(wavenel_platform platform DEPS wavenel_program_resources Threads::Threads)
 target_link_libraries(wavenel_platform PUBLIC wavenel_platform_win32)
 target_link_libraries(wavenel_platform_win32 PUBLIC wavenel_platform)
+# The texture pixel formats' DXT blocks: libsquish has no MinGW build; the
+# coding is our own.
+target_sources(wavenel_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/dxt/block_decoding.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/dxt/block_encoding.cpp ${PROJECT_SOURCE_DIR}/src/platform/dxt/own_codec.cpp)
 
 # The render device's GL code, the same sources as on Linux, drawing with
 # the GL 3.3 core header generated from the Khronos registry.
@@ -90,6 +94,10 @@ set(suites ${PROJECT_SOURCE_DIR}/tests)
 # The pictures of the assets are read with libpng.
 wavenel_windows_suite(windows_suite_platform ${suites}/platform
   EXCLUDE registry_store_test.cpp termination_request_test.cpp assets_test.cpp
+  DEPS wavenel_platform)
+
+# Our own DXT coding; its comparison with libsquish is Linux's.
+wavenel_windows_suite(windows_suite_dxt ${suites}/platform/dxt EXCLUDE squish_comparison_test.cpp
   DEPS wavenel_platform)
 
 # The small language module of the lookup-order tests, as a DLL.

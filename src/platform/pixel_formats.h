@@ -41,7 +41,7 @@ std::size_t formatPitch(FormatKind kind, std::uint32_t width);
 // Bytes of a whole level.
 std::size_t formatLevelSize(FormatKind kind, std::uint32_t width, std::uint32_t height);
 
-// Decodes a level into tightly packed RGBA bytes (DXT through libsquish).
+// Decodes a level into tightly packed RGBA bytes.
 std::vector<std::uint8_t> decodeToRgba(FormatKind kind, const std::uint8_t* source, std::size_t pitch,
                                        std::uint32_t width, std::uint32_t height);
 // Encodes RGBA bytes into an uncompressed level; false for compressed kinds.

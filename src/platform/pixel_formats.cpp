@@ -1,9 +1,9 @@
 #include "platform/pixel_formats.h"
 
-#include <squish.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/dxt_codec.h"
 
 namespace wavenel {
 namespace {
@@ -32,17 +32,6 @@ PixelFormat zFormat(std::uint32_t depth, std::uint32_t mask) {
   f.bitCount = depth;
   f.redMask = mask;  // the z mask sits in the first mask slot
   return f;
-}
-
-int squishFlags(FormatKind kind) {
-  switch (kind) {
-    case FormatKind::Dxt1:
-      return squish::kDxt1;
-    case FormatKind::Dxt3:
-      return squish::kDxt3;
-    default:
-      return squish::kDxt5;
-  }
 }
 
 std::size_t blockBytes(FormatKind kind) { return kind == FormatKind::Dxt1 ? 8 : 16; }
@@ -137,7 +126,7 @@ void mirrorCompressed(FormatKind kind, const std::uint8_t* src, std::uint8_t* ds
     std::vector<std::uint8_t> flipped(rgba.size());
     for (std::uint32_t y = 0; y < height; ++y)
       std::memcpy(&flipped[y * width * 4], &rgba[(height - 1 - y) * width * 4], width * 4);
-    squish::CompressImage(flipped.data(), int(width), int(height), dst, squishFlags(kind));
+    compressDxtLevel(kind, flipped.data(), width, height, dst);
     return;
   }
   const std::size_t bytes = blockBytes(kind);
@@ -247,7 +236,7 @@ std::vector<std::uint8_t> decodeToRgba(FormatKind kind, const std::uint8_t* sour
                                        std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
   if (isCompressed(kind)) {
-    squish::DecompressImage(rgba.data(), int(width), int(height), source, squishFlags(kind));
+    decompressDxtLevel(kind, source, width, height, rgba.data());
     return rgba;
   }
   const std::size_t bpp = formatPitch(kind, 1);
