@@ -3,10 +3,11 @@
 
 Wine turns the Win32 window into an X window: this finds it by its title
 on $DISPLAY, captures the screen with xwd and checks the pixels where the
-window is: the triangle in the middle, the clear colour near a corner. The
-capture is left at --capture for a look.
+window is: the triangle in the middle, the clear colour near a corner (or
+the colours given). The capture is left at --capture for a look.
 
   window_on_display.py --run WINE_RUN STATE_DIR --probe PROBE.exe --capture out.xwd --title TITLE
+      [--filter TESTS] [--middle R,G,B] [--corner R,G,B]
 """
 
 import argparse
@@ -63,6 +64,13 @@ def read_xwd(path):
     return width, height, pixel
 
 
+def colour(text):
+    values = tuple(int(v) for v in text.split(","))
+    if len(values) != 3:
+        raise argparse.ArgumentTypeError(f"{text}: not R,G,B")
+    return values
+
+
 def near(actual, expected):
     return all(abs(a - e) <= TOLERANCE for a, e in zip(actual, expected))
 
@@ -73,12 +81,15 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--capture", required=True)
     parser.add_argument("--title", required=True, help="the probe window's title")
+    parser.add_argument("--filter", default="GlWindow.*", help="the probe's tests that draw the window")
+    parser.add_argument("--middle", type=colour, default=TRIANGLE, help="R,G,B in the window's middle")
+    parser.add_argument("--corner", type=colour, default=CLEAR, help="R,G,B near its corner")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("window_on_display: no DISPLAY (run under xvfb-run)")
 
     environment = dict(os.environ, WAVENEL_PROBE_HOLD_MS="5000")
-    probe = subprocess.Popen([*args.run, args.probe, "--gtest_filter=GlWindow.*"], env=environment,
+    probe = subprocess.Popen([*args.run, args.probe, "--gtest_filter=" + args.filter], env=environment,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     failures = []
     try:
@@ -91,8 +102,8 @@ def main():
                 subprocess.run(["xwd", "-root", "-silent"], stdout=capture, check=True)
             x, y, width, height = geometry
             _, _, pixel = read_xwd(args.capture)
-            checks = [("the middle", x + width // 2, y + height // 2, TRIANGLE),
-                      ("a corner", x + 3, y + 3, CLEAR)]
+            checks = [("the middle", x + width // 2, y + height // 2, args.middle),
+                      ("a corner", x + 3, y + 3, args.corner)]
             for where, px, py, expected in checks:
                 actual = pixel(px, py)
                 if not near(actual, expected):

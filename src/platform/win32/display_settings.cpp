@@ -52,8 +52,10 @@ DisplayModeInfo modeOf(const DEVMODEW& mode) {
   return DisplayModeInfo{mode.dmPelsWidth, mode.dmPelsHeight, mode.dmBitsPerPel, refresh};
 }
 
+// An empty name would be taken as the display of the calling thread.
 std::vector<DisplayModeInfo> modesOf(const std::wstring& device) {
   std::vector<DisplayModeInfo> modes;
+  if (device.empty()) return modes;
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
   for (DWORD i = 0; EnumDisplaySettingsW(device.c_str(), i, &mode); ++i) {
@@ -71,12 +73,13 @@ std::vector<DisplayModeInfo> modesOf(const std::wstring& device) {
 std::optional<DEVMODEW> settingsOf(const std::wstring& device, DWORD which) {
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
-  if (!EnumDisplaySettingsW(device.c_str(), which, &mode) || mode.dmPelsWidth == 0) return std::nullopt;
+  if (device.empty() || !EnumDisplaySettingsW(device.c_str(), which, &mode) || mode.dmPelsWidth == 0) return std::nullopt;
   return mode;
 }
 
 std::optional<DEVMODEW> findMode(const std::wstring& device, const DisplayModeInfo& wanted) {
   std::optional<DEVMODEW> found;
+  if (device.empty()) return found;
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
   for (DWORD i = 0; EnumDisplaySettingsW(device.c_str(), i, &mode); ++i) {

@@ -44,6 +44,13 @@ void loadWglCommands() {
   loadCommands(wgl::commandNames, wgl::commandTable, wgl::versionCommandCount, currentContextCommand);
 }
 
+bool wglCommandLoaded(std::string_view name) {
+  for (std::size_t i = 0; i < wgl::commandNames.size(); ++i) {
+    if (name == wgl::commandNames[i]) return wgl::commandTable[i] != nullptr;
+  }
+  return false;
+}
+
 }  // namespace wavenel::win32
 
 namespace wavenel {

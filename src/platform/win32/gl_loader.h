@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gl/gl_api.h"
@@ -35,5 +36,7 @@ std::vector<std::string> loadGlCommands();
 // Loads the WGL extension commands, with a context current (any one, such
 // as a first plain context made to create the real one). Each may be null.
 void loadWglCommands();
+// Whether the WGL command of that name was found by the last load.
+bool wglCommandLoaded(std::string_view name);
 
 }  // namespace wavenel::win32

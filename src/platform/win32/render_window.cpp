@@ -17,6 +17,14 @@ constexpr DWORD kPopupStyle = WS_POPUP;
 constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS;
 constexpr WORD kIconResource = 100;
 
+// The window rectangle Windows gives a window of that style around a
+// client area: the real frame, whatever its size.
+RECT realOuter(const Rect& client, DWORD style, DWORD exStyle) {
+  RECT r{client.left, client.top, client.right, client.bottom};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  return r;
+}
+
 NativeWindow* nativeOf(HWND window) { return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 // The class's procedure, below the event pump's while the pump has the
@@ -38,6 +46,16 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_CLOSE:
       return 0;
+    case WM_GETMINMAXINFO: {
+      // Any client area down to a pixel: the system's smallest window
+      // (wide enough for its caption buttons) would break the insets'
+      // promise for the small windows a placement may ask for.
+      const RECT smallest = realOuter(Rect{0, 0, 1, 1}, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                                      static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize = POINT{smallest.right - smallest.left, smallest.bottom - smallest.top};
+      return 0;
+    }
     default:
       break;
   }
@@ -66,14 +84,6 @@ bool registerWindowClass() {
 HWND parentWindow(std::uint64_t id) { return win32::windowOfId(static_cast<std::uint32_t>(id)); }
 
 DWORD ownStyle(bool popup) { return popup ? kPopupStyle : kFramedStyle; }
-
-// The window rectangle Windows gives a window of that style around a
-// client area: the real frame, whatever its size.
-RECT realOuter(const Rect& client, DWORD style, DWORD exStyle) {
-  RECT r{client.left, client.top, client.right, client.bottom};
-  AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  return r;
-}
 
 // The client area an outer rectangle promises: the fixed insets' inside.
 Rect clientOf(const Rect& outer, bool popup) {
@@ -170,10 +180,12 @@ void RenderWindow::applyIcon() {
 bool RenderWindow::embedInto(std::uint64_t parent) {
   if (!valid() || !parent || !IsWindow(parentWindow(parent))) return false;
   const std::uint64_t previous = parent_;
+  const WindowStyle previousStyle = style_;
   parent_ = parent;
   style_ = WindowStyle{true};
   if (!reparent()) {
     parent_ = previous;
+    style_ = previousStyle;
     return false;
   }
   return true;
@@ -185,10 +197,14 @@ bool RenderWindow::reparent() {
   const HWND parent = parentWindow(parent_);
   const HWND window = handle_->window;
   if (!IsWindow(parent)) return false;
-  const LONG_PTR visibleBit = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
-  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(kChildStyle) | visibleBit);
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE), exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(kChildStyle) | (style & WS_VISIBLE));
   SetWindowLongPtrW(window, GWL_EXSTYLE, 0);
-  if (!SetParent(window, parent)) return false;
+  if (!SetParent(window, parent)) {
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+    SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle);
+    return false;
+  }
   RECT client{};
   GetClientRect(parent, &client);
   SetWindowPos(window, nullptr, 0, 0, std::max(1L, client.right), std::max(1L, client.bottom),

@@ -90,7 +90,7 @@ bool setPixelFormat(NativeWindow& window) {
 }
 
 bool hasWglExtension(HDC dc, const char* name) {
-  if (!wgl::commandTable[1]) return false;  // wglGetExtensionsStringARB
+  if (!win32::wglCommandLoaded("wglGetExtensionsStringARB")) return false;
   const char* list = wglGetExtensionsStringARB(dc);
   if (!list) return false;
   const std::size_t length = std::strlen(name);
@@ -109,7 +109,7 @@ HGLRC createCoreContext(HDC dc) {
     if (!plain.get() || !wglMakeCurrent(dc, plain.get())) return nullptr;
     win32::loadWglCommands();
   }
-  if (!wgl::commandTable[0]) return nullptr;
+  if (!win32::wglCommandLoaded("wglCreateContextAttribsARB")) return nullptr;
   const int attributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
                             WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
   return wglCreateContextAttribsARB(dc, nullptr, attributes);
@@ -141,7 +141,8 @@ std::unique_ptr<GlContext> createContext(RenderWindow& window) {
   if (!context.get() || !wglMakeCurrent(handle->dc, context.get()) || !win32::loadGlCommands().empty())
     return nullptr;
   // No wait for the display's refresh: the shell paces frames itself.
-  if (wgl::commandTable[2] && hasWglExtension(handle->dc, "WGL_EXT_swap_control")) wglSwapIntervalEXT(0);
+  if (win32::wglCommandLoaded("wglSwapIntervalEXT") && hasWglExtension(handle->dc, "WGL_EXT_swap_control"))
+    wglSwapIntervalEXT(0);
   return std::make_unique<WglContext>(std::move(handle), context.release());
 }
 
