@@ -37,6 +37,7 @@ inline constexpr int kPhotoList = 1146, kAddPhotos = 1147, kRemovePhoto = 1148;
 inline constexpr int kHelpKeyList = 1108;
 inline constexpr int kVersionButton = 1082, kProgramIconButton = 1115;
 inline constexpr int kBuildLabel = 1076, kNoticeLabel = 1143, kCreditsText = 1150;
+inline constexpr int kPlatformLabel = 1149;  // the system the program runs on
 
 // Texts of the string table.
 inline constexpr std::uint32_t kCaptionText = 358, kSiteAddressText = 374, kDefaultResolutionText = 396,

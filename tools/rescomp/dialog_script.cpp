@@ -1,6 +1,7 @@
 #include "dialog_script.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -24,8 +25,14 @@ struct Widget {
   std::optional<std::uint32_t> id;
   std::string text;
   bool ownerDrawn = false;
+  bool rightAligned = false;  // a label's text against its right edge
+  bool iconView = false;      // a list showing icons rather than lines
   int depth = 0;
   int row = -1;  // the horizontal layout the widget sits in, or -1
+  // Where the template places it (the "dialogRect" property): x, y,
+  // width, height in dialog units, relative to its page; -1 when unset.
+  std::array<int, 4> rect{-1, -1, -1, -1};
+  bool placed() const { return rect[2] >= 0 && rect[3] >= 0; }
 };
 
 struct ControlKind {
@@ -35,7 +42,10 @@ struct ControlKind {
 };
 
 // Window styles, as numbers: the script includes no headers.
-constexpr std::uint32_t kTabStop = 0x00010000, kVScroll = 0x00200000, kBorder = 0x00800000;
+constexpr std::uint32_t kTabStop = 0x00010000, kGroup = 0x00020000, kVScroll = 0x00200000, kBorder = 0x00800000;
+constexpr std::uint32_t kRightText = 0x2;  // SS_RIGHT
+// An icon list: LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE.
+constexpr ControlKind kIconList = {"SysListView32", kTabStop | kBorder | 0x10C, 48};
 
 // Qt widget classes and the Win32 controls that take their place.
 const std::map<std::string, ControlKind> kControls = {
@@ -99,8 +109,11 @@ std::vector<Widget> readWidgets(const std::string& form, const std::string& wher
     }
     const bool widgetProperty = name == "property" && !elements.empty() && elements.back() == "widget";
     if (name == "widget") {
-      widgets.push_back({attribute(tag, "class"), std::nullopt, {}, false, static_cast<int>(openWidgets.size()),
-                         layouts.empty() ? -1 : layouts.back()});
+      Widget w;
+      w.cls = attribute(tag, "class");
+      w.depth = static_cast<int>(openWidgets.size());
+      w.row = layouts.empty() ? -1 : layouts.back();
+      widgets.push_back(w);
       openWidgets.push_back(widgets.size() - 1);
     } else if (name == "layout" && !selfClosing) {
       layouts.push_back(attribute(tag, "class") == "QHBoxLayout" ? serial++ : -1);
@@ -112,6 +125,12 @@ std::vector<Widget> readWidgets(const std::string& form, const std::string& wher
       if (property == "controlId" && name == "number") w.id = static_cast<std::uint32_t>(std::stoul(text));
       if ((property == "text" || property == "title") && name == "string") w.text = decode(text);
       if (property == "ownerDrawn" && name == "bool") w.ownerDrawn = text == "true";
+      if (property == "alignment" && name == "set") w.rightAligned = text.find("AlignRight") != std::string::npos;
+      if (property == "viewMode" && name == "enum") w.iconView = text.find("IconMode") != std::string::npos;
+    } else if (!openWidgets.empty() && property == "dialogRect" && elements.size() >= 3 && elements.back() == "rect") {
+      static const char* const kFields[] = {"x", "y", "width", "height"};
+      for (int k = 0; k < 4; ++k)
+        if (name == kFields[k]) widgets[openWidgets.back()].rect[static_cast<std::size_t>(k)] = std::stoi(text);
     }
     if (!selfClosing) elements.push_back(name);
   }
@@ -132,6 +151,54 @@ std::string rcString(const std::string& text) {
   return out + "\"";
 }
 
+namespace {
+
+// WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT for the
+// frame, WS_CHILD | DS_CONTROL | DS_SETFONT for a page.
+constexpr std::uint32_t kFrameStyle = 0x80C800C0u, kPageStyle = 0x40000440u;
+
+std::string header(std::uint32_t id, bool frame, int cx, int cy) {
+  std::string out = std::to_string(id) + " DIALOGEX 0, 0, " + std::to_string(cx) + ", " + std::to_string(cy) + "\n";
+  out += "STYLE " + std::to_string(frame ? kFrameStyle : kPageStyle) + "\n";
+  if (frame) out += "CAPTION \"\"\n";
+  return out + "FONT 8, \"MS Sans Serif\"\nBEGIN\n";
+}
+
+// A form that places its controls: each where its dialogRect says, the
+// template as large as the form's own. Every radio button that follows
+// another starts no group, so each run of them is one choice; every other
+// control starts one.
+std::string placedScript(const std::vector<Widget>& widgets, std::uint32_t id, bool frame, const std::string& where) {
+  const Widget& root = widgets.front();
+  std::string controls;
+  bool afterRadio = false;
+  for (std::size_t i = 1; i < widgets.size(); ++i) {
+    const Widget& w = widgets[i];
+    auto found = kControls.find(w.cls);
+    if (found == kControls.end()) {
+      if (w.id) fail(where + ": control " + std::to_string(*w.id) + " is a " + w.cls + ", which has no Win32 control");
+      continue;  // a plain container
+    }
+    if (!w.placed()) {
+      if (w.id || !w.text.empty()) fail(where + ": a " + w.cls + " has no dialogRect");
+      continue;
+    }
+    const ControlKind& kind = w.iconView ? kIconList : found->second;
+    std::uint32_t style = w.ownerDrawn ? (kTabStop | kOwnerDraw) : kind.style;
+    if (w.rightAligned && w.cls == "QLabel") style |= kRightText;
+    const bool radio = !w.ownerDrawn && w.cls == "QRadioButton";
+    if (!(radio && afterRadio)) style |= kGroup;
+    afterRadio = radio;
+    controls += "  CONTROL " + rcString(w.text) + ", " + (w.id ? std::to_string(*w.id) : std::string("-1")) + ", " +
+                rcString(kind.windowClass) + ", " + std::to_string(style);
+    for (int v : w.rect) controls += ", " + std::to_string(v);
+    controls += "\n";
+  }
+  return header(id, frame, root.rect[2], root.rect[3]) + controls + "END\n";
+}
+
+}  // namespace
+
 std::string dialogScript(const std::string& form, std::uint32_t id, const std::string& where) {
   std::vector<Widget> widgets = readWidgets(form, where);
   if (widgets.empty()) fail(where + ": no widget");
@@ -140,6 +207,7 @@ std::string dialogScript(const std::string& form, std::uint32_t id, const std::s
   // The frame is the form that holds the pages' tab control.
   bool frame = false;
   for (const Widget& w : widgets) frame = frame || w.cls == "QTabWidget";
+  if (root.placed()) return placedScript(widgets, id, frame, where);
 
   // The controls top to bottom, each on its own row, indented by its
   // nesting; the forms' layouts are Qt's, the ids and texts are what the
@@ -201,12 +269,7 @@ std::string dialogScript(const std::string& form, std::uint32_t id, const std::s
   // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, or
   // WS_CHILD | DS_CONTROL | DS_SETFONT.
   const int cx = frame ? kFrameWidth : width, cy = frame ? kFrameHeight : y + kMargin - kGap;
-  const std::uint32_t style = frame ? 0x80C800C0u : 0x40000440u;
-  std::string out = std::to_string(id) + " DIALOGEX 0, 0, " + std::to_string(cx) + ", " + std::to_string(cy) + "\n";
-  out += "STYLE " + std::to_string(style) + "\n";
-  if (frame) out += "CAPTION \"\"\n";
-  out += "FONT 8, \"MS Sans Serif\"\nBEGIN\n" + controls + "END\n";
-  return out;
+  return header(id, frame, cx, cy) + controls + "END\n";
 }
 
 }  // namespace rescomp

@@ -1,0 +1,126 @@
+#include "config_win32/dialog_page.h"
+
+#include "dialog/dialog_ids.h"
+
+namespace wavenel::win32dialog {
+namespace {
+
+HFONT arial(int pixels, int weight) {
+  return CreateFontW(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Arial");
+}
+
+HICON icon(int id) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, 0));
+}
+
+void drawIconCentred(HDC dc, const RECT& box, HICON picture) {
+  if (!picture) return;
+  DrawIconEx(dc, (box.left + box.right - 32) / 2, (box.top + box.bottom - 32) / 2, picture, 32, 32, 0, nullptr, DI_NORMAL);
+}
+
+}  // namespace
+
+DialogLook::DialogLook()
+    : linkFont_(arial(14, FW_BOLD)),
+      controlFont_(arial(12, FW_BOLD)),
+      programIcon_(icon(kProgramIcon)),
+      insertIcon_(icon(kInsertIcon)),
+      removeIcon_(icon(kRemoveIcon)) {}
+
+DialogLook::~DialogLook() {
+  for (HFONT font : {linkFont_, controlFont_})
+    if (font) DeleteObject(font);
+  for (HICON picture : {programIcon_, insertIcon_, removeIcon_})
+    if (picture) DestroyIcon(picture);
+}
+
+void DialogLook::drawButton(const DRAWITEMSTRUCT& item) const {
+  HDC dc = item.hDC;
+  RECT box = item.rcItem;
+  const bool pressed = item.itemState & ODS_SELECTED, focused = item.itemState & ODS_FOCUS;
+  if (item.itemAction == ODA_FOCUS) {  // only the focus changed
+    RECT inner = box;
+    InflateRect(&inner, -3, -3);
+    DrawFocusRect(dc, &inner);
+    return;
+  }
+  FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+  const int id = static_cast<int>(item.CtlID);
+  if (id == kProgramIconButton) {  // the icon only, no edge
+    drawIconCentred(dc, box, programIcon_);
+    return;
+  }
+  DrawEdge(dc, &box, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  if (id == kInsertButton || id == kRemoveButton) {
+    drawIconCentred(dc, box, id == kInsertButton ? insertIcon_ : removeIcon_);
+  } else {
+    wchar_t text[256] = {};
+    GetWindowTextW(item.hwndItem, text, 256);
+    HGDIOBJ old = SelectObject(dc, id == kLinkButton ? linkFont_ : controlFont_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(item.hwndItem) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    RECT textBox = box;
+    if (pressed) OffsetRect(&textBox, 1, 1);
+    DrawTextW(dc, text, -1, &textBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, old);
+  }
+  if (focused) {
+    RECT inner = box;
+    InflateRect(&inner, -3, -3);
+    DrawFocusRect(dc, &inner);
+  }
+}
+
+bool isUserInput(UINT message, LPARAM lParam) {
+  if (message == WM_SETCURSOR) {
+    const UINT mouse = HIWORD(lParam);
+    return mouse == WM_MOUSEMOVE || mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN;
+  }
+  return message == WM_COMMAND || message == WM_NOTIFY || message == WM_HSCROLL || message == WM_VSCROLL ||
+         message == WM_MOUSEWHEEL;
+}
+
+INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* page = reinterpret_cast<DialogPage*>(lParam);
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
+    page->window_ = window;
+    page->setUp(window);
+    return FALSE;  // the frame sets the focus
+  }
+  auto* page = reinterpret_cast<DialogPage*>(GetWindowLongPtrW(window, DWLP_USER));
+  if (!page) return FALSE;
+  if (isUserInput(message, lParam) && page->onInput) page->onInput();
+  switch (message) {
+    case WM_COMMAND:
+      return page->command(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (!page->notify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
+    case WM_HSCROLL:
+      if (lParam) page->scrolled(reinterpret_cast<HWND>(lParam));
+      return TRUE;
+    case WM_CTLCOLORSTATIC: {
+      // The read-only panes keep a white page to read from.
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      if (id != kInformationPane && id != kCreditsText) return FALSE;
+      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+      return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+    }
+    case WM_DRAWITEM:
+      if (page->look) page->look->drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    default: {
+      LRESULT result = 0;
+      if (!page->message(message, wParam, lParam, result)) return FALSE;
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
+  }
+}
+
+}  // namespace wavenel::win32dialog

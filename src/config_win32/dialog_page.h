@@ -1,0 +1,61 @@
+#pragma once
+// What the frame and its pages share: the look (fonts and icons of the
+// owner-drawn buttons), and each page as a handler of its own dialog's
+// messages, reached through the one page dialog procedure.
+
+#include <windows.h>
+
+#include <functional>
+
+namespace wavenel::win32dialog {
+
+// Arial fonts and the icons 100, 102 and 103, made when the dialog opens
+// and released when it closes.
+class DialogLook {
+ public:
+  DialogLook();
+  ~DialogLook();
+  DialogLook(const DialogLook&) = delete;
+  DialogLook& operator=(const DialogLook&) = delete;
+
+  // Link buttons (604), the arrow buttons (1112, 1113), the program icon
+  // (1115) and the version (1082): edge, text or icon, focus rectangle.
+  void drawButton(const DRAWITEMSTRUCT& item) const;
+
+ private:
+  HFONT linkFont_;     // Arial, 14 pixels, bold
+  HFONT controlFont_;  // Arial, 12 pixels, bold
+  HICON programIcon_, insertIcon_, removeIcon_;
+};
+
+class DialogPage {
+ public:
+  virtual ~DialogPage() = default;
+  // WM_INITDIALOG of the page's window.
+  virtual void setUp(HWND page) = 0;
+  // WM_COMMAND from a control of the page; true when handled.
+  virtual bool command(int /*id*/, int /*code*/) { return false; }
+  // WM_NOTIFY from a control of the page; true when handled (result set).
+  virtual bool notify(const NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
+  // WM_HSCROLL from a slider of the page.
+  virtual void scrolled(HWND /*slider*/) {}
+  // Any other message of the page's window; true when handled (result set).
+  virtual bool message(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& /*result*/) { return false; }
+
+  HWND window() const { return window_; }
+  // Runs on every input the page gets (the frame's wait for input).
+  std::function<void()> onInput;
+  const DialogLook* look = nullptr;
+
+ private:
+  friend INT_PTR CALLBACK pageProcedure(HWND, UINT, WPARAM, LPARAM);
+  HWND window_ = nullptr;
+};
+
+// The dialog procedure of every page; the creation parameter is its DialogPage.
+INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A mouse message (WM_SETCURSOR's) or a key that counts as input.
+bool isUserInput(UINT message, LPARAM lParam);
+
+}  // namespace wavenel::win32dialog

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Shows each page of the Win32 configuration dialog under Wine and captures it.
+
+The dialog test program shows the pages one after another ("page N
+shown" on its output) and waits for a line on its input before the next;
+meanwhile this finds the dialog's X window by its title, captures the
+screen with xwd (left at CAPTURE_DIR/page-N.xwd, and .png when ImageMagick's
+convert is there, for a look) and checks that the window's area holds a
+drawn dialog rather than one flat colour.
+
+  dialog_on_display.py --run WINE_RUN STATE_DIR --program TESTS.exe --capture-dir DIR --title TITLE
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from window_on_display import find_window, read_xwd
+
+PAGES = 4
+MIN_COLOURS = 6  # a drawn page: face, text, edges, lists, icons
+
+
+def colours_in(pixel, x, y, width, height):
+    seen = set()
+    for py in range(y, y + height, 3):
+        for px in range(x, x + width, 3):
+            seen.add(pixel(px, py))
+    return len(seen)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--run", nargs=2, required=True, metavar=("WINE_RUN", "STATE_DIR"))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--capture-dir", required=True)
+    parser.add_argument("--title", required=True, help="the dialog's caption")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("dialog_on_display: no DISPLAY (run under xvfb-run)")
+    os.makedirs(args.capture_dir, exist_ok=True)
+
+    environment = dict(os.environ, WAVENEL_DIALOG_HANDSHAKE="1")
+    program = subprocess.Popen([*args.run, args.program, "--gtest_filter=*EachPageShownForACapture"],
+                               env=environment, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+    failures, output, shown = [], [], 0
+    try:
+        for line in program.stdout:
+            output.append(line)
+            if not line.startswith("page ") or "shown" not in line:
+                continue
+            page = int(line.split()[1])
+            geometry = find_window(args.title, time.monotonic() + 30)
+            if geometry is None:
+                failures.append(f'page {page}: no X window "{args.title}"')
+            else:
+                time.sleep(0.5)  # painted
+                capture = os.path.join(args.capture_dir, f"page-{page}.xwd")
+                with open(capture, "wb") as out:
+                    subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True)
+                if shutil.which("convert"):
+                    subprocess.run(["convert", f"xwd:{capture}", capture[:-4] + ".png"], check=False)
+                x, y, width, height = geometry
+                _, _, pixel = read_xwd(capture)
+                found = colours_in(pixel, x, y, width, height)
+                if found < MIN_COLOURS:
+                    failures.append(f"page {page}: the window shows {found} colours only")
+                shown += 1
+            program.stdin.write("\n")
+            program.stdin.flush()
+    finally:
+        program.stdin.close()
+        program.wait(timeout=120)
+    print("".join(output))
+    if shown != PAGES:
+        failures.append(f"{shown} pages shown, not {PAGES}")
+    if program.returncode != 0:
+        failures.append(f"the program ended with {program.returncode}")
+    for failure in failures:
+        print("dialog_on_display: " + failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
