@@ -12,13 +12,14 @@ wavenel_subsystem(wavenel_scene scene DEPS wavenel_shell wavenel_flag wavenel_di
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/src/dialog ${PROJECT_BINARY_DIR}/src/dialog)
 
-# The program, Wavenel.scr: the Linux program's parts without its Qt
-# dialog and its off-screen snapshot, with an entry point of its own
-# (src/app/windows_*.cpp), a GUI program (no console window), its icon,
-# dialog templates and other resources compiled with windres.
+# The program, Wavenel.scr: the Linux program's parts with the Win32
+# dialog (cmake/WindowsDialog.cmake) in place of the Qt one and without the
+# off-screen snapshot, an entry point of its own (src/app/windows_*.cpp),
+# a GUI program (no console window), its icon, dialog templates and other
+# resources compiled with windres.
 file(GLOB windows_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/windows_*.cpp)
-add_executable(wavenel WIN32 ${windows_app_sources})
-target_link_libraries(wavenel PRIVATE wavenel_scene wavenel_dialog)
+add_executable(wavenel WIN32 ${windows_app_sources} ${PROJECT_SOURCE_DIR}/src/app/main_dialog.cpp)
+target_link_libraries(wavenel PRIVATE wavenel_scene wavenel_config_win32)
 # The entry point is wmain: the arguments as UTF-16.
 target_compile_options(wavenel PRIVATE -municode)
 target_link_options(wavenel PRIVATE -municode)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "dialog/dialog_entry.h"
 #include "platform/paths.h"
 #include "scene/flag_saver_app.h"
 #include "shell/preview.h"
@@ -29,6 +30,7 @@ int wmain(int argc, wchar_t** argv) {
   };
   parts.runPreview = runPreview;
   parts.runDialog = runConfigurationDialog;
+  registerDialogClass();
   installDialogRunner();
   parts.createCloths = createCloths;
   parts.destroyCloths = destroyCloths;

@@ -12,6 +12,8 @@ CASE is one of
   preview       "/p N" draws the preview picture (--picture) into a window
                 of another program (--host, tests/windows/saver/preview_host)
                 and ends with 0 once that window goes;
+  config        "/c" shows the dialog; OK saves every setting in the
+                registry (read back with reg query), Cancel saves none;
   zip           the zip (--zip) holds the program, ending with the flag
                 archive (--archive), and its read-me; the program from it
                 starts full screen.
@@ -371,7 +373,62 @@ def case_zip(args, wine, checks):
     full_screen_run(wine, os.path.join(unpacked, "Wavenel.scr"), checks, "zip")
 
 
-CASES = {"full-screen": case_full_screen, "second-start": case_second_start, "preview": case_preview,
+# Every value a save writes, as the settings table names them.
+SETTING_NAMES = {"Screen", "ScreenBitMode", "NoCompressedTextures", "Blankspace", "FlagInfoMode", "SwitchDelay",
+                 "Windmode", "RandomizeFlags", "Viewmode", "MouseExit", "OnTop", "DisableSleep", "Limit60",
+                 "MSecPerFrame", "SelectedFolder", "FlagSet"}
+# Stored before the dialog opens: Hurricane, 42 s between flags.
+SEEDED = {"Windmode": "03", "SwitchDelay": "2A000000"}
+# How the dialog is left, and what the key holds after: OK saves every
+# value, the seeded ones as they were loaded; Cancel writes nothing.
+CONFIG_ROWS = [
+    ("ok", "Return", dict(SEEDED, MouseExit="01", Limit60="01", MSecPerFrame="10000000"), SETTING_NAMES),
+    ("cancel", "Escape", SEEDED, set(SEEDED)),
+]
+
+
+def query_settings(wine):
+    """The settings key's values as `reg query` lists them: name -> (type, data)."""
+    log = os.path.join(wine.out, "reg-query.log")
+    wine.reg("query", SETTINGS_KEY)
+    os.replace(os.path.join(wine.out, "reg.log"), log)
+    values = {}
+    with open(log) as listing:
+        for line in listing:
+            parts = line.split()
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                values[parts[0]] = (parts[1], parts[2].upper())
+    return values
+
+
+def case_config(args, wine, checks):
+    for name, key, expected, names in CONFIG_ROWS:
+        wine.default_settings()
+        for value, data in SEEDED.items():
+            wine.reg("add", SETTINGS_KEY, "/v", value, "/t", "REG_BINARY", "/d", data, "/f")
+        dialog = wine.start(args.scr, "/c", log=f"config-{name}.log")
+        try:
+            geometry = find_window(TITLE, time.monotonic() + 60)
+            if not checks.expect(geometry is not None, f"config {name}: no dialog appeared"):
+                continue
+            time.sleep(1.0)  # painted
+            capture(os.path.join(args.out, f"config-{name}"))
+            press_key(saver_window_id() or "", key)
+            checks.ends(dialog, 0, f"config {name}")
+        finally:
+            if dialog.poll() is None:
+                dialog.kill()
+        values = query_settings(wine)
+        print(f"config {name}: the key holds {len(values)} values")
+        checks.expect(set(values) == names, f"config {name}: the key holds {sorted(values)}, not {sorted(names)}")
+        for value, (kind, _) in values.items():
+            checks.expect(kind == "REG_BINARY", f"config {name}: {value} is {kind}, not REG_BINARY")
+        for value, data in expected.items():
+            got = values.get(value, ("", "missing"))[1]
+            checks.expect(got == data, f"config {name}: {value} is {got}, not {data}")
+
+
+CASES = {"config": case_config, "full-screen": case_full_screen, "second-start": case_second_start, "preview": case_preview,
          "zip": case_zip}
 
 
