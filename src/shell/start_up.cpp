@@ -11,6 +11,7 @@
 #include "library/texts.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
+#include "platform/screen_saver_running.h"
 #include "platform/foreground_window.h"
 #include "platform/video.h"
 #include "shell/password.h"
@@ -70,6 +71,8 @@ int saverRun(const CommandLine& line, const ProgramParts& parts, std::optional<I
   std::unique_ptr<ShellHost> host = parts.makeHost(line);
   if (!host) return 0;
   std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
+  // Withdrawn on every way out, also when the window cannot be made.
+  ScreenSaverAnnouncement announcement(startUpState().announce);
   host->attach(app.get());
   if (line.fps) app->setStatistics(true);
   if (line.wireframe) app->setWireframe(1);

@@ -5,8 +5,8 @@ judged from what the screen shows.
   saver_runs.py CASE --wine-run WINE_RUN --state DIR --scr Wavenel.scr --out DIR [...]
 
 CASE is one of
-  full-screen   "/s" covers the screen with a lit scene that waves, and a
-                key ends it with exit code 1;
+  full-screen   "/s" (and "/t") covers the screen with a lit scene that
+                waves, and a key ends it with exit code 1;
   second-start  a second "/s" while one runs brings the first up and ends
                 with 0; the first keeps drawing until its key;
   preview       "/p N" draws the preview picture (--picture) into a window
@@ -258,9 +258,9 @@ class Checks:
         self.expect(rc == code, f"{name}: exit code {rc}, not {code}")
 
 
-def full_screen_run(wine, scr, checks, name):
-    """Starts "/s", judges the screen and ends it with a key."""
-    saver = wine.start(scr, "/s", log=name + ".log")
+def full_screen_run(wine, scr, checks, name, switch="/s"):
+    """Starts a full-screen run, judges the screen and ends it with a key."""
+    saver = wine.start(scr, switch, log=name + ".log")
     try:
         if not checks.expect(find_window(TITLE, time.monotonic() + 60) is not None,
                              f'{name}: no window "{TITLE}" appeared'):
@@ -282,9 +282,14 @@ def full_screen_run(wine, scr, checks, name):
             saver.kill()
 
 
+# The saver run, and the test run (the same, not announced to the system).
+FULL_SCREEN_SWITCHES = [("full-screen", "/s"), ("test-run", "/t")]
+
+
 def case_full_screen(args, wine, checks):
-    wine.default_settings()
-    full_screen_run(wine, args.scr, checks, "full-screen")
+    for name, switch in FULL_SCREEN_SWITCHES:
+        wine.default_settings()
+        full_screen_run(wine, args.scr, checks, name, switch)
 
 
 def case_second_start(args, wine, checks):
