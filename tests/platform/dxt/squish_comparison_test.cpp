@@ -105,7 +105,7 @@ test::CodingError errorOf(FormatKind kind, const test::RgbaPicture& picture, boo
 // (its cluster fit, weighting green above red above blue); ours is a line
 // fit refined by least squares and single steps. Ours may leave at most 5%
 // more colour error (root mean square) than libsquish on each picture:
-// measured, at most 2.2% more (the gradient) and less on the flag, where
+// measured, at most 2.4% more (the gradient) and less on the flag, where
 // libsquish's weighting costs plain error; a fit without the single steps
 // is 5.2% above on the gradient, so the bound holds the refinement to its
 // work. Alpha comes from the same palettes by the same rules: as little.
