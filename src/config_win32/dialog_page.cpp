@@ -1,5 +1,7 @@
 #include "config_win32/dialog_page.h"
 
+#include <initializer_list>
+
 #include "dialog/dialog_ids.h"
 
 namespace wavenel::win32dialog {
@@ -72,15 +74,6 @@ void DialogLook::drawButton(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-bool isUserInput(UINT message, LPARAM lParam) {
-  if (message == WM_SETCURSOR) {
-    const UINT mouse = HIWORD(lParam);
-    return mouse == WM_MOUSEMOVE || mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN;
-  }
-  return message == WM_COMMAND || message == WM_NOTIFY || message == WM_HSCROLL || message == WM_VSCROLL ||
-         message == WM_MOUSEWHEEL;
-}
-
 INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* page = reinterpret_cast<DialogPage*>(lParam);
@@ -91,7 +84,6 @@ INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
   }
   auto* page = reinterpret_cast<DialogPage*>(GetWindowLongPtrW(window, DWLP_USER));
   if (!page) return FALSE;
-  if (isUserInput(message, lParam) && page->onInput) page->onInput();
   switch (message) {
     case WM_COMMAND:
       return page->command(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;

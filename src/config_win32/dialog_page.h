@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <functional>
-
 namespace wavenel::win32dialog {
 
 // Arial fonts and the icons 100, 102 and 103, made when the dialog opens
@@ -43,8 +41,6 @@ class DialogPage {
   virtual bool message(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& /*result*/) { return false; }
 
   HWND window() const { return window_; }
-  // Runs on every input the page gets (the frame's wait for input).
-  std::function<void()> onInput;
   const DialogLook* look = nullptr;
 
  private:
@@ -54,8 +50,5 @@ class DialogPage {
 
 // The dialog procedure of every page; the creation parameter is its DialogPage.
 INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// A mouse message (WM_SETCURSOR's) or a key that counts as input.
-bool isUserInput(UINT message, LPARAM lParam);
 
 }  // namespace wavenel::win32dialog

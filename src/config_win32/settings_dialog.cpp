@@ -46,6 +46,51 @@ void moveBy(HWND window, HWND parent, int dx, int dy) {
   SetWindowPos(window, nullptr, box.left + dx, box.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Every key and mouse message this thread takes from its queue, for the
+// dialog and any window it opened (the file chooser), while the frame is
+// open: the wait for input counts from the last one. Painting and the
+// controls' notifications are no input.
+class InputWatch {
+ public:
+  explicit InputWatch(DialogFrame& frame) {
+    watched() = &frame;
+    GetCursorPos(&pointer());
+    hook_ = SetWindowsHookExW(WH_GETMESSAGE, seen, nullptr, GetCurrentThreadId());
+  }
+  ~InputWatch() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    watched() = nullptr;
+  }
+  InputWatch(const InputWatch&) = delete;
+  InputWatch& operator=(const InputWatch&) = delete;
+
+ private:
+  static DialogFrame*& watched() {
+    thread_local DialogFrame* frame = nullptr;
+    return frame;
+  }
+  static POINT& pointer() {
+    thread_local POINT at{};
+    return at;
+  }
+  // The system also reports a move when a window appears under a mouse
+  // that stands still: only a move to another place is input.
+  static bool stillPointer(const MSG& message) {
+    const bool moved = message.pt.x != pointer().x || message.pt.y != pointer().y;
+    pointer() = message.pt;
+    return (message.message == WM_MOUSEMOVE || message.message == WM_NCMOUSEMOVE) && !moved;
+  }
+  static LRESULT CALLBACK seen(int code, WPARAM wParam, LPARAM lParam) {
+    const auto& message = *reinterpret_cast<const MSG*>(lParam);
+    const bool input = (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
+                       (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) ||
+                       (message.message >= WM_NCMOUSEMOVE && message.message <= WM_NCXBUTTONDBLCLK);
+    if (code == HC_ACTION && input && watched() && !stillPointer(message)) watched()->input();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook_ = nullptr;
+};
+
 class SettingsFrame {
  public:
   SettingsFrame(DialogOwner* owner, int page, DisplayModeTable* modes)
@@ -61,6 +106,7 @@ class SettingsFrame {
     int tab = -1;
   };
   void buildPages();
+  std::unique_ptr<DialogPage> makePage(int page);
   void fitPages();
   void centreOnScreen();
   void showPage(int page);
@@ -72,6 +118,7 @@ class SettingsFrame {
   int requested_;
   DisplayModeTable* modes_;
   DialogFrame frameState_;
+  InputWatch inputWatch_{frameState_};
   DialogLook look_;
   HWND frame_ = nullptr;
   HWND tabs_ = nullptr;
@@ -101,7 +148,10 @@ void SettingsFrame::setUp(HWND frame) {
   SetWindowTextW(frame, fromCp1252(text(kCaptionText, "#0Wavenel#")).c_str());
   centreOnScreen();
   SetDlgItemTextW(frame, kLinkButton, fromCp1252(text(kLinkText, "Get updates and help on our web site")).c_str());
-  showPage(firstPage(requested_, [this](int p) { return pages_.contains(p) && pages_[p].window; }));
+  showPage(firstPage(requested_, [this](int p) {
+    auto entry = pages_.find(p);
+    return entry != pages_.end() && entry->second.window != nullptr;
+  }));
   if (flags_) flags_->selectFolder(settings().selectedFolder);
 }
 
@@ -116,18 +166,25 @@ void SettingsFrame::buildPages() {
     entry.tab = static_cast<int>(SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(pages_.size() - 1),
                                               reinterpret_cast<LPARAM>(&item)));
     if (!hasTemplate(row.templateId)) continue;  // its tab shows nothing
-    if (row.page == kOptionsPage) options_ = static_cast<OptionsPage*>((entry.handler = std::make_unique<OptionsPage>(owner_, modes_)).get());
-    if (row.page == kFlagsPage) flags_ = static_cast<FlagsPage*>((entry.handler = std::make_unique<FlagsPage>(fileDialogChooser(frame_))).get());
-    if (row.page == kHelpPage) entry.handler = std::make_unique<HelpPage>();
-    if (row.page == kAboutPage) entry.handler = std::make_unique<AboutPage>([this] { openSite(); });
+    entry.handler = makePage(row.page);
     entry.handler->look = &look_;
-    entry.handler->onInput = [this] { frameState_.input(); };
     entry.window = CreateDialogParamW(instance, MAKEINTRESOURCEW(row.templateId), frame_, pageProcedure,
                                       reinterpret_cast<LPARAM>(entry.handler.get()));
     // Each page is found by its template's number among the frame's children.
     if (entry.window) SetWindowLongPtrW(entry.window, GWLP_ID, row.templateId);
-    else if (row.page == kOptionsPage) options_ = nullptr;
-    else if (row.page == kFlagsPage) flags_ = nullptr;
+  }
+  // OK reads the sliders of the pages that were built.
+  auto built = [this](int page) { return pages_[page].window ? pages_[page].handler.get() : nullptr; };
+  options_ = static_cast<OptionsPage*>(built(kOptionsPage));
+  flags_ = static_cast<FlagsPage*>(built(kFlagsPage));
+}
+
+std::unique_ptr<DialogPage> SettingsFrame::makePage(int page) {
+  switch (page) {
+    case kOptionsPage: return std::make_unique<OptionsPage>(owner_, modes_);
+    case kFlagsPage: return std::make_unique<FlagsPage>(fileDialogChooser(frame_));
+    case kHelpPage: return std::make_unique<HelpPage>();
+    default: return std::make_unique<AboutPage>([this] { openSite(); });
   }
 }
 
@@ -211,7 +268,6 @@ void SettingsFrame::openSite() {
 }
 
 INT_PTR SettingsFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (isUserInput(message, lParam)) frameState_.input();
   switch (message) {
     case WM_COMMAND:
       if (frameState_.closing()) return TRUE;

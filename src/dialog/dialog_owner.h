@@ -27,7 +27,7 @@ class DialogOwner {
   virtual void requestPlacement() = 0;
   // The maker's site was opened: the running saver ends itself.
   virtual void webSiteOpened() = 0;
-  // The native (X11) window the dialog stays above; 0 for none.
+  // The native window (an X11 window, a Win32 HWND) the dialog stays above; 0 for none.
   virtual std::uintptr_t nativeWindow() const = 0;
 };
 

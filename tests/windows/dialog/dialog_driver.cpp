@@ -30,7 +30,7 @@ HWND waitForFrame(DWORD thread) {
 
 }  // namespace
 
-int runDriven(int page, const std::function<void(HWND frame)>& script) {
+int runDriven(int page, const std::function<void(HWND frame)>& script, DialogOwner* owner) {
   const DWORD dialogThread = GetCurrentThreadId();
   std::thread driver([&] {
     HWND frame = waitForFrame(dialogThread);
@@ -42,7 +42,7 @@ int runDriven(int page, const std::function<void(HWND frame)>& script) {
     // A closing frame ignores this.
     PostMessageW(frame, WM_COMMAND, IDCANCEL, 0);
   });
-  const int result = runSettingsDialog(nullptr, page);
+  const int result = runSettingsDialog(owner, page);
   driver.join();
   return result;
 }

@@ -7,11 +7,13 @@
 
 #include <functional>
 
+#include "dialog/dialog_owner.h"
+
 namespace wavenel::test {
 
-// Runs the dialog on page (no owner) while script drives its frame; if
-// the script leaves it open, it is cancelled. The dialog's result.
-int runDriven(int page, const std::function<void(HWND frame)>& script);
+// Runs the dialog on page (owner may be null) while script drives its
+// frame; if the script leaves it open, it is cancelled. The dialog's result.
+int runDriven(int page, const std::function<void(HWND frame)>& script, DialogOwner* owner = nullptr);
 
 // A control of the frame (templateId 0) or of the page of templateId.
 HWND dialogControl(HWND frame, int templateId, int id);

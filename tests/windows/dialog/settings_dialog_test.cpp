@@ -26,6 +26,7 @@
 #include "photos/photo_folder.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
+#include "dialog/recording_owner.h"
 #include "windows/dialog/dialog_driver.h"
 #include "windows/support/private_current_user.h"
 
@@ -116,6 +117,10 @@ class SettingsDialogTest : public ::testing::Test {
 void changeWindNameAndSet(HWND frame) {
   chooseTab(frame, 0);
   click(dialogControl(frame, kOptionsTemplate, kFirstWind + 1));
+  // Each run of radio buttons is a choice of its own.
+  HWND options = GetDlgItem(frame, kOptionsTemplate);
+  for (int id : {kFirstWind + 1, kFirstCamera, kDepth16Button})
+    EXPECT_EQ(IsDlgButtonChecked(options, id), static_cast<UINT>(BST_CHECKED)) << "button " << id;
   click(dialogControl(frame, kOptionsTemplate, kFlagName));
   chooseTab(frame, 1);
   selectListItem(dialogControl(frame, kFlagsTemplate, kFlagList), 4);
@@ -149,6 +154,23 @@ TEST_F(SettingsDialogTest, CancelLeavesTheRegistryAndTheSettingsAsTheyWere) {
   EXPECT_EQ(settings().windMode, 0);
   EXPECT_EQ(settings().flagInfoMode, 1);
   EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// "My Photos" shows the photo list with Add and Remove in place of the
+// flags, and is the chosen folder from then on; "All" brings the flags back.
+TEST_F(SettingsDialogTest, MyPhotosShowsThePhotoListInPlaceOfTheFlags) {
+  runDriven(kFlagsPage, [](HWND frame) {
+    HWND folders = dialogControl(frame, kFlagsTemplate, kFolderList);
+    auto shown = [frame](int id) { return IsWindowVisible(dialogControl(frame, kFlagsTemplate, id)) != FALSE; };
+    selectListItem(folders, 1);
+    EXPECT_EQ(settings().selectedFolder, 1);
+    EXPECT_FALSE(shown(kFlagList));
+    for (int id : {kPhotoList, kAddPhotos, kRemovePhoto}) EXPECT_TRUE(shown(id)) << "control " << id;
+    selectListItem(folders, 0);
+    EXPECT_TRUE(shown(kFlagList));
+    for (int id : {kPhotoList, kAddPhotos, kRemovePhoto}) EXPECT_FALSE(shown(id)) << "control " << id;
+    EXPECT_EQ(ListView_GetItemCount(dialogControl(frame, kFlagsTemplate, kFlagList)), kFlags);
+  });
 }
 
 // Screen points on the Flags page: the middle of a set entry, the set
@@ -221,6 +243,39 @@ TEST_F(SettingsDialogTest, TheSetIsEditedByKeysAndDrags) {
       EXPECT_EQ(SendMessageW(dialogControl(frame, kFlagsTemplate, kSetList), LB_GETCOUNT, 0, 0),
                 static_cast<LRESULT>(c.set.size()));
     });
+  }
+}
+
+// The running saver's window as the dialog's owner.
+class SaverOwner : public RecordingOwner {
+ public:
+  SaverOwner() : window_(CreateWindowExW(0, L"STATIC", L"saver", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr)) {}
+  ~SaverOwner() override { DestroyWindow(window_); }
+  std::uintptr_t nativeWindow() const override { return reinterpret_cast<std::uintptr_t>(window_); }
+
+ private:
+  HWND window_;
+};
+
+// The dialog belongs to the saver's window and pauses the saver while it
+// is open; 121 one-second ticks without input cancel it (OK after them
+// comes too late), fewer do not. (The frame's own timer may add one tick
+// while the test sends its own: 119 stay clear of it.)
+TEST_F(SettingsDialogTest, ASaversDialogCancelsItselfAfter121SecondsWithoutInput) {
+  for (int ticks : {kAutoCancelTicks - 2, kAutoCancelTicks}) {
+    SCOPED_TRACE(std::to_string(ticks) + " ticks");
+    SaverOwner owner;
+    HWND ownerWindow = reinterpret_cast<HWND>(owner.nativeWindow());
+    ASSERT_NE(ownerWindow, nullptr);
+    const int result = runDriven(kOptionsPage, [&](HWND frame) {
+      EXPECT_EQ(GetWindow(frame, GW_OWNER), ownerWindow);
+      for (int tick = 0; tick < ticks; ++tick) SendMessageW(frame, WM_TIMER, 2, 0);
+      click(dialogControl(frame, 0, kOkButton));
+    }, &owner);
+    EXPECT_EQ(result, ticks < kAutoCancelTicks ? 1 : 0);
+    ASSERT_FALSE(owner.calls.empty());
+    EXPECT_EQ(owner.calls.front(), "pause");
+    EXPECT_EQ(owner.calls.back(), "resume");
   }
 }
 

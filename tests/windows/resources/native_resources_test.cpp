@@ -183,6 +183,8 @@ const ControlClassCase kControlClasses[] = {
     {kOptionsTemplate, kDepth16Button, L"Button", BS_AUTORADIOBUTTON},
     {kOptionsTemplate, kLimitRate, L"Button", BS_AUTOCHECKBOX},
     {kFlagsTemplate, kSetList, L"ListBox", -1},
+    {kFlagsTemplate, kFolderList, L"SysListView32", -1},
+    {kFlagsTemplate, kFlagList, L"SysListView32", -1},
     {kFlagsTemplate, kDelaySlider, L"msctls_trackbar32", -1},
     {kFlagsTemplate, kInformationPane, L"Edit", -1},
     {kHelpTemplate, kHelpKeyList, L"SysListView32", -1},
