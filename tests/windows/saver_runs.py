@@ -12,6 +12,8 @@ CASE is one of
   preview       "/p N" draws the preview picture (--picture) into a window
                 of another program (--host, tests/windows/saver/preview_host)
                 and ends with 0 once that window goes;
+  dialog-in-run Space in a full-screen run opens the dialog over it, Escape
+                cancels it, the run goes on and a key ends it;
   config        "/c" shows the dialog; OK saves every setting in the
                 registry (read back with reg query), Cancel saves none;
   zip           the zip (--zip) holds the program, ending with the flag
@@ -83,9 +85,10 @@ class Picture:
                       + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-def capture(path_stem):
-    """The whole X screen, kept as PATH_STEM.png."""
-    data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+def capture(path_stem, window=None):
+    """The whole X screen (or one X window's own picture), kept as PATH_STEM.png."""
+    target = ["-id", window] if window else ["-root"]
+    data = subprocess.run(["xwd", *target, "-silent"], capture_output=True, check=True).stdout
     fields = struct.unpack(">25I", data[:100])
     header_size, width, height = fields[0], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
@@ -217,13 +220,25 @@ def root_size():
     return int(sizes["Width"]), int(sizes["Height"])
 
 
-def saver_window_id():
-    """The X window id of the saver's window, or None."""
+def program_windows():
+    """The X window ids of the program's windows titled TITLE, with their sizes."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    windows = []
     for line in tree.splitlines():
         if f'"{TITLE}": ("wavenel.scr"' in line:
-            return line.split()[0]
-    return None
+            size = line.split(")")[-1].split()[0].split("+")[0]
+            windows.append((line.split()[0], tuple(int(v) for v in size.split("x"))))
+    return windows
+
+
+def saver_window_id():
+    """The X window id of the saver's window (the largest of the program's), or None."""
+    windows = program_windows()
+    return max(windows, key=lambda w: w[1][0] * w[1][1])[0] if windows else None
+
+
+def colours_in(picture):
+    return len({picture.rgb[i:i + 3] for i in range(0, len(picture.rgb), 9)})
 
 
 class Checks:
@@ -258,21 +273,26 @@ class Checks:
         self.expect(rc == code, f"{name}: exit code {rc}, not {code}")
 
 
+def covers_the_screen(checks, name):
+    """Whether the run's window came and covers the screen."""
+    if not checks.expect(find_window(TITLE, time.monotonic() + 60) is not None, f'{name}: no window "{TITLE}" appeared'):
+        return False
+    # The window is made at a small size first, then covers the screen.
+    screen = (0, 0, *root_size())
+    deadline = time.monotonic() + 15
+    geometry = find_window(TITLE, deadline)
+    while geometry != screen and time.monotonic() < deadline:
+        time.sleep(0.2)
+        geometry = find_window(TITLE, deadline)
+    return checks.expect(geometry == screen, f"{name}: the window is at {geometry}, not covering the screen {screen}")
+
+
 def full_screen_run(wine, scr, checks, name, switch="/s"):
     """Starts a full-screen run, judges the screen and ends it with a key."""
     saver = wine.start(scr, switch, log=name + ".log")
     try:
-        if not checks.expect(find_window(TITLE, time.monotonic() + 60) is not None,
-                             f'{name}: no window "{TITLE}" appeared'):
+        if not covers_the_screen(checks, name):
             return
-        # The window is made at a small size first, then covers the screen.
-        screen = (0, 0, *root_size())
-        deadline = time.monotonic() + 15
-        geometry = find_window(TITLE, deadline)
-        while geometry != screen and time.monotonic() < deadline:
-            time.sleep(0.2)
-            geometry = find_window(TITLE, deadline)
-        checks.expect(geometry == screen, f"{name}: the window is at {geometry}, not covering the screen {screen}")
         checks.lit_and_waving(name)
         # Any key that is no command ends a full-screen run.
         press_key(saver_window_id() or "", "x")
@@ -378,6 +398,45 @@ def case_zip(args, wine, checks):
     full_screen_run(wine, os.path.join(unpacked, "Wavenel.scr"), checks, "zip")
 
 
+def case_dialog_in_run(args, wine, checks):
+    """Space opens the Flags page over a full-screen run; Escape cancels it,
+    the run goes on and a key ends it."""
+    wine.default_settings()
+    saver = wine.start(args.scr, "/s", log="dialog-in-run.log")
+    try:
+        if not covers_the_screen(checks, "dialog-in-run"):
+            return
+        time.sleep(3)
+        window = saver_window_id()
+        press_key(window, "space")
+        deadline = time.monotonic() + 20
+        while len(program_windows()) < 2 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        dialogs = [w for w, _ in program_windows() if w != window]
+        if not checks.expect(len(dialogs) == 1, "Space opened no dialog over the run"):
+            return
+        time.sleep(1.5)  # painted
+        # The dialog's own X window: under Wine on a display without a
+        # compositing manager the screen shows black where a dialog covers
+        # a full-screen GL window, though the dialog's window holds it.
+        capture(os.path.join(args.out, "dialog-in-run-screen"))
+        drawn = colours_in(capture(os.path.join(args.out, "dialog-in-run-dialog"), dialogs[0]))
+        print(f"dialog-in-run: the dialog's window shows {drawn} colours")
+        checks.expect(drawn >= 6, f"the dialog's window shows {drawn} colours only: no drawn dialog")
+        press_key(dialogs[0], "Escape")
+        deadline = time.monotonic() + 10
+        while len(program_windows()) > 1 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        checks.expect(len(program_windows()) == 1, "Escape did not close the dialog")
+        checks.expect(saver.poll() is None, "the run ended with its dialog")
+        checks.lit_and_waving("dialog-in-run")
+        press_key(saver_window_id() or "", "x")
+        checks.ends(saver, 1, "dialog-in-run")
+    finally:
+        if saver.poll() is None:
+            saver.kill()
+
+
 # Every value a save writes, as the settings table names them.
 SETTING_NAMES = {"Screen", "ScreenBitMode", "NoCompressedTextures", "Blankspace", "FlagInfoMode", "SwitchDelay",
                  "Windmode", "RandomizeFlags", "Viewmode", "MouseExit", "OnTop", "DisableSleep", "Limit60",
@@ -433,7 +492,7 @@ def case_config(args, wine, checks):
             checks.expect(got == data, f"config {name}: {value} is {got}, not {data}")
 
 
-CASES = {"config": case_config, "full-screen": case_full_screen, "second-start": case_second_start, "preview": case_preview,
+CASES = {"config": case_config, "dialog-in-run": case_dialog_in_run, "full-screen": case_full_screen, "second-start": case_second_start, "preview": case_preview,
          "zip": case_zip}
 
 
