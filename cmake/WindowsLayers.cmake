@@ -161,3 +161,6 @@ target_include_directories(windows_suite_layers SYSTEM PRIVATE ${WAVENEL_STB_INC
 # The strips are checked through meshoptimizer's own unstripify; the
 # Windows strips have their test in tests/windows/layers.
 wavenel_windows_suite(windows_suite_flag ${suites}/flag EXCLUDE texture_tiles_test.cpp DEPS wavenel_flag)
+
+# The layers above, and the program.
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsProgram.cmake)

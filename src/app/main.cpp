@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/settings_dialog.h"
+#include "dialog/dialog_entry.h"
 #include "scene/flag_saver_app.h"
 #include "app/snapshot.h"
 #include "app/main_dialog.h"

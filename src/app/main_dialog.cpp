@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
-#include "config/settings_dialog.h"
+#include "dialog/dialog_entry.h"
+#include "dialog/dialog_ids.h"
 #include "display/display_devices.h"
 #include "platform/termination_request.h"
 #include "platform/video.h"

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "config/dialog_look.h"
+#include "dialog/dialog_entry.h"
 #include "dialog/dialog_ids.h"
 #include "dialog/dialog_owner.h"
 #include "dialog/dialog_session.h"
@@ -28,17 +29,12 @@ class AboutPage;
 class FlagsPage;
 class OptionsPage;
 
-// Once at start-up, before any dialog: the dialog keeps its own look
-// rather than the desktop's.
-void registerDialogClass();
+// registerDialogClass (dialog/dialog_entry.h) makes the dialog keep its
+// own look rather than the desktop's.
 // Makes the process's QApplication on first use (kept until the process ends).
 void ensureDialogApplication();
 
-// 1 when the user pressed OK, 0 when cancelled or when the language module
-// has no frame template. owner is null for configuration without a saver;
-// page is 1, 2, 4 or 5 (anything else opens 1). ownerWindow is the X window
-// the dialog belongs to when there is no saver owner (0 for none).
-int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr, std::uintptr_t ownerWindow = 0);
+// runSettingsDialog (dialog/dialog_entry.h): ownerWindow is an X window here.
 
 // The dialog itself; made by runSettingsDialog, or by a test.
 class SettingsDialog : public QDialog {

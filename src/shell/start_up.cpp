@@ -11,6 +11,7 @@
 #include "library/texts.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
+#include "platform/screen_saver_running.h"
 #include "platform/foreground_window.h"
 #include "platform/video.h"
 #include "shell/password.h"
@@ -25,15 +26,15 @@ namespace {
 
 // The program's folder becomes the working directory, so the archive is
 // opened by the program's bare file name.
+// The names are UTF-8, whatever the system's own encoding of paths.
 void enterProgramFolder(StartUpState& s) {
   std::error_code ec;
-  s.startFolder = fs::current_path(ec).string();
+  s.startFolder = utf8FromPath(fs::current_path(ec));
   fs::path path = programPath();
-  s.programPath = path.string();
-  s.programFolder = path.parent_path().string();
-  if (!s.programFolder.empty()) fs::current_path(s.programFolder, ec);
-  s.programFolder = fs::current_path(ec).string();
-  s.programFileName = path.filename().string();
+  s.programPath = utf8FromPath(path);
+  if (!path.parent_path().empty()) fs::current_path(path.parent_path(), ec);
+  s.programFolder = utf8FromPath(fs::current_path(ec));
+  s.programFileName = utf8FromPath(path.filename());
 }
 
 #ifndef WAVENEL_INSTALLED_ARCHIVE
@@ -46,7 +47,8 @@ void enterProgramFolder(StartUpState& s) {
 void loadArchiveOrInstalledCopy(const StartUpState& s) {
   loadArchive(s.programFileName);
   if (!archiveFiles().entries().empty()) return;
-  const std::string installed = (fs::path(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal().string();
+  const std::string installed =
+      utf8FromPath((pathFromUtf8(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal());
   loadArchive(installed);
   if (archiveFiles().entries().empty())
     std::fprintf(stderr, "wavenel: no flag archive in %s nor in %s: there are no flags to fly\n",
@@ -69,6 +71,8 @@ int saverRun(const CommandLine& line, const ProgramParts& parts, std::optional<I
   std::unique_ptr<ShellHost> host = parts.makeHost(line);
   if (!host) return 0;
   std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
+  // Withdrawn on every way out, also when the window cannot be made.
+  ScreenSaverAnnouncement announcement(startUpState().announce);
   host->attach(app.get());
   if (line.fps) app->setStatistics(true);
   if (line.wireframe) app->setWireframe(1);
@@ -100,7 +104,8 @@ StartUpState& startUpState() {
 
 int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) {
   initTexts();
-  CommandLine line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
+  CommandLine line = parts.longOptions ? parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"))
+                                       : parseCommandLine(joinCommandLine(argv));
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
   // Only the snapshot draws off screen; everything else shows on a display.

@@ -32,6 +32,9 @@ struct ProgramParts {
   // The two cloth objects that live for the whole process.
   std::function<void()> createCloths;
   std::function<void()> destroyCloths;
+  // Whether the long options are read beside the Windows switches (the
+  // Linux program); without them the line is the Windows one alone.
+  bool longOptions = true;
 };
 
 // Process-wide start-up state.

@@ -53,8 +53,13 @@ bool ForeignWindow::draw(const Bitmap* bitmap) {
   WindowDc dc(window);
   RECT client{};
   if (!dc.get() || !GetClientRect(window, &client)) return false;
+  // Black around the picture only: under Wine a fill of the whole client
+  // area of another program's window wins over the picture drawn after it.
+  const bool picture = bitmap && !bitmap->empty();
+  if (picture) ExcludeClipRect(dc.get(), 0, 0, bitmap->width(), bitmap->height());
   FillRect(dc.get(), &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  if (bitmap && !bitmap->empty()) {
+  SelectClipRgn(dc.get(), nullptr);
+  if (picture) {
     const BITMAPINFO info = describe(*bitmap);
     StretchDIBits(dc.get(), 0, 0, bitmap->width(), bitmap->height(), 0, 0, bitmap->width(), bitmap->height(),
                   bitmap->pixels().data(), &info, DIB_RGB_COLORS, SRCCOPY);

@@ -1,0 +1,21 @@
+#pragma once
+// The configuration dialog's entry points, which each toolkit's dialog
+// implements (config/ with Qt's widgets, config_win32/ with Win32
+// controls): the program calls them without knowing which it links.
+
+#include <cstdint>
+
+#include "dialog/dialog_owner.h"
+
+namespace wavenel {
+
+// Once at start-up, before any dialog.
+void registerDialogClass();
+
+// 1 when the user pressed OK, 0 when cancelled or when the language module
+// has no frame template. owner is null for configuration without a saver;
+// page is 1, 2, 4 or 5 (anything else opens 1). ownerWindow is the native
+// window the dialog belongs to when there is no saver owner (0 for none).
+int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr, std::uintptr_t ownerWindow = 0);
+
+}  // namespace wavenel

@@ -1,0 +1,106 @@
+// What the display-properties window is to a screen saver's preview: a
+// window of another program whose handle the saver gets as "/p N". This
+// makes a 152 x 112 window, starts the saver in it, keeps the window for a
+// while, then destroys it and waits for the saver to end with it.
+//   preview_host SAVER.scr HOLD_MS
+// With "-" for the saver it only shows the window for HOLD_MS: a window of
+// another Windows program over the saver's.
+// Prints "window N" once the saver is started, then the saver's exit;
+// exits 0 when the saver ran while the window was there and ended with 0
+// soon after it went. What the
+// window showed is judged from the X screen (saver_runs.py): under Wine a
+// program reads its window's pixels back from its own copy, which another
+// program's drawing does not reach.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 152, kHeight = 112;
+constexpr DWORD kEndMs = 5000;  // the saver polls its parent; it must end by then
+
+// The window keeps what was drawn into it: no background erase, and a
+// paint request only validates.
+LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void pump(DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(10);
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: preview_host SAVER.scr HOLD_MS\n");
+    return 2;
+  }
+  const DWORD hold = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"WavenelPreviewHost";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Wavenel preview host", WS_POPUP | WS_VISIBLE, 200,
+                                150, kWidth, kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (!window) {
+    std::fprintf(stderr, "preview_host: no window\n");
+    return 2;
+  }
+  pump(300);
+
+  if (std::wstring(argv[1]) == L"-") {
+    std::printf("window shown\n");
+    std::fflush(stdout);
+    pump(hold);
+    return 0;
+  }
+
+  const unsigned long long id = reinterpret_cast<std::uintptr_t>(window);
+  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" /p " + std::to_wstring(id);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION saver{};
+  if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &saver)) {
+    std::fprintf(stderr, "preview_host: could not start the saver (error %lu)\n", GetLastError());
+    return 2;
+  }
+  std::printf("window %llu\n", id);
+  std::fflush(stdout);
+  pump(hold);
+
+  // The preview lasts as long as its window, not less.
+  const bool ranWithTheWindow = WaitForSingleObject(saver.hProcess, 0) == WAIT_TIMEOUT;
+  if (!ranWithTheWindow) std::printf("saver ended while the window was still there\n");
+  DestroyWindow(window);
+  const DWORD destroyed = GetTickCount();
+  const bool ended = WaitForSingleObject(saver.hProcess, kEndMs) == WAIT_OBJECT_0;
+  DWORD exitCode = STILL_ACTIVE;
+  GetExitCodeProcess(saver.hProcess, &exitCode);
+  std::printf("saver %s, exit code %lu, %lu ms after the window went\n", ended ? "ended" : "still running", exitCode,
+              GetTickCount() - destroyed);
+  if (!ended) TerminateProcess(saver.hProcess, 3);
+  CloseHandle(saver.hThread);
+  CloseHandle(saver.hProcess);
+  return ranWithTheWindow && ended && exitCode == 0 ? 0 : 1;
+}

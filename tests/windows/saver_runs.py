@@ -1,0 +1,527 @@
+#!/usr/bin/env python3
+"""Wavenel.scr as a user meets it: run under Wine on the X display and
+judged from what the screen shows.
+
+  saver_runs.py CASE --wine-run WINE_RUN --state DIR --scr Wavenel.scr --out DIR [...]
+
+CASE is one of
+  full-screen   "/s" (and "/t") covers the screen with a lit scene that
+                waves, and a key ends it with exit code 1;
+  second-start  a second "/s" while one runs brings the first up and ends
+                with 0; the first keeps drawing until its key;
+  preview       "/p N" draws the preview picture (--picture) into a window
+                of another program (--host, tests/windows/saver/preview_host)
+                and ends with 0 once that window goes;
+  dialog-in-run Space in a full-screen run opens the dialog over it, Escape
+                cancels it, the run goes on and a key ends it;
+  config        "/c" shows the dialog; OK saves every setting in the
+                registry (read back with reg query), Cancel saves none;
+  zip           the zip (--zip) holds the program, ending with the flag
+                archive (--archive), and its read-me; the program from it
+                starts full screen.
+
+The runs use a Wine prefix of their own (--state), booted on first use, so
+the saver's settings key is one these tests made. Captures are left in
+--out as PNG files for a look.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zipfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_on_display import find_window  # noqa: E402
+
+TITLE = "Wavenel"
+COVER_TITLE = "Wavenel preview host"
+SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel"
+# As the Linux runs are judged: 6 s after the window the flag has faded in
+# (within 4 s), and a second later it has moved.
+LIT_AFTER_S, MOVE_AFTER_S = 6.0, 1.0
+LIT_MEAN = 60.0            # mean of the colour bytes, 0 to 255
+CHANGED_SHARE = 0.01       # share of pixels that moved by more than CHANGED_LEVELS
+CHANGED_LEVELS = 24
+END_S = 20.0               # a run ends this soon after its key
+
+
+class Picture:
+    """An RGB picture: width, height and rows of r, g, b bytes."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def mean(self):
+        return sum(self.rgb) / len(self.rgb) if self.rgb else 0.0
+
+    def changed_share(self, other):
+        if (other.width, other.height) != (self.width, self.height):
+            return 1.0
+        a, b = self.rgb, other.rgb
+        changed = 0
+        for i in range(0, len(a), 3):
+            if (abs(a[i] - b[i]) > CHANGED_LEVELS or abs(a[i + 1] - b[i + 1]) > CHANGED_LEVELS
+                    or abs(a[i + 2] - b[i + 2]) > CHANGED_LEVELS):
+                changed += 1
+        return changed / (len(a) // 3)
+
+    def crop(self, x, y, width, height):
+        rows = [self.rgb[((y + r) * self.width + x) * 3:((y + r) * self.width + x + width) * 3] for r in range(height)]
+        return Picture(width, height, b"".join(rows))
+
+    def write_png(self, path):
+        raw = b"".join(b"\0" + self.rgb[r * self.width * 3:(r + 1) * self.width * 3] for r in range(self.height))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                      + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def capture(path_stem, window=None):
+    """The whole X screen (or one X window's own picture), kept as PATH_STEM.png."""
+    target = ["-id", window] if window else ["-root"]
+    data = subprocess.run(["xwd", *target, "-silent"], capture_output=True, check=True).stdout
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask = fields[14]
+    colours = fields[19]
+    # xwd writes 32 or 24 bits a pixel (the latter while some Wine windows
+    # are up), blue first.
+    if bits_per_pixel not in (24, 32) or byte_order != 0 or red_mask != 0xFF0000:
+        sys.exit(f"saver_runs: a capture of {bits_per_pixel} bits per pixel, byte order {byte_order}, "
+                 f"red mask {red_mask:#x}; the display must be 24-bit TrueColor")
+    size = bits_per_pixel // 8
+    start = header_size + colours * 12
+    rows = []
+    for y in range(height):
+        row = data[start + y * bytes_per_line:start + y * bytes_per_line + width * size]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = row[2::size], row[1::size], row[0::size]
+        rows.append(bytes(rgb))
+    picture = Picture(width, height, b"".join(rows))
+    picture.write_png(path_stem + ".png")
+    return picture
+
+
+def read_png(path):
+    """An 8-bit PNG (grey, RGB, palette or RGBA; not interlaced) as a Picture."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat, palette = 8, b"", b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    if depth != 8 or interlace:
+        sys.exit(f"saver_runs: {path}: only 8-bit, non-interlaced PNG files")
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    previous = bytearray(stride)
+    out = bytearray()
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            up_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
+                row[i] = (row[i] + predictor) & 255
+        for x in range(width):
+            pixel = row[x * channels:(x + 1) * channels]
+            if colour_type == 3:
+                out += palette[pixel[0] * 3:pixel[0] * 3 + 3]
+            elif colour_type in (0, 4):
+                out += bytes([pixel[0]] * 3)
+            else:
+                out += pixel[:3]
+        previous = row
+    return Picture(width, height, bytes(out))
+
+
+class Wine:
+    """Windows programs through the Wine runner, in the tests' own prefix."""
+
+    def __init__(self, runner, state, out):
+        self.runner, self.state, self.out = runner, state, out
+        self.prefix = os.path.join(state, "prefix")
+        self.system32 = os.path.join(self.prefix, "drive_c", "windows", "system32")
+
+    def start(self, program, *arguments, log):
+        return subprocess.Popen([self.runner, self.state, program, *arguments], stdin=subprocess.DEVNULL,
+                                stdout=open(os.path.join(self.out, log), "w"), stderr=subprocess.STDOUT)
+
+    def run(self, program, *arguments, log, timeout=120):
+        process = self.start(program, *arguments, log=log)
+        return process.wait(timeout=timeout)
+
+    def reg(self, *arguments):
+        return self.run(os.path.join(self.system32, "reg.exe"), *arguments, log="reg.log")
+
+    def boot(self, harmless_program):
+        """Boots the prefix on first use (through the runner), and has
+        Wine's X driver leave windows unmanaged: there is no window manager,
+        and a managed window takes 2 s to go."""
+        if not os.path.exists(os.path.join(self.system32, "reg.exe")):
+            self.run(harmless_program, log="boot.log", timeout=300)
+        self.reg("add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f")
+
+    def default_settings(self):
+        """A run with the built-in settings: the settings key is removed."""
+        self.reg("delete", SETTINGS_KEY, "/f")
+
+    def stop_server(self):
+        # The prefix's wineserver outlives the programs for a while; it is
+        # this test's own, ended so that nothing of the run is left over.
+        wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+        subprocess.run([wineserver, "-k"], env=dict(os.environ, WINEPREFIX=self.prefix),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def windows_path(path):
+    """A Unix path as Windows programs under Wine see it (drive Z: is /)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def press_key(window_id, key):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window_id], capture_output=True, timeout=10)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "key", key], check=True, timeout=10)
+
+
+def root_size():
+    info = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+    sizes = dict(line.strip().split(": ", 1) for line in info.splitlines() if line.strip().startswith(("Width", "Height")))
+    return int(sizes["Width"]), int(sizes["Height"])
+
+
+def program_windows():
+    """The X window ids of the program's windows titled TITLE, with their sizes."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    windows = []
+    for line in tree.splitlines():
+        if f'"{TITLE}": ("wavenel.scr"' in line:
+            size = line.split(")")[-1].split()[0].split("+")[0]
+            windows.append((line.split()[0], tuple(int(v) for v in size.split("x"))))
+    return windows
+
+
+def saver_window_id():
+    """The X window id of the saver's window (the largest of the program's), or None."""
+    windows = program_windows()
+    return max(windows, key=lambda w: w[1][0] * w[1][1])[0] if windows else None
+
+
+def colours_in(picture):
+    return len({picture.rgb[i:i + 3] for i in range(0, len(picture.rgb), 9)})
+
+
+class Checks:
+    def __init__(self, out):
+        self.out, self.failures = out, []
+
+    def expect(self, condition, what):
+        if not condition:
+            self.failures.append(what)
+        return condition
+
+    def lit_and_waving(self, name):
+        """The screen twice, a second apart, 6 s after the window came."""
+        time.sleep(LIT_AFTER_S)
+        first = capture(os.path.join(self.out, name + "-first"))
+        time.sleep(MOVE_AFTER_S)
+        second = capture(os.path.join(self.out, name + "-second"))
+        mean, moved = first.mean(), first.changed_share(second)
+        print(f"{name}: mean brightness {mean:.1f}, {moved:.1%} of the pixels moved")
+        self.expect(mean > LIT_MEAN, f"{name}: a dark picture (mean brightness {mean:.1f})")
+        self.expect(moved > CHANGED_SHARE, f"{name}: the flag does not move ({moved:.2%} of the pixels changed)")
+        return first
+
+    def ends(self, process, code, name):
+        try:
+            rc = process.wait(timeout=END_S)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            self.failures.append(f"{name}: still running {END_S:.0f} s after it was told to end")
+            return
+        self.expect(rc == code, f"{name}: exit code {rc}, not {code}")
+
+
+def covers_the_screen(checks, name):
+    """Whether the run's window came and covers the screen."""
+    if not checks.expect(find_window(TITLE, time.monotonic() + 60) is not None, f'{name}: no window "{TITLE}" appeared'):
+        return False
+    # The window is made at a small size first, then covers the screen.
+    screen = (0, 0, *root_size())
+    deadline = time.monotonic() + 15
+    geometry = find_window(TITLE, deadline)
+    while geometry != screen and time.monotonic() < deadline:
+        time.sleep(0.2)
+        geometry = find_window(TITLE, deadline)
+    return checks.expect(geometry == screen, f"{name}: the window is at {geometry}, not covering the screen {screen}")
+
+
+def full_screen_run(wine, scr, checks, name, switch="/s"):
+    """Starts a full-screen run, judges the screen and ends it with a key."""
+    saver = wine.start(scr, switch, log=name + ".log")
+    try:
+        if not covers_the_screen(checks, name):
+            return
+        checks.lit_and_waving(name)
+        # Any key that is no command ends a full-screen run.
+        press_key(saver_window_id() or "", "x")
+        checks.ends(saver, 1, name)
+    finally:
+        if saver.poll() is None:
+            saver.kill()
+
+
+# The saver run, and the test run (the same, not announced to the system).
+FULL_SCREEN_SWITCHES = [("full-screen", "/s"), ("test-run", "/t")]
+
+
+def case_full_screen(args, wine, checks):
+    for name, switch in FULL_SCREEN_SWITCHES:
+        wine.default_settings()
+        full_screen_run(wine, args.scr, checks, name, switch)
+
+
+def case_second_start(args, wine, checks):
+    wine.default_settings()
+    first = wine.start(args.scr, "/s", log="second-start-first.log")
+    try:
+        if not checks.expect(find_window(TITLE, time.monotonic() + 60) is not None, "the first run shows no window"):
+            return
+        time.sleep(2)
+        window = saver_window_id()
+        # Another program's window over it (a Windows one: Wine restacks
+        # its windows only among its own), which the first run's window
+        # must come up over when the second start asks it to.
+        cover = wine.start(args.host, "-", "60000", log="second-start-cover.log")
+        try:
+            cover_geometry = find_window(COVER_TITLE, time.monotonic() + 30)
+            if not checks.expect(cover_geometry is not None, "the covering window did not appear"):
+                return
+            time.sleep(1.5)
+            cx, cy, cw, ch = cover_geometry
+            covered = capture(os.path.join(args.out, "second-start-covered")).crop(cx, cy, cw, ch)
+            started = time.monotonic()
+            rc = wine.run(args.scr, "/s", log="second-start-second.log", timeout=60)
+            print(f"second-start: the second start ended with {rc} after {time.monotonic() - started:.1f} s")
+            checks.expect(rc == 0, f"the second start ended with {rc}, not 0")
+            checks.expect(first.poll() is None, "the first run ended when the second started")
+            time.sleep(1.5)
+            shown = capture(os.path.join(args.out, "second-start-raised")).crop(cx, cy, cw, ch)
+        finally:
+            cover.kill()
+            cover.wait()
+        raised = covered.changed_share(shown)
+        print(f"second-start: {raised:.1%} of the covered place changed when the first came up")
+        checks.expect(raised > 0.5, "the first run's window did not come up over the window covering it")
+        checks.lit_and_waving("second-start")
+        press_key(window or "", "x")
+        checks.ends(first, 1, "the first run")
+    finally:
+        if first.poll() is None:
+            first.kill()
+
+
+def case_preview(args, wine, checks):
+    hold_ms = 6000
+    host_log = os.path.join(args.out, "preview-host.log")
+    host = wine.start(args.host, windows_path(args.scr), str(hold_ms), log="preview-host.log")
+    try:
+        geometry = find_window(COVER_TITLE, time.monotonic() + 60)
+        if not checks.expect(geometry is not None, "the preview host's window did not appear"):
+            return
+        time.sleep(3.5)
+        x, y, width, height = geometry
+        shown = capture(os.path.join(args.out, "preview")).crop(x, y, width, height)
+        expected = read_png(args.picture).crop(0, 0, min(width, 152), min(height, 112))
+        shown = shown.crop(0, 0, expected.width, expected.height)
+        differing = shown.changed_share(expected)
+        print(f"preview: {differing:.1%} of the {expected.width}x{expected.height} pixels differ from the picture")
+        checks.expect(differing < 0.02, f"the preview window does not show the picture ({differing:.1%} differ)")
+        rc = host.wait(timeout=60)
+        checks.expect(rc == 0, f"the preview host ended with {rc}: the saver did not end with 0 once the window went")
+    finally:
+        if host.poll() is None:
+            host.kill()
+        with open(host_log) as log:
+            print(log.read())
+
+
+def case_zip(args, wine, checks):
+    expected = {"Wavenel.scr", "Read-me.txt"}
+    with zipfile.ZipFile(args.zip) as archive:
+        names = set(archive.namelist())
+        checks.expect(names == expected, f"the zip holds {sorted(names)}, not {sorted(expected)}")
+        unpacked = os.path.join(args.out, "zip-unpacked")
+        shutil.rmtree(unpacked, ignore_errors=True)
+        archive.extractall(unpacked)
+    with open(os.path.join(unpacked, "Wavenel.scr"), "rb") as unzipped, open(args.archive, "rb") as archive:
+        program, flags = unzipped.read(), archive.read()
+    # The archive, then its start offset in the last 4 bytes.
+    start = struct.unpack("<I", program[-4:])[0]
+    checks.expect(program[start:-4] == flags, "the zip's Wavenel.scr does not end with the flag archive")
+    with open(os.path.join(unpacked, "Read-me.txt"), encoding="utf-8") as readme:
+        text = readme.read()
+    for needed in ("Install", "/s", "/c"):
+        checks.expect(needed in text, f'the read-me does not say "{needed}"')
+    wine.default_settings()
+    full_screen_run(wine, os.path.join(unpacked, "Wavenel.scr"), checks, "zip")
+
+
+def case_dialog_in_run(args, wine, checks):
+    """Space opens the Flags page over a full-screen run; Escape cancels it,
+    the run goes on and a key ends it."""
+    wine.default_settings()
+    saver = wine.start(args.scr, "/s", log="dialog-in-run.log")
+    try:
+        if not covers_the_screen(checks, "dialog-in-run"):
+            return
+        time.sleep(3)
+        window = saver_window_id()
+        press_key(window, "space")
+        deadline = time.monotonic() + 20
+        while len(program_windows()) < 2 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        dialogs = [w for w, _ in program_windows() if w != window]
+        if not checks.expect(len(dialogs) == 1, "Space opened no dialog over the run"):
+            return
+        time.sleep(1.5)  # painted
+        # The dialog's own X window: under Wine on a display without a
+        # compositing manager the screen shows black where a dialog covers
+        # a full-screen GL window, though the dialog's window holds it.
+        capture(os.path.join(args.out, "dialog-in-run-screen"))
+        drawn = colours_in(capture(os.path.join(args.out, "dialog-in-run-dialog"), dialogs[0]))
+        print(f"dialog-in-run: the dialog's window shows {drawn} colours")
+        checks.expect(drawn >= 6, f"the dialog's window shows {drawn} colours only: no drawn dialog")
+        press_key(dialogs[0], "Escape")
+        deadline = time.monotonic() + 10
+        while len(program_windows()) > 1 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        checks.expect(len(program_windows()) == 1, "Escape did not close the dialog")
+        checks.expect(saver.poll() is None, "the run ended with its dialog")
+        checks.lit_and_waving("dialog-in-run")
+        press_key(saver_window_id() or "", "x")
+        checks.ends(saver, 1, "dialog-in-run")
+    finally:
+        if saver.poll() is None:
+            saver.kill()
+
+
+# Every value a save writes, as the settings table names them.
+SETTING_NAMES = {"Screen", "ScreenBitMode", "NoCompressedTextures", "Blankspace", "FlagInfoMode", "SwitchDelay",
+                 "Windmode", "RandomizeFlags", "Viewmode", "MouseExit", "OnTop", "DisableSleep", "Limit60",
+                 "MSecPerFrame", "SelectedFolder", "FlagSet"}
+# Stored before the dialog opens: Hurricane, 42 s between flags.
+SEEDED = {"Windmode": "03", "SwitchDelay": "2A000000"}
+# How the dialog is left, and what the key holds after: OK saves every
+# value, the seeded ones as they were loaded; Cancel writes nothing.
+CONFIG_ROWS = [
+    ("ok", "Return", dict(SEEDED, MouseExit="01", Limit60="01", MSecPerFrame="10000000"), SETTING_NAMES),
+    ("cancel", "Escape", SEEDED, set(SEEDED)),
+]
+
+
+def query_settings(wine):
+    """The settings key's values as `reg query` lists them: name -> (type, data)."""
+    log = os.path.join(wine.out, "reg-query.log")
+    wine.reg("query", SETTINGS_KEY)
+    os.replace(os.path.join(wine.out, "reg.log"), log)
+    values = {}
+    with open(log) as listing:
+        for line in listing:
+            parts = line.split()
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                values[parts[0]] = (parts[1], parts[2].upper())
+    return values
+
+
+def case_config(args, wine, checks):
+    for name, key, expected, names in CONFIG_ROWS:
+        wine.default_settings()
+        for value, data in SEEDED.items():
+            wine.reg("add", SETTINGS_KEY, "/v", value, "/t", "REG_BINARY", "/d", data, "/f")
+        dialog = wine.start(args.scr, "/c", log=f"config-{name}.log")
+        try:
+            geometry = find_window(TITLE, time.monotonic() + 60)
+            if not checks.expect(geometry is not None, f"config {name}: no dialog appeared"):
+                continue
+            time.sleep(1.0)  # painted
+            capture(os.path.join(args.out, f"config-{name}"))
+            press_key(saver_window_id() or "", key)
+            checks.ends(dialog, 0, f"config {name}")
+        finally:
+            if dialog.poll() is None:
+                dialog.kill()
+        values = query_settings(wine)
+        print(f"config {name}: the key holds {len(values)} values")
+        checks.expect(set(values) == names, f"config {name}: the key holds {sorted(values)}, not {sorted(names)}")
+        for value, (kind, _) in values.items():
+            checks.expect(kind == "REG_BINARY", f"config {name}: {value} is {kind}, not REG_BINARY")
+        for value, data in expected.items():
+            got = values.get(value, ("", "missing"))[1]
+            checks.expect(got == data, f"config {name}: {value} is {got}, not {data}")
+
+
+CASES = {"config": case_config, "dialog-in-run": case_dialog_in_run, "full-screen": case_full_screen, "second-start": case_second_start, "preview": case_preview,
+         "zip": case_zip}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--state", required=True, help="the tests' own Wine state folder")
+    parser.add_argument("--scr", required=True)
+    parser.add_argument("--out", required=True, help="where logs and captures go")
+    parser.add_argument("--host", required=True, help="preview_host.exe (it also boots the prefix: alone it only prints its usage)")
+    parser.add_argument("--picture", help="the preview's picture, PROPICONS.PNG")
+    parser.add_argument("--zip")
+    parser.add_argument("--archive", help="the flag archive the zip's program must end with")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit("saver_runs: no DISPLAY (run under xvfb-run)")
+    os.makedirs(args.out, exist_ok=True)
+    wine = Wine(args.wine_run, args.state, args.out)
+    checks = Checks(args.out)
+    try:
+        wine.boot(args.host)
+        CASES[args.case](args, wine, checks)
+    finally:
+        wine.stop_server()
+    for failure in checks.failures:
+        print("saver_runs: " + failure, file=sys.stderr)
+    return 1 if checks.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
