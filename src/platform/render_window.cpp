@@ -1,5 +1,7 @@
 #include "platform/render_window.h"
 
+#include <utility>
+
 namespace wavenel {
 
 Rect RenderWindow::frameFor(const Rect& c) const {
@@ -15,5 +17,13 @@ Rect RenderWindow::clientFor(const Rect& outer) const {
 Rect RenderWindow::windowRect() const { return frameFor(clientScreenRect()); }
 
 WindowStyle RenderWindow::style() const { return style_; }
+
+void RenderWindow::setIcon(std::vector<std::uint32_t> argb, int width, int height) {
+  if (width <= 0 || height <= 0 || argb.size() != std::size_t(width) * std::size_t(height)) return;
+  icon_ = std::move(argb);
+  iconWidth_ = width;
+  iconHeight_ = height;
+  applyIcon();
+}
 
 }  // namespace wavenel

@@ -79,14 +79,6 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   if (parent_) reparent();
 }
 
-void RenderWindow::setIcon(std::vector<std::uint32_t> argb, int width, int height) {
-  if (argb.size() != std::size_t(std::max(0, width)) * std::size_t(std::max(0, height))) return;
-  icon_ = std::move(argb);
-  iconWidth_ = width;
-  iconHeight_ = height;
-  applyIcon();
-}
-
 void RenderWindow::applyIcon() {
   if (!valid() || icon_.empty()) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconWidth_, iconHeight_, 32,

@@ -148,14 +148,6 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   applyIcon();
 }
 
-void RenderWindow::setIcon(std::vector<std::uint32_t> argb, int width, int height) {
-  if (width <= 0 || height <= 0 || argb.size() != std::size_t(width) * std::size_t(height)) return;
-  icon_ = std::move(argb);
-  iconWidth_ = width;
-  iconHeight_ = height;
-  applyIcon();
-}
-
 // The pixels become the window's big and small icon; the class's icon is
 // the program's icon resource, for a window given none.
 void RenderWindow::applyIcon() {
