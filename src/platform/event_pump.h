@@ -48,8 +48,6 @@ class EventPump {
   void setFrameTimer(std::uint32_t periodMs);
 
  private:
-  void timerLoop(std::uint32_t periodMs);
-
   struct State;  // the queue, the quit request and the timer's handshake
   std::unique_ptr<State> state_;
 };

@@ -32,6 +32,10 @@ class ReadOnlyFile {
   std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) const;
 
  private:
+  // One read of the system's at offset: the bytes it gave, 0 at the end or
+  // on an error.
+  std::size_t readOnce(std::int64_t offset, char* out, std::size_t count) const;
+
   std::intptr_t handle_ = -1;
   std::int64_t size_ = 0;
   const char* mapped_ = nullptr;

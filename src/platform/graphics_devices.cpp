@@ -55,6 +55,36 @@ bool rendererListed(const RendererInfo& info) {
   return info.available && (info.kind != RendererKind::Default || info.hardware);
 }
 
+GraphicsDriverInfo makeGraphicsDriver(int display, const std::vector<RendererInfo>& renderers) {
+  GraphicsDriverInfo driver;
+  if (display > 0) driver.guid = displayDriverGuid(display);
+  // GL renders into windows on every display.
+  driver.hardwareCaps.caps2 = DDCAPS2_CANRENDERWINDOWED;
+  driver.emulationCaps.caps2 = DDCAPS2_CANRENDERWINDOWED;
+  driver.displayIndex = display;
+  for (const RendererInfo& info : renderers) {
+    if (rendererListed(info)) driver.devices.push_back(makeGraphicsDevice(info));
+  }
+  return driver;
+}
+
+std::optional<GraphicsDeviceInfo> findListedDevice(const std::vector<RendererInfo>& renderers, const Guid& device) {
+  for (const RendererInfo& info : renderers) {
+    if (!rendererListed(info)) continue;
+    GraphicsDeviceInfo d = makeGraphicsDevice(info);
+    if (d.guid == device) return d;
+  }
+  return std::nullopt;
+}
+
+int displayOfDriver(const Guid* driver, int displays) {
+  if (!driver) return 0;
+  for (int i = 1; i < displays; ++i) {
+    if (displayDriverGuid(i) == *driver) return i;
+  }
+  return -1;
+}
+
 bool isSoftwareRendererName(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR", "GDI Generic"}) {
     if (renderer.find(name) != std::string::npos) return true;

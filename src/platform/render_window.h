@@ -71,7 +71,10 @@ class RenderWindow {
 
  private:
   void create(const Rect& outer, bool visible);
+  // The outer rectangle of a client area in this style, and back: the
+  // fixed insets around it.
   Rect frameFor(const Rect& client) const;
+  Rect clientFor(const Rect& outer) const;
   bool reparent();
   void applyIcon();
 

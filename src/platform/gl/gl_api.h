@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/video.h"
+
 #ifdef _WIN32
 #include "platform/gl/gl_functions.h"
 #else
@@ -16,5 +18,9 @@ namespace wavenel {
 // Whether the current context lists that GL extension. Each platform
 // answers it its own way (libepoxy on Linux, glGetStringi on Windows).
 bool hasGlExtension(std::string_view name);
+
+// What the current context says of its renderer: its name, whether it is
+// hardware, S3TC, and the texture units and size (not kind or available).
+void readRendererInfo(RendererInfo& info);
 
 }  // namespace wavenel

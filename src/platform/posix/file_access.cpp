@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace wavenel {
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path, bool mapped)
@@ -24,28 +22,9 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, nullptr)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  std::swap(size_, other.size_);
-  std::swap(mapped_, other.mapped_);
-  return *this;
-}
-
-std::size_t ReadOnlyFile::readAt(std::int64_t offset, void* buffer, std::size_t count) const {
-  if (handle_ < 0 || offset < 0) return 0;
-  auto* out = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pread(static_cast<int>(handle_), out + done, count - done, offset + static_cast<std::int64_t>(done));
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+std::size_t ReadOnlyFile::readOnce(std::int64_t offset, char* out, std::size_t count) const {
+  const ssize_t n = ::pread(static_cast<int>(handle_), out, count, offset);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 FilePointer openRegularFile(const std::string& path) {

@@ -1,4 +1,5 @@
 #include "platform/event_pump.h"
+#include "platform/frame_timer.h"
 #include "platform/sdl/sdl_events.h"
 
 #include <SDL.h>
@@ -9,7 +10,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace wavenel {
 namespace {
@@ -101,6 +101,36 @@ std::uint32_t eventWindow(const SDL_Event& e) {
   }
 }
 
+// Periods on the steady clock; a period that ends late starts the next
+// from then (no catching up).
+class SteadyPeriod final : public FrameTimer::Period {
+ public:
+  explicit SteadyPeriod(std::uint32_t periodMs) : period_(periodMs), due_(Clock::now() + period_) {}
+
+  void wait() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (woken_.wait_until(lock, due_, [this] { return interrupted_; })) return;
+    due_ += period_;
+    if (Clock::now() > due_) due_ = Clock::now() + period_;
+  }
+
+  void interrupt() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      interrupted_ = true;
+    }
+    woken_.notify_all();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::chrono::milliseconds period_;
+  Clock::time_point due_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool interrupted_ = false;
+};
+
 }  // namespace
 
 std::uint32_t virtualKeyOf(std::int32_t sdlKey) {
@@ -161,18 +191,14 @@ std::uintptr_t nativeWindowOf(std::uint32_t windowId) {
   return static_cast<std::uintptr_t>(info.info.x11.window);
 }
 
-// The queue, the quit request and the frame timer's handshake.
+// The queue, the quit request and the frame timer.
 struct EventPump::State {
   std::uint32_t windowId = 0;
   std::vector<Accelerator> accelerators;
   std::mutex mutex;
   std::deque<WindowMessage> posted;
   std::optional<int> quit;
-  std::thread timer;
-  std::condition_variable timerHandled;
-  bool stopTimer = false;
-  bool tickInFlight = false;  // sent and not yet handled
-  bool timerPending = false;  // taken by the window's thread, being handled
+  FrameTimer timer;
   std::uint32_t wakeEvent = SDL_RegisterEvents(1);
 
   bool takePosted(WindowMessage& message) {
@@ -181,18 +207,6 @@ struct EventPump::State {
     message = posted.front();
     posted.pop_front();
     return true;
-  }
-
-  // The timer thread waits until the window's thread has handled the tick
-  // it sent (the next call of next() means it has).
-  void acknowledgeTimer() {
-    if (!timerPending) return;
-    timerPending = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      tickInFlight = false;
-    }
-    timerHandled.notify_all();
   }
 
   bool takeEvent(const SDL_Event& e, WindowMessage& message) {
@@ -234,13 +248,13 @@ void EventPump::postQuit(int code) {
 // and taken first it would hold back every key, close request and signal.
 bool EventPump::next(WindowMessage& message, bool wait, bool& quit, int& quitCode) {
   State& s = *state_;
-  s.acknowledgeTimer();
+  s.timer.acknowledge();
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (s.takeEvent(e, message)) return true;
   for (;;) {
     if (s.takePosted(message)) {
-      if (message.kind == MessageKind::Timer) s.timerPending = true;
+      if (message.kind == MessageKind::Timer) s.timer.tickTaken();
       return true;
     }
     {
@@ -270,36 +284,11 @@ std::vector<WindowMessage> EventPump::takeWaiting() {
   return waiting;
 }
 
-void EventPump::timerLoop(std::uint32_t periodMs) {
-  using Clock = std::chrono::steady_clock;
-  State& s = *state_;
-  auto due = Clock::now() + std::chrono::milliseconds(periodMs);
-  std::unique_lock<std::mutex> lock(s.mutex);
-  while (!s.stopTimer) {
-    if (s.timerHandled.wait_until(lock, due, [&s] { return s.stopTimer; })) break;
-    due += std::chrono::milliseconds(periodMs);
-    if (Clock::now() > due) due = Clock::now() + std::chrono::milliseconds(periodMs);  // no catching up
-    s.tickInFlight = true;
-    lock.unlock();
-    post(WindowMessage{MessageKind::Timer, kFrameTimerId});
-    lock.lock();
-    s.timerHandled.wait(lock, [&s] { return s.stopTimer || !s.tickInFlight; });
-  }
-}
-
 void EventPump::setFrameTimer(std::uint32_t periodMs) {
-  State& s = *state_;
-  if (s.timer.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      s.stopTimer = true;
-    }
-    s.timerHandled.notify_all();
-    s.timer.join();
-    s.stopTimer = false;
-    s.tickInFlight = false;
-  }
-  if (periodMs) s.timer = std::thread([this, periodMs] { timerLoop(periodMs); });
+  state_->timer.stop();
+  if (periodMs)
+    state_->timer.start(std::make_unique<SteadyPeriod>(periodMs),
+                        [this] { post(WindowMessage{MessageKind::Timer, kFrameTimerId}); });
 }
 
 }  // namespace wavenel

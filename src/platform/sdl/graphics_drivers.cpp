@@ -54,19 +54,11 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
   const std::vector<RendererInfo>& renderers = probeRenderers();
   const int displays = SDL_GetNumVideoDisplays();
   for (int i = 0; i < displays; ++i) {
-    GraphicsDriverInfo driver;
-    if (i > 0) driver.guid = displayDriverGuid(i);
+    GraphicsDriverInfo driver = makeGraphicsDriver(i, renderers);
     const char* name = SDL_GetDisplayName(i);
     driver.description = name ? name : "Display";
     driver.name = i == 0 ? "display" : "display" + std::to_string(i + 1);
-    // GL renders into windows on every display.
-    driver.hardwareCaps.caps2 = DDCAPS2_CANRENDERWINDOWED;
-    driver.emulationCaps.caps2 = DDCAPS2_CANRENDERWINDOWED;
     driver.monitor = std::uintptr_t(i + 1);
-    driver.displayIndex = i;
-    for (const RendererInfo& info : renderers) {
-      if (rendererListed(info)) driver.devices.push_back(makeGraphicsDevice(info));
-    }
     driver.modes = modesOrDesktop(i);
     driver.desktop = desktopOf(i);
     drivers.push_back(std::move(driver));
@@ -75,22 +67,10 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
 }
 
 std::optional<GraphicsDeviceInfo> findGraphicsDevice(const Guid& device) {
-  for (const RendererInfo& info : probeRenderers()) {
-    if (!rendererListed(info)) continue;
-    GraphicsDeviceInfo d = makeGraphicsDevice(info);
-    if (d.guid == device) return d;
-  }
-  return std::nullopt;
+  return findListedDevice(probeRenderers(), device);
 }
 
-int displayIndexOf(const Guid* driver) {
-  if (!initVideo()) return -1;
-  if (!driver) return 0;
-  for (int i = 1; i < SDL_GetNumVideoDisplays(); ++i) {
-    if (displayDriverGuid(i) == *driver) return i;
-  }
-  return -1;
-}
+int displayIndexOf(const Guid* driver) { return initVideo() ? displayOfDriver(driver, SDL_GetNumVideoDisplays()) : -1; }
 
 DisplayModeInfo desktopDisplayMode(const Guid* driver) { return desktopOf(displayIndexOf(driver)); }
 

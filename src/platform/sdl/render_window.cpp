@@ -64,9 +64,7 @@ RenderWindow::~RenderWindow() {
 }
 
 void RenderWindow::create(const Rect& outer, bool visible) {
-  const Rect client = style_.popup ? outer
-                                   : Rect{outer.left + kFrameLeft, outer.top + kFrameTop, outer.right - kFrameRight,
-                                          outer.bottom - kFrameBottom};
+  const Rect client = clientFor(outer);
   Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   flags |= style_.popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
   if (topmost_ && !parent_) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -79,14 +77,6 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   handle_ = std::move(handle);
   applyIcon();
   if (parent_) reparent();
-}
-
-void RenderWindow::setIcon(std::vector<std::uint32_t> argb, int width, int height) {
-  if (argb.size() != std::size_t(std::max(0, width)) * std::size_t(std::max(0, height))) return;
-  icon_ = std::move(argb);
-  iconWidth_ = width;
-  iconHeight_ = height;
-  applyIcon();
 }
 
 void RenderWindow::applyIcon() {
@@ -173,27 +163,16 @@ Rect RenderWindow::clientScreenRect() const {
   return Rect{x, y, x + c.right, y + c.bottom};
 }
 
-Rect RenderWindow::frameFor(const Rect& c) const {
-  if (style_.popup) return c;
-  return Rect{c.left - kFrameLeft, c.top - kFrameTop, c.right + kFrameRight, c.bottom + kFrameBottom};
-}
-
-Rect RenderWindow::windowRect() const { return frameFor(clientScreenRect()); }
-
 void RenderWindow::setWindowRect(const Rect& outer) {
   if (!valid()) return;
   if (parent_) {
     followParent();
     return;
   }
-  const Rect client = style_.popup ? outer
-                                   : Rect{outer.left + kFrameLeft, outer.top + kFrameTop, outer.right - kFrameRight,
-                                          outer.bottom - kFrameBottom};
+  const Rect client = clientFor(outer);
   SDL_SetWindowPosition(handle_->window, client.left, client.top);
   SDL_SetWindowSize(handle_->window, std::max(1, client.width()), std::max(1, client.height()));
 }
-
-WindowStyle RenderWindow::style() const { return style_; }
 
 void RenderWindow::setStyle(WindowStyle style) {
   if (!valid() || parent_) return;

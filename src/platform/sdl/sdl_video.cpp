@@ -1,12 +1,12 @@
 #include "platform/video.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <array>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/gl/gl_api.h"
 #include "platform/sdl/gl_library.h"
 // Xlib last: its macros (None, Status, Bool) clash with other headers.
 #include <X11/Xlib.h>
@@ -45,15 +45,6 @@ const char* expectedName(RendererKind kind) {
   return nullptr;
 }
 
-void readContext(RendererInfo& info) {
-  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  info.renderer = name ? name : "";
-  info.hardware = !isSoftwareRendererName(info.renderer);
-  info.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
-  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &info.maxTextureUnits);
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &info.maxTextureSize);
-}
-
 RendererInfo probeOne(RendererKind kind) {
   RendererInfo info;
   info.kind = kind;
@@ -62,7 +53,7 @@ RendererInfo probeOne(RendererKind kind) {
   SDL_Window* window = gl_library::createGlWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
   if (!window) return info;
   if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
-    readContext(info);
+    readRendererInfo(info);
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
     info.available = rendererHonoured(kind, info.renderer);

@@ -3,12 +3,12 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
+#include "platform/frame_timer.h"
 #include "platform/win32/window_id.h"
 #include "platform/win32/window_messages.h"
 
@@ -57,6 +57,38 @@ class PeriodicTimer {
   HANDLE handle_;
 };
 
+// The frame timer's periods: the multimedia timer sets tick each period,
+// or, where it cannot be had, the waitable timer is signalled. Ticks that
+// come while one is being handled set them again: they wait as one, and
+// none are caught up.
+class MultimediaPeriod final : public FrameTimer::Period {
+ public:
+  explicit MultimediaPeriod(std::uint32_t periodMs)
+      : timer_(timeSetEvent(periodMs, 1, reinterpret_cast<LPTIMECALLBACK>(tick_.handle()), 0,
+                            TIME_PERIODIC | TIME_CALLBACK_EVENT_SET)) {
+    if (!timer_) fallback_.emplace(periodMs);
+  }
+  ~MultimediaPeriod() override {
+    if (timer_) timeKillEvent(timer_);
+  }
+  MultimediaPeriod(const MultimediaPeriod&) = delete;
+  MultimediaPeriod& operator=(const MultimediaPeriod&) = delete;
+
+  bool running() const { return timer_ || fallback_->handle(); }
+
+  // The interruption sets tick, which the fallback's wait also watches.
+  void wait() override {
+    const HANDLE sources[2] = {tick_.handle(), fallback_ ? fallback_->handle() : nullptr};
+    WaitForMultipleObjects(fallback_ ? 2 : 1, sources, FALSE, INFINITE);
+  }
+  void interrupt() override { tick_.set(); }
+
+ private:
+  KernelEvent tick_{false};
+  UINT timer_;
+  std::optional<PeriodicTimer> fallback_;  // when there is no multimedia timer
+};
+
 }  // namespace
 
 void showPointer(bool visible) {
@@ -79,7 +111,7 @@ std::uintptr_t nativeWindowOf(std::uint32_t windowId) {
   return windowId && IsWindow(window) ? reinterpret_cast<std::uintptr_t>(window) : 0;
 }
 
-// The queues, the quit request and the frame timer's handshake. The
+// The queues, the quit request and the frame timer. The
 // window's procedure is ours while the pump has the window (the messages
 // Windows sends, such as size and activation, never pass the queue the
 // message loop reads).
@@ -92,16 +124,7 @@ struct EventPump::State {
   std::deque<WindowMessage> posted;      // the program's own
   std::optional<int> quit;
   KernelEvent wake{false};
-  // The frame timer: the multimedia timer sets tick each period; the
-  // timer thread hands it on and waits for it to be handled.
-  KernelEvent tick{false};
-  UINT multimediaTimer = 0;
-  std::optional<PeriodicTimer> fallback;  // when there is no multimedia timer
-  std::thread timer;
-  std::condition_variable timerHandled;
-  bool stopTimer = false;
-  bool tickInFlight = false;  // sent and not yet handled
-  bool timerPending = false;  // taken by the window's thread, being handled
+  FrameTimer timer;
 
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -151,18 +174,6 @@ struct EventPump::State {
       }
       DispatchMessageW(&m);
     }
-  }
-
-  // The timer thread waits until the window's thread has handled the tick
-  // it sent (the next call of next() means it has).
-  void acknowledgeTimer() {
-    if (!timerPending) return;
-    timerPending = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      tickInFlight = false;
-    }
-    timerHandled.notify_all();
   }
 };
 
@@ -229,12 +240,12 @@ void EventPump::postQuit(int code) {
 // and taken first it would hold back every key, close request and signal.
 bool EventPump::next(WindowMessage& message, bool wait, bool& quit, int& quitCode) {
   State& s = *state_;
-  s.acknowledgeTimer();
+  s.timer.acknowledge();
   for (;;) {
     s.dispatchWaiting();
     if (s.take(s.fromSystem, message)) return true;
     if (s.take(s.posted, message)) {
-      if (message.kind == MessageKind::Timer) s.timerPending = true;
+      if (message.kind == MessageKind::Timer) s.timer.tickTaken();
       return true;
     }
     {
@@ -259,54 +270,12 @@ std::vector<WindowMessage> EventPump::takeWaiting() {
   return waiting;
 }
 
-void EventPump::timerLoop(std::uint32_t) {
-  State& s = *state_;
-  std::unique_lock<std::mutex> lock(s.mutex);
-  while (!s.stopTimer) {
-    lock.unlock();
-    // Ticks that come while one is being handled set the event again:
-    // they wait as one, and none are caught up.
-    // The stop request sets tick, which the fallback's wait also watches.
-    const HANDLE sources[2] = {s.tick.handle(), s.fallback ? s.fallback->handle() : nullptr};
-    WaitForMultipleObjects(s.fallback ? 2 : 1, sources, FALSE, INFINITE);
-    lock.lock();
-    if (s.stopTimer) break;
-    s.tickInFlight = true;
-    lock.unlock();
-    post(WindowMessage{MessageKind::Timer, kFrameTimerId});
-    lock.lock();
-    s.timerHandled.wait(lock, [&s] { return s.stopTimer || !s.tickInFlight; });
-  }
-}
-
 void EventPump::setFrameTimer(std::uint32_t periodMs) {
-  State& s = *state_;
-  if (s.multimediaTimer) {
-    timeKillEvent(s.multimediaTimer);
-    s.multimediaTimer = 0;
-  }
-  if (s.timer.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      s.stopTimer = true;
-    }
-    s.tick.set();
-    s.timerHandled.notify_all();
-    s.timer.join();
-    s.stopTimer = false;
-    s.tickInFlight = false;
-    s.timerPending = false;
-    ResetEvent(s.tick.handle());
-  }
-  s.fallback.reset();
+  state_->timer.stop();
   if (!periodMs) return;
-  s.multimediaTimer = timeSetEvent(periodMs, 1, reinterpret_cast<LPTIMECALLBACK>(s.tick.handle()), 0,
-                                   TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
-  if (!s.multimediaTimer) {
-    s.fallback.emplace(periodMs);
-    if (!s.fallback->handle()) return;
-  }
-  s.timer = std::thread([this, periodMs] { timerLoop(periodMs); });
+  auto period = std::make_unique<MultimediaPeriod>(periodMs);
+  if (period->running())
+    state_->timer.start(std::move(period), [this] { post(WindowMessage{MessageKind::Timer, kFrameTimerId}); });
 }
 
 }  // namespace wavenel

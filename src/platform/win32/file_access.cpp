@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/win32/wide_text.h"
 
@@ -54,34 +53,15 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ >= 0) CloseHandle(asHandle(handle_));
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, nullptr)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  std::swap(size_, other.size_);
-  std::swap(mapped_, other.mapped_);
-  return *this;
-}
-
-std::size_t ReadOnlyFile::readAt(std::int64_t offset, void* buffer, std::size_t count) const {
-  if (handle_ < 0 || offset < 0) return 0;
-  auto* out = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    // The offset rides in the OVERLAPPED record: no shared file position.
-    const std::uint64_t at = static_cast<std::uint64_t>(offset) + done;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at & 0xffffffffu);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-    DWORD n = 0;
-    if (!ReadFile(asHandle(handle_), out + done, chunk, &n, &where) || n == 0) break;
-    done += n;
-  }
-  return done;
+// The offset rides in the OVERLAPPED record: no shared file position.
+std::size_t ReadOnlyFile::readOnce(std::int64_t offset, char* out, std::size_t count) const {
+  const auto at = static_cast<std::uint64_t>(offset);
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(at & 0xffffffffu);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  DWORD n = 0;
+  return ReadFile(asHandle(handle_), out, chunk, &n, &where) ? n : 0;
 }
 
 FilePointer openRegularFile(const std::string& path) {

@@ -26,18 +26,10 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
   for (std::size_t i = 0; i < displays.size(); ++i) {
     const win32::DesktopDisplay& display = displays[i];
     const int index = static_cast<int>(i);
-    GraphicsDriverInfo driver;
-    if (index > 0) driver.guid = displayDriverGuid(index);
+    GraphicsDriverInfo driver = makeGraphicsDriver(index, renderers);
     driver.description = display.adapter.empty() ? "Display" : win32::narrow(display.adapter);
     driver.name = index == 0 ? "display" : win32::narrow(display.device);
-    // GL renders into windows on every display.
-    driver.hardwareCaps.caps2 = DDCAPS2_CANRENDERWINDOWED;
-    driver.emulationCaps.caps2 = DDCAPS2_CANRENDERWINDOWED;
     driver.monitor = reinterpret_cast<std::uintptr_t>(display.monitor);
-    driver.displayIndex = index;
-    for (const RendererInfo& info : renderers) {
-      if (rendererListed(info)) driver.devices.push_back(makeGraphicsDevice(info));
-    }
     driver.desktop = desktopOf(display.device);
     driver.modes = win32::modesOf(display.device);
     if (driver.modes.empty() && driver.desktop.width > 0) driver.modes.push_back(driver.desktop);
@@ -47,22 +39,12 @@ std::vector<GraphicsDriverInfo> enumerateGraphicsDrivers() {
 }
 
 std::optional<GraphicsDeviceInfo> findGraphicsDevice(const Guid& device) {
-  for (const RendererInfo& info : probeRenderers()) {
-    if (!rendererListed(info)) continue;
-    GraphicsDeviceInfo d = makeGraphicsDevice(info);
-    if (d.guid == device) return d;
-  }
-  return std::nullopt;
+  return findListedDevice(probeRenderers(), device);
 }
 
 int displayIndexOf(const Guid* driver) {
   if (!initVideo()) return -1;
-  if (!driver) return 0;
-  const int displays = static_cast<int>(win32::desktopDisplays().size());
-  for (int i = 1; i < displays; ++i) {
-    if (displayDriverGuid(i) == *driver) return i;
-  }
-  return -1;
+  return displayOfDriver(driver, static_cast<int>(win32::desktopDisplays().size()));
 }
 
 DisplayModeInfo desktopDisplayMode(const Guid* driver) {

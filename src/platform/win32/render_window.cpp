@@ -85,12 +85,6 @@ HWND parentWindow(std::uint64_t id) { return win32::windowOfId(static_cast<std::
 
 DWORD ownStyle(bool popup) { return popup ? kPopupStyle : kFramedStyle; }
 
-// The client area an outer rectangle promises: the fixed insets' inside.
-Rect clientOf(const Rect& outer, bool popup) {
-  if (popup) return outer;
-  return Rect{outer.left + kFrameLeft, outer.top + kFrameTop, outer.right - kFrameRight, outer.bottom - kFrameBottom};
-}
-
 // A 32-bit icon of the pixels, its mask all shown (the alpha says what is).
 HICON makeIcon(const std::vector<std::uint32_t>& argb, int width, int height) {
   BITMAPV5HEADER header{};
@@ -140,7 +134,7 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   const DWORD exStyle = topmost_ && !parent ? WS_EX_TOPMOST : 0;
   RECT placed{0, 0, 1, 1};
   if (parent) GetClientRect(parent, &placed);
-  else placed = realOuter(clientOf(outer, style_.popup), style, exStyle);
+  else placed = realOuter(clientFor(outer), style, exStyle);
   if (visible) style |= WS_VISIBLE;
   const std::wstring title = win32::widen(cp1252ToUtf8(title_));
   // The procedure keeps the record's address from the first message on.
@@ -151,14 +145,6 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   handle->dc = GetDC(handle->window);
   if (handle_) handle_->current = false;
   handle_ = std::move(handle);
-  applyIcon();
-}
-
-void RenderWindow::setIcon(std::vector<std::uint32_t> argb, int width, int height) {
-  if (width <= 0 || height <= 0 || argb.size() != std::size_t(width) * std::size_t(height)) return;
-  icon_ = std::move(argb);
-  iconWidth_ = width;
-  iconHeight_ = height;
   applyIcon();
 }
 
@@ -258,13 +244,6 @@ Rect RenderWindow::clientScreenRect() const {
   return Rect{origin.x, origin.y, origin.x + c.right, origin.y + c.bottom};
 }
 
-Rect RenderWindow::frameFor(const Rect& c) const {
-  if (style_.popup) return c;
-  return Rect{c.left - kFrameLeft, c.top - kFrameTop, c.right + kFrameRight, c.bottom + kFrameBottom};
-}
-
-Rect RenderWindow::windowRect() const { return frameFor(clientScreenRect()); }
-
 // The client area goes where the fixed insets put it; the real frame,
 // which may be thicker or thinner, goes around it.
 void RenderWindow::setWindowRect(const Rect& outer) {
@@ -274,13 +253,11 @@ void RenderWindow::setWindowRect(const Rect& outer) {
     return;
   }
   const HWND window = handle_->window;
-  const RECT r = realOuter(clientOf(outer, style_.popup), static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+  const RECT r = realOuter(clientFor(outer), static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
                            static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
   SetWindowPos(window, nullptr, r.left, r.top, std::max(1L, r.right - r.left), std::max(1L, r.bottom - r.top),
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-WindowStyle RenderWindow::style() const { return style_; }
 
 void RenderWindow::setStyle(WindowStyle style) {
   if (!valid() || parent_) return;

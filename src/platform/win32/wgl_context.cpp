@@ -10,6 +10,7 @@
 #include "platform/win32/display_settings.h"
 #include "platform/win32/gl_loader.h"
 #include "platform/win32/native_window.h"
+#include "platform/win32/wgl_context.h"
 
 namespace wavenel {
 namespace {
@@ -71,19 +72,10 @@ class WglContext final : public GlContext {
   WglHandle context_;
 };
 
-// A window takes its pixel format once: double-buffered 32-bit colour and
-// the 16-bit depth buffer a back buffer drawn straight into the window
-// uses.
+// A window takes its pixel format once.
 bool setPixelFormat(NativeWindow& window) {
   if (window.pixelFormatSet) return true;
-  PIXELFORMATDESCRIPTOR format{};
-  format.nSize = sizeof(format);
-  format.nVersion = 1;
-  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  format.iPixelType = PFD_TYPE_RGBA;
-  format.cColorBits = 32;
-  format.cDepthBits = 16;
-  format.iLayerType = PFD_MAIN_PLANE;
+  const PIXELFORMATDESCRIPTOR format = win32::glPixelFormat();
   const int index = ChoosePixelFormat(window.dc, &format);
   window.pixelFormatSet = index > 0 && SetPixelFormat(window.dc, index, &format);
   return window.pixelFormatSet;
@@ -110,9 +102,7 @@ HGLRC createCoreContext(HDC dc) {
     win32::loadWglCommands();
   }
   if (!win32::wglCommandLoaded("wglCreateContextAttribsARB")) return nullptr;
-  const int attributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
-                            WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
-  return wglCreateContextAttribsARB(dc, nullptr, attributes);
+  return wglCreateContextAttribsARB(dc, nullptr, win32::kCoreContextAttributes);
 }
 
 std::wstring deviceOf(int display) {

@@ -6,6 +6,7 @@
 // WAVENEL_PROBE_HOLD_MS keeps the drawn window on screen that long after
 // the check, for a capture of the display.
 #include "platform/win32/gl_loader.h"
+#include "platform/win32/wgl_context.h"
 
 #include <windows.h>
 
@@ -177,14 +178,8 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
   pumpMessages();
   HDC dc = GetDC(window.handle());  // the class's own DC: released with the window
 
-  PIXELFORMATDESCRIPTOR format{};
-  format.nSize = sizeof(format);
-  format.nVersion = 1;
-  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  format.iPixelType = PFD_TYPE_RGBA;
-  format.cColorBits = 32;
-  format.cDepthBits = 24;
-  format.iLayerType = PFD_MAIN_PLANE;
+  // The pixel format the saver's windows take.
+  const PIXELFORMATDESCRIPTOR format = wavenel::win32::glPixelFormat();
   const int index = ChoosePixelFormat(dc, &format);
   ASSERT_NE(index, 0) << GetLastError();
   ASSERT_TRUE(SetPixelFormat(dc, index, &format)) << GetLastError();
@@ -203,9 +198,7 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
     }
   }
   ASSERT_NE(wavenel::wgl::commandTable[0], nullptr) << "no WGL_ARB_create_context";
-  const int attributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
-                            WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
-  Context core(wglCreateContextAttribsARB(dc, nullptr, attributes));
+  Context core(wglCreateContextAttribsARB(dc, nullptr, wavenel::win32::kCoreContextAttributes));
   ASSERT_NE(core.handle(), nullptr) << GetLastError();
   ASSERT_TRUE(wglMakeCurrent(dc, core.handle()));
 
