@@ -58,8 +58,31 @@ Status makeTargetFramebuffer(SurfaceImpl& s) {
   return S_OK;
 }
 
+bool windowTakes(SurfaceImpl& s);
+
+// A target the size of the window's drawable starts out on the window,
+// where its first present would move it: that present then copies nothing
+// (on a software rasterizer the copy's program alone takes tens of
+// milliseconds to build, all before the first picture shows).
+bool startOnWindow(SurfaceImpl& s) {
+  RenderCore& core = *s.core;
+  if (core.windowTarget || !core.windowCurrent()) return false;
+  const PixelSize drawable = core.context->drawableSize();
+  if (std::uint32_t(drawable.width) != s.desc.width || std::uint32_t(drawable.height) != s.desc.height ||
+      !windowTakes(s))
+    return false;
+  s.onWindow = true;
+  core.windowTarget = &s;
+  core.pipeline.cache.framebuffer = ~0u;
+  return true;
+}
+
 Status makeRenderTarget(SurfaceImpl& s) {
-  if (Status status = makeTargetFramebuffer(s); status < 0) return status;
+  if (startOnWindow(s)) {
+    gl_pipeline::bindFramebuffer(*s.core, 0);
+  } else if (Status status = makeTargetFramebuffer(s); status < 0) {
+    return status;
+  }
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   return S_OK;
