@@ -18,7 +18,8 @@ add_subdirectory(${PROJECT_SOURCE_DIR}/src/dialog ${PROJECT_BINARY_DIR}/src/dial
 # a GUI program (no console window), its icon, dialog templates and other
 # resources compiled with windres.
 file(GLOB windows_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/windows_*.cpp)
-add_executable(wavenel WIN32 ${windows_app_sources} ${PROJECT_SOURCE_DIR}/src/app/main_dialog.cpp)
+add_executable(wavenel WIN32 ${windows_app_sources} ${PROJECT_SOURCE_DIR}/src/app/main_dialog.cpp
+  ${PROJECT_SOURCE_DIR}/src/app/program_parts.cpp)
 target_link_libraries(wavenel PRIVATE wavenel_scene wavenel_config_win32)
 # The entry point is wmain: the arguments as UTF-16.
 target_compile_options(wavenel PRIVATE -municode)
