@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace wavenel::gl_library {
 namespace {
@@ -16,6 +17,8 @@ struct LibraryState {
   RendererKind kind = RendererKind::Default;
   int liveWindows = 0;
   RendererKind defaultServes = RendererKind::Default;
+  // Not a unique_ptr: a static's destructor would run after SDL is gone.
+  SDL_GLContext kept = nullptr;
 };
 
 LibraryState& state() {
@@ -87,6 +90,7 @@ bool ensureRenderer(RendererKind kind) {
   if (s.loaded && sameLoad(s.kind, kind)) return true;
   if (s.loaded) {
     if (s.liveWindows > 0) return false;
+    SDL_GL_DeleteContext(takeKeptContext());
     SDL_GL_UnloadLibrary();
     s.loaded = false;
   }
@@ -120,6 +124,13 @@ void destroyGlWindow(SDL_Window* window) {
 }
 
 int liveGlWindows() { return state().liveWindows; }
+
+void keepContext(SDL_GLContext context) {
+  SDL_GL_DeleteContext(takeKeptContext());
+  state().kept = context;
+}
+
+SDL_GLContext takeKeptContext() { return std::exchange(state().kept, nullptr); }
 
 void setContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

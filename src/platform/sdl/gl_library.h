@@ -28,4 +28,12 @@ int liveGlWindows();
 // Sets the attributes of a 3.3 core context before SDL_GL_CreateContext.
 void setContextAttributes();
 
+// The renderer probe's context, kept for the first window of the same load:
+// a software rasterizer builds its raster threads and state with each
+// context, which a start would otherwise pay twice. The library owns a kept
+// context until it is taken, and deletes it before unloading.
+void keepContext(SDL_GLContext context);
+// The kept context, now the caller's, or null when none is kept.
+SDL_GLContext takeKeptContext();
+
 }  // namespace wavenel::gl_library

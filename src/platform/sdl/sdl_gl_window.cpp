@@ -10,6 +10,7 @@
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_window.h"
 #include "platform/render_window.h"
+#include "platform/sdl/gl_library.h"
 #include "platform/sdl/sdl_window_handle.h"
 
 namespace wavenel {
@@ -79,7 +80,14 @@ namespace gl_window {
 std::unique_ptr<GlContext> createContext(RenderWindow& window) {
   std::shared_ptr<NativeWindow> handle = window.handle();
   gl_library::setContextAttributes();
-  SDL_GLContext context = SDL_GL_CreateContext(handle->window);
+  // Every window of one load has the load's buffer configuration, so the
+  // probe's context (kept only while its load is) can be current on this one.
+  SDL_GLContext context = gl_library::takeKeptContext();
+  if (context && SDL_GL_MakeCurrent(handle->window, context) != 0) {
+    SDL_GL_DeleteContext(context);
+    context = nullptr;
+  }
+  if (!context) context = SDL_GL_CreateContext(handle->window);
   if (!context) return nullptr;
   SDL_GL_SetSwapInterval(0);
   return std::make_unique<SdlGlContext>(std::move(handle), context);

@@ -55,8 +55,13 @@ RendererInfo probeOne(RendererKind kind) {
   if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
     readRendererInfo(info);
     SDL_GL_MakeCurrent(window, nullptr);
-    SDL_GL_DeleteContext(context);
     info.available = rendererHonoured(kind, info.renderer);
+    // The run's window comes on the default load: its context is this one.
+    if (kind == RendererKind::Default && info.available) {
+      gl_library::keepContext(context);
+    } else {
+      SDL_GL_DeleteContext(context);
+    }
   }
   gl_library::destroyGlWindow(window);
   return info;
