@@ -15,33 +15,37 @@
 namespace wavenel {
 namespace {
 
-// The widest cloth, settled and under a steady wind.
-std::unique_ptr<ClothSimulation> windyCloth() {
+// A cloth of the given columns (the widest by default), settled and under a steady wind.
+std::unique_ptr<ClothSimulation> windyCloth(int columns = kClothMaxColumns) {
   auto cloth = std::make_unique<ClothSimulation>();
-  cloth->setColumns(60);
+  cloth->setColumns(columns);
   cloth->resetCloth();
   cloth->wind = {1.09, 0.109, 0.2};
   return cloth;
 }
 
+// Both steps over the same grid sizes: the widest, the one before the first
+// image, and a narrow one.
+void clothSizes(benchmark::internal::Benchmark* b) { b->ArgName("columns")->Arg(60)->Arg(34)->Arg(12); }
+
 void BM_StepCloth(benchmark::State& state) {
-  auto cloth = windyCloth();
+  auto cloth = windyCloth(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     cloth->stepCloth();
     benchmark::DoNotOptimize(cloth->position.x[100]);
   }
 }
-BENCHMARK(BM_StepCloth);
+BENCHMARK(BM_StepCloth)->Apply(clothSizes);
 
 void BM_StepClothBaseline(benchmark::State& state) {
-  auto cloth = windyCloth();
+  auto cloth = windyCloth(static_cast<int>(state.range(0)));
   test::ReferenceCloth reference(*cloth);
   for (auto _ : state) {
     reference.step();
     benchmark::DoNotOptimize(reference.nodes[100].position.x);
   }
 }
-BENCHMARK(BM_StepClothBaseline);
+BENCHMARK(BM_StepClothBaseline)->Apply(clothSizes);
 
 // The widest flag (4:1) at the highest level the budget allows.
 std::unique_ptr<FlagCloth> widestFlag(ClothSimulation& cloth) {

@@ -138,10 +138,6 @@ CLOTH_LOOP void normalise(Out nx, Out ny, Out nz, int begin, int end) {
   }
 }
 
-// Columns per block of the sweep: small enough that a block's nodes, the
-// two columns after it and their terms stay in the first-level cache.
-constexpr int kBlockColumns = 4;
-
 }  // namespace
 
 void ClothSimulation::setColumns(int n) {
@@ -178,11 +174,11 @@ void ClothSimulation::continueHanging(int maxSteps) {
   if (hangStepsLeft_ > 0) wind = frameWind;
 }
 
-// One sweep over the cloth in blocks of columns. Computing a block's terms
-// reads only its own nodes and those of the two columns after it, and its
-// nodes' forces need only terms of its own and the two columns before it,
-// so each block is finished (integrated) before the next is begun, and
-// every node still gets its terms in the order of the steps below.
+// Each phase is one loop per term kind and component over the whole cloth:
+// long loops keep the vector units busy, where a sweep in small blocks of
+// columns spent its time starting and ending short ones. (The nodes and
+// terms, a quarter of a megabyte, stay in the second-level cache.) Every
+// node gets its terms in the order of the steps below.
 void ClothSimulation::stepCloth() {
   // Terms past the last spring or quad of each kind are never written: they
   // stay 0 once cleared for this many columns.
@@ -192,35 +188,31 @@ void ClothSimulation::stepCloth() {
       *t = TermField{};
     termColumns_ = columns;
   }
-  for (int first = 0; first < columns; first += kBlockColumns) {
-    const int last = std::min(first + kBlockColumns, columns);
-    // The block's spring and quad terms, then its nodes' forces
-    // (springs in the order of the table, gravity, wind) and normals.
-    computeSpringTerms(first, last);
-    computeQuadTerms(first, last);
-    gatherForces(first, last);
-    // The hoist corners stay where they are.
-    if (first == 0 && !dropped) {
-      for (int node : {clothNode(0, 0), clothNode(0, kClothRows - 1)}) force.set(node, {});
-    }
-    integrate(first, last);
+  // The spring and quad terms, then the nodes' forces (springs in the
+  // order of the table, gravity, wind) and normals.
+  computeSpringTerms();
+  computeQuadTerms();
+  gatherForces();
+  // The hoist corners stay where they are.
+  if (!dropped) {
+    for (int node : {clothNode(0, 0), clothNode(0, kClothRows - 1)}) force.set(node, {});
   }
+  integrate();
 }
 
 // A damped spring between a and b, d = p(b) - p(a), L = |d|:
 //   B = ((d . (v(b) - v(a))) / L + k (L - L0)) / L,  force(a) += B d,  force(b) -= B d.
 // The velocity term damps motion along the spring with coefficient 1.
-void ClothSimulation::computeSpringTerms(int first, int last) {
+void ClothSimulation::computeSpringTerms() {
   constexpr int m = TermField::kMargin;
-  const int begin = first * kClothRows, end = last * kClothRows;
   for (int k = 0; k < kSpringKinds; ++k) {
     const SpringKind& kind = kSprings[k];
     TermField& t = springTerm_[k];
     // Every a whose b exists, also those across a column's end (cleared below).
     const int count = (columns - kind.columnSpan) * kClothRows - kind.rowSpan;
     computeSprings(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
-                   velocity.z.data(), rowKeep(kind.rowSpan), t.x.data() + m, t.y.data() + m, t.z.data() + m, begin,
-                   std::min(end, count), kSpringOffset[k], kind.restLength, kind.stiffness);
+                   velocity.z.data(), rowKeep(kind.rowSpan), t.x.data() + m, t.y.data() + m, t.z.data() + m, 0, count,
+                   kSpringOffset[k], kind.restLength, kind.stiffness);
   }
 }
 
@@ -228,35 +220,34 @@ void ClothSimulation::computeSpringTerms(int first, int last) {
 // whose length is the quad's area. Each corner's normal gains q, and its
 // force F = 0.25 ((wind - v(i, j)) . q) q: the wind relative to the cloth,
 // taken across the quad's face.
-void ClothSimulation::computeQuadTerms(int first, int last) {
+void ClothSimulation::computeQuadTerms() {
   constexpr int m = TermField::kMargin;
-  const int begin = first * kClothRows, end = last * kClothRows;
   const int count = (columns - 1) * kClothRows - 1;
   TermField& q = quadNormal_;
   TermField& f = quadForce_;
   computeQuads(position.x.data(), position.y.data(), position.z.data(), velocity.x.data(), velocity.y.data(),
                velocity.z.data(), wind, rowKeep(1), q.x.data() + m, q.y.data() + m, q.z.data() + m, f.x.data() + m,
-               f.y.data() + m, f.z.data() + m, begin, std::min(end, count));
+               f.y.data() + m, f.z.data() + m, 0, count);
 }
 
-void ClothSimulation::gatherForces(int first, int last) {
+void ClothSimulation::gatherForces() {
   constexpr int m = TermField::kMargin;
-  const int begin = first * kClothRows, end = last * kClothRows;
+  const int end = nodeCount();
   auto gather = [&](double* out, auto component, double gravity) {
     std::array<const double*, kSpringKinds> t;
     for (int k = 0; k < kSpringKinds; ++k) t[k] = component(springTerm_[k]) + m;
-    gatherForce(out, t[0], t[1], t[2], t[3], t[4], gravity, component(quadForce_) + m, begin, end);
+    gatherForce(out, t[0], t[1], t[2], t[3], t[4], gravity, component(quadForce_) + m, 0, end);
   };
   gather(force.x.data(), [](TermField& f) { return f.x.data(); }, 0.0);
   gather(force.y.data(), [](TermField& f) { return f.y.data(); }, kGravity);
   gather(force.z.data(), [](TermField& f) { return f.z.data(); }, 0.0);
-  gatherNormal(normal.x.data(), quadNormal_.x.data() + m, begin, end);
-  gatherNormal(normal.y.data(), quadNormal_.y.data() + m, begin, end);
-  gatherNormal(normal.z.data(), quadNormal_.z.data() + m, begin, end);
+  gatherNormal(normal.x.data(), quadNormal_.x.data() + m, 0, end);
+  gatherNormal(normal.y.data(), quadNormal_.y.data() + m, 0, end);
+  gatherNormal(normal.z.data(), quadNormal_.z.data() + m, 0, end);
 }
 
-void ClothSimulation::integrate(int first, int last) {
-  const int begin = first * kClothRows, end = last * kClothRows;
+void ClothSimulation::integrate() {
+  const int begin = 0, end = nodeCount();
   advance(position.x.data(), velocity.x.data(), force.x.data(), begin, end, dt);
   advance(position.y.data(), velocity.y.data(), force.y.data(), begin, end, dt);
   advance(position.z.data(), velocity.z.data(), force.z.data(), begin, end, dt);

@@ -71,11 +71,11 @@ class ClothSimulation {
   };
   static constexpr int kSpringKinds = 5;
 
-  // The step sweeps the cloth in blocks of columns (first to last - 1).
-  void computeSpringTerms(int first, int last);
-  void computeQuadTerms(int first, int last);
-  void gatherForces(int first, int last);
-  void integrate(int first, int last);
+  // The step's phases, each over the whole cloth.
+  void computeSpringTerms();
+  void computeQuadTerms();
+  void gatherForces();
+  void integrate();
 
   int hangStepsLeft_ = 0;
   int termColumns_ = 0;  // the columns the terms' unused tails were cleared for
