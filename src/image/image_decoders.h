@@ -120,4 +120,12 @@ std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, st
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
                       std::int32_t& height, std::int32_t& bitDepth);
 
+// The same two probes on a source opened already by openImageSource (the
+// photo folder takes the file's time from the same opening).
+struct ImageSource;
+std::int32_t probeJpeg(const ImageSource& source, const std::string& name, std::int32_t& width,
+                       std::int32_t& height, std::int32_t& bits);
+std::int32_t probePng(const ImageSource& source, const std::string& name, std::int32_t& width,
+                      std::int32_t& height, std::int32_t& bitDepth);
+
 }  // namespace wavenel

@@ -70,7 +70,8 @@ void termSource(j_decompress_ptr) {}
 boolean fillBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
   std::size_t n = 0;
-  if (src->source->isFile() && !src->ended) n = std::fread(src->buffer, 1, kFileChunk, src->source->file.get());
+  if (src->source->isFile() && !src->ended)
+    n = src->source->file->read(src->buffer, src->started ? kFileChunk : FileReader::kFirstRead);
   if (n == 0) {
     if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -245,10 +246,16 @@ std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, st
   width = height = 0;
   bits = 24;
   std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
+  return source ? probeJpeg(*source, name, width, height, bits) : kImageFailed;
+}
+
+std::int32_t probeJpeg(const ImageSource& source, const std::string&, std::int32_t& width, std::int32_t& height,
+                       std::int32_t& bits) {
+  width = height = 0;
+  bits = 24;
   // The output values come from the header; decompression is not started,
   // so a progressive file is not read (or buffered) in full.
-  JpegDecoder decoder(*source);
+  JpegDecoder decoder(source);
   std::int32_t result = probeSteps(decoder);
   const jpeg_decompress_struct& c = decoder.cinfo;
   width = static_cast<std::int32_t>(c.output_width);

@@ -57,7 +57,7 @@ void readData(png_structp png, png_bytep out, png_size_t count) {
   auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
   std::size_t delivered = 0;
   if (in->source->isFile()) {
-    delivered = std::fread(out, 1, count, in->source->file.get());
+    delivered = in->source->file->read(out, count);
   } else {
     std::span<const unsigned char> bytes = in->source->bytes();
     delivered = std::min(count, bytes.size() - in->position);
@@ -309,8 +309,12 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
                       std::int32_t& height, std::int32_t& bitDepth) {
   std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
-  PngReader reader(*source, name);
+  return source ? probePng(*source, name, width, height, bitDepth) : kImageFailed;
+}
+
+std::int32_t probePng(const ImageSource& source, const std::string& name, std::int32_t& width,
+                      std::int32_t& height, std::int32_t& bitDepth) {
+  PngReader reader(source, name);
   if (!reader.png || !reader.info) return kImageFailed;
   // Stops after the header: finishing the read would inflate all the
   // picture's data, which the probe does not need.

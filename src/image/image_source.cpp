@@ -1,10 +1,18 @@
 #include "image/image_source.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "library/flag_archive.h"
 #include "image/image_decoders.h"
 
 namespace wavenel {
 std::optional<ImageSource> openImageSource(const ResourceModule& module, const std::string& name) {
+  return openImageSource(module, name, [&name] { return ReadOnlyFile::openRegular(name); });
+}
+
+std::optional<ImageSource> openImageSource(const ResourceModule& module, const std::string& name,
+                                           const std::function<ReadOnlyFile()>& openLoose) {
   ImageSource source;
   int index = findArchiveFile(name);
   if (index >= 0) {
@@ -19,9 +27,39 @@ std::optional<ImageSource> openImageSource(const ResourceModule& module, const s
     source.resource = *resource;
     return source;
   }
-  source.file = openRegularFile(name);
-  if (source.file) return source;
-  return std::nullopt;
+  ReadOnlyFile file = openLoose();
+  if (!file.isOpen()) return std::nullopt;
+  source.file = std::make_unique<FileReader>(std::move(file));
+  return source;
+}
+
+std::size_t FileReader::read(void* out, std::size_t count) {
+  auto* to = static_cast<unsigned char*>(out);
+  std::size_t done = std::min(count, end_ - begin_);
+  if (done > 0) std::memcpy(to, buffer_.data() + begin_, done);
+  begin_ += done;
+  if (done == count) return done;
+  // Up to the size the file had when opened, so that the last read is not
+  // followed by one that only finds the end; past it, whatever has grown.
+  const auto upToSize = [&](std::size_t wanted) {
+    const std::int64_t left = file_.size() - next_;
+    return left > 0 ? std::min(wanted, static_cast<std::size_t>(left)) : wanted;
+  };
+  // A request as large as a refill goes straight to the caller's memory.
+  const std::size_t refill = next_ == 0 ? kFirstRead : kBuffer;
+  if (count - done >= refill) {
+    const std::size_t n = file_.readAt(next_, to + done, upToSize(count - done));
+    next_ += static_cast<std::int64_t>(n);
+    return done + n;
+  }
+  if (buffer_.size() < refill) buffer_.resize(refill);
+  begin_ = 0;
+  end_ = file_.readAt(next_, buffer_.data(), upToSize(refill));
+  next_ += static_cast<std::int64_t>(end_);
+  const std::size_t n = std::min(count - done, end_);
+  std::memcpy(to + done, buffer_.data(), n);
+  begin_ = n;
+  return done + n;
 }
 
 bool hasExtension(std::string_view name, std::initializer_list<std::string_view> extensions) {

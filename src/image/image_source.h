@@ -2,7 +2,8 @@
 // Where a picture's bytes come from: a stored archive file, a program
 // resource, or a loose file, looked up in that order.
 
-#include <cstdio>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -16,10 +17,32 @@
 
 namespace wavenel {
 
+// A loose file read from its start through a buffer, as stdio would, but
+// without the calls stdio adds for each file it opens.
+class FileReader {
+ public:
+  static constexpr std::size_t kBuffer = 4096;
+  // The first read of a file: enough for the headers a probe reads, so a
+  // scan of many files copies no more than it looks at.
+  static constexpr std::size_t kFirstRead = 1024;
+
+  explicit FileReader(ReadOnlyFile file) : file_(std::move(file)) {}
+
+  const ReadOnlyFile& file() const { return file_; }
+  // The next count bytes; fewer only at the end of the file or on an error.
+  std::size_t read(void* out, std::size_t count);
+
+ private:
+  ReadOnlyFile file_;
+  std::int64_t next_ = 0;  // the file offset after the buffer's bytes
+  std::size_t begin_ = 0, end_ = 0;  // the buffer's unread bytes
+  std::vector<unsigned char> buffer_;  // grows to kBuffer after the first read
+};
+
 struct ImageSource {
   std::vector<unsigned char> archiveBytes;   // a stored archive file's copy
   std::span<const unsigned char> resource;   // a program resource, not owned
-  FilePointer file;  // a loose file
+  std::unique_ptr<FileReader> file;  // a loose file
 
   bool isFile() const { return file != nullptr; }
   // The memory block (archive copy or resource); empty for a file.
@@ -31,6 +54,10 @@ struct ImageSource {
 // Archive entry (when it has bytes), else RCDATA resource (when not
 // empty), else a regular file opened for reading; none otherwise.
 std::optional<ImageSource> openImageSource(const ResourceModule& module, const std::string& name);
+// The same with the loose file opened by openLoose (the photo folder opens
+// its files by their names in the folder, held open).
+std::optional<ImageSource> openImageSource(const ResourceModule& module, const std::string& name,
+                                           const std::function<ReadOnlyFile()>& openLoose);
 
 // Whether the text from the name's last "." on equals one of extensions
 // (each given with its dot), regardless of ASCII case.

@@ -39,13 +39,14 @@ void enterFile(FlagArchive& archive, const ArchiveChunk& chunk) {
   unsigned char header[kFileHeaderSize];
   const std::int64_t at = archive.current + kChunkHeaderSize;
   if (archive.file.read(at, header, sizeof header) != sizeof header) return;
-  char name[61] = {};
-  std::memcpy(name, header, 60);
   std::int32_t size = int32At(header + 60);
   std::int64_t offset = at + kFileHeaderSize;
   // A size that claims more than its chunk holds would read other chunks' bytes.
   if (size < 0 || size > chunk.length - kFileHeaderSize) return;
-  archiveFiles().add(ArchiveFileEntry{name, size, offset, archive.path});
+  const char* name = reinterpret_cast<const char*>(header);
+  const void* nul = std::memchr(name, '\0', 60);
+  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - name) : 60;
+  archiveFiles().add(ArchiveFileEntry{std::string(name, length), size, offset, archive.path});
 }
 
 // Reads a record payload into a pool block; returns the bytes read.
@@ -53,6 +54,11 @@ std::size_t readRecord(FlagArchive& archive, const ArchiveChunk& chunk, char*& b
   std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(std::max(chunk.length, 0)), kPayloadLimit);
   block = textPool().allocate(wanted);
   return readPayload(archive, block, kPayloadLimit);
+}
+
+// The tag up to its first NUL equals name.
+bool tagIs(const ArchiveChunk& chunk, std::string_view name) {
+  return std::memcmp(chunk.tag, name.data(), name.size()) == 0 && chunk.tag[name.size()] == '\0';
 }
 
 }  // namespace
@@ -67,6 +73,7 @@ std::size_t WindowedFile::read(std::int64_t offset, void* buffer, std::size_t co
     return n;
   }
   if (count > kWindow) return file_.readAt(offset, out, count);
+  if (!window_) window_ = std::make_unique<std::array<char, kWindow>>();
   bool inside = offset >= windowStart_ && offset + static_cast<std::int64_t>(count) <=
                                               windowStart_ + static_cast<std::int64_t>(windowLength_);
   if (!inside) {
@@ -147,17 +154,20 @@ void loadArchive(const std::string& path) {
     if (!readChunkHeader(*archive, chunk)) break;
     if (chunk.length < 0 || archive->current + kChunkHeaderSize + chunk.length > end) break;
     char* block = nullptr;
-    std::string_view tag(chunk.tag);
-    if (tag == "HEAD") {
+    if (tagIs(chunk, "FILEDATA")) {
+      enterFile(*archive, chunk);
+    } else if (tagIs(chunk, "FLAGDATA")) {
+      std::size_t n = readRecord(*archive, chunk, block);
+      parseFlagData(block, n);
+    } else if (tagIs(chunk, "WORDLIST")) {
+      std::size_t n = readRecord(*archive, chunk, block);
+      parseWordList(block, n);
+    } else if (tagIs(chunk, "FFOLDER")) {
+      std::size_t n = readRecord(*archive, chunk, block);
+      parseFolder(block, n);
+    } else if (tagIs(chunk, "HEAD")) {
       std::size_t n = readRecord(*archive, chunk, block);
       if (!checkHead(block, n)) break;
-    } else if (tag == "WORDLIST" || tag == "FFOLDER" || tag == "FLAGDATA") {
-      std::size_t n = readRecord(*archive, chunk, block);
-      if (tag == "WORDLIST") parseWordList(block, n);
-      else if (tag == "FFOLDER") parseFolder(block, n);
-      else parseFlagData(block, n);
-    } else if (tag == "FILEDATA") {
-      enterFile(*archive, chunk);
     }
     nextChunk(*archive);
   }

@@ -42,7 +42,8 @@ class WindowedFile {
   ReadOnlyFile file_;
   std::int64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
-  std::unique_ptr<std::array<char, kWindow>> window_ = std::make_unique<std::array<char, kWindow>>();
+  // Made on the first read through it: a mapped file never needs one.
+  std::unique_ptr<std::array<char, kWindow>> window_;
 };
 
 // Reader state for one open archive.

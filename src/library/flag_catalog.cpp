@@ -119,14 +119,45 @@ void CatalogRecord::ownTitle(std::string text) {
 }
 
 void WordList::set(int language, std::int32_t id, const char* text) {
-  // Entries for a language outside the 30 tables have nowhere to go.
-  if (language < 0 || language >= kLanguages) return;
-  tables_[static_cast<std::size_t>(language)][id] = text;
+  const WordEntry entry{language, id, text};
+  setAll({&entry, 1});
+}
+
+void WordList::setAll(std::span<const WordEntry> entries) {
+  std::array<std::size_t, kLanguages> before;
+  for (std::size_t l = 0; l < kLanguages; ++l) before[l] = tables_[l].size();
+  std::array<bool, kLanguages> unsorted{};
+  for (const WordEntry& e : entries) {
+    // Entries for a language outside the 30 tables have nowhere to go.
+    if (e.language < 0 || e.language >= kLanguages) continue;
+    const auto l = static_cast<std::size_t>(e.language);
+    std::vector<Word>& table = tables_[l];
+    if (!table.empty() && table.back().id >= e.id) unsorted[l] = true;
+    table.push_back({e.id, e.text});
+  }
+  // Ids in rising order (an archive's usual order) need nothing more.
+  // Otherwise the new words are sorted and merged in; both sorts are
+  // stable, so of equal ids the one set last comes last and is kept.
+  const auto byId = [](const Word& a, const Word& b) { return a.id < b.id; };
+  for (std::size_t l = 0; l < kLanguages; ++l) {
+    if (!unsorted[l]) continue;
+    std::vector<Word>& table = tables_[l];
+    const auto middle = table.begin() + static_cast<std::ptrdiff_t>(before[l]);
+    std::stable_sort(middle, table.end(), byId);
+    std::inplace_merge(table.begin(), middle, table.end(), byId);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (kept > 0 && table[kept - 1].id == table[i].id) table[kept - 1] = table[i];
+      else table[kept++] = table[i];
+    }
+    table.resize(kept);
+  }
 }
 
 const char* WordList::lookup(std::int32_t id) const {
-  auto it = tables_[0].find(id);
-  return it == tables_[0].end() ? nullptr : it->second;
+  const std::vector<Word>& table = tables_[0];
+  auto it = std::lower_bound(table.begin(), table.end(), id, [](const Word& w, std::int32_t v) { return w.id < v; });
+  return it == table.end() || it->id != id ? nullptr : it->text;
 }
 
 std::size_t WordList::size(int language) const {
@@ -214,13 +245,17 @@ void parseWordList(const char* block, std::size_t length) {
   PayloadReader in(block, length);
   std::int32_t count = 0;
   if (!in.int32(count)) return;
+  // An entry takes at least 9 bytes, whatever the count claims.
+  std::vector<WordEntry> entries;
+  entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), length / 9));
   for (std::int32_t i = 0; i < count; ++i) {
     std::int16_t language = 0, kind = 0;
     std::int32_t id = 0;
     const char* text = nullptr;
-    if (!in.int16(language) || !in.int32(id) || !in.int16(kind) || !in.text(text)) return;
-    catalog().words.set(language, id, text);
+    if (!in.int16(language) || !in.int32(id) || !in.int16(kind) || !in.text(text)) break;
+    entries.push_back({language, id, text});
   }
+  catalog().words.setAll(entries);
 }
 
 CatalogRecord* findRecord(std::int32_t id) { return catalog().find(id); }

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <list>
 #include <unordered_map>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace wavenel {
 
@@ -66,16 +66,30 @@ struct CatalogRecord {
 using FlagRecord = CatalogRecord;
 using FolderRecord = CatalogRecord;
 
+struct WordEntry {
+  std::int32_t language = 0;
+  std::int32_t id = 0;
+  const char* text = nullptr;
+};
+
 // 30 languages of numbered texts; every lookup uses language 0.
 class WordList {
  public:
   void set(int language, std::int32_t id, const char* text);
+  // The same as set for each entry in turn (of two with one id the later wins).
+  void setAll(std::span<const WordEntry> entries);
   const char* lookup(std::int32_t id) const;  // language 0; null when absent
   std::size_t size(int language) const;
   void clear();
 
  private:
-  std::array<std::map<std::int32_t, const char*>, kLanguages> tables_;
+  struct Word {
+    std::int32_t id;
+    const char* text;
+  };
+  // Each table sorted by id, one entry per id: an archive's thousands of
+  // texts take a few allocations instead of one node each.
+  std::array<std::vector<Word>, kLanguages> tables_;
 };
 
 class FlagCatalog {

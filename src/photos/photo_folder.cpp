@@ -2,11 +2,11 @@
 
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "image/image_decoders.h"
+#include "image/image_source.h"
 #include "platform/file_access.h"
 #include "platform/paths.h"
 
@@ -27,29 +27,31 @@ bool takesName(const std::string& name) {
 
 // Regular files of the folder in name order (the order a Windows file
 // system lists them in, and one that does not change between scans).
-std::vector<std::string> listFolder(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(pathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = utf8FromPath(it->path().filename());
-    std::error_code typeError;
-    if (takesName(name) && it->is_regular_file(typeError)) names.push_back(std::move(name));
-  }
+std::vector<std::string> listFolder(const Folder& folder) {
+  std::vector<std::string> names = folder.regularFileNames(takesName);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-// "name (WxHxD)"; a picture neither probe can read shows 0x0x0.
-std::string photoTitle(const std::string& name, const std::string& path) {
-  const ResourceModule module = ResourceModule::program();
+// "name (WxHxD)" and the creation time; a picture neither probe can read
+// shows 0x0x0. A loose file is opened once for both.
+void describePhoto(const ResourceModule& module, const Folder& folder, const std::string& name, Photo& photo) {
   std::int32_t width = 0, height = 0, depth = 0;
   const bool png = name.find(".PNG") != std::string::npos || name.find(".png") != std::string::npos;
-  const std::int32_t result =
-      png ? probePng(module, path, width, height, depth) : probeJpeg(module, path, width, height, depth);
+  std::optional<ImageSource> source =
+      openImageSource(module, photo.path, [&] { return folder.openRegular(name); });
+  std::int32_t result = kImageFailed;
+  if (source) {
+    result = png ? probePng(*source, photo.path, width, height, depth)
+                 : probeJpeg(*source, photo.path, width, height, depth);
+  }
   if (result != kImageOk) width = height = depth = 0;
-  char title[kPhotoTitleField];
-  std::snprintf(title, sizeof title, "%s (%dx%dx%d)", name.c_str(), width, height, depth);
-  return title;
+  photo.title.reserve(name.size() + 40);
+  photo.title.append(name).append(" (").append(std::to_string(width)).append("x").append(std::to_string(height));
+  photo.title.append("x").append(std::to_string(depth)).append(")");
+  // The title field's length, as the record has always held it.
+  if (photo.title.size() >= kPhotoTitleField) photo.title.resize(kPhotoTitleField - 1);
+  photo.creationTime = source && source->isFile() ? source->file->file().creationTime() : fileCreationTime(photo.path);
 }
 
 CatalogRecord photoRecord(const Photo& photo) {
@@ -113,12 +115,14 @@ void scanPhotos(const std::string& folder) {
   state.table.clear();
   std::error_code ec;
   fs::create_directories(folder, ec);  // already there, or cannot be made: go on
-  for (const std::string& name : listFolder(folder)) {
+  const ResourceModule module = ResourceModule::program();
+  const Folder opened(folder);
+  for (const std::string& name : listFolder(opened)) {
     if (state.table.size() >= kMaxPhotos) break;
     Photo photo;
-    photo.path = folder + "/" + name;
-    photo.title = photoTitle(name, photo.path);
-    photo.creationTime = fileCreationTime(photo.path);
+    photo.path.reserve(folder.size() + 1 + name.size());
+    photo.path.append(folder).append("/").append(name);
+    describePhoto(module, opened, name, photo);
     state.table.push_back(std::move(photo));
   }
   std::vector<std::int64_t> times;

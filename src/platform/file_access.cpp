@@ -7,11 +7,13 @@ namespace wavenel {
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : handle_(std::exchange(other.handle_, -1)),
       size_(std::exchange(other.size_, 0)),
+      creationTime_(std::exchange(other.creationTime_, 0)),
       mapped_(std::exchange(other.mapped_, nullptr)) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   std::swap(handle_, other.handle_);
   std::swap(size_, other.size_);
+  std::swap(creationTime_, other.creationTime_);
   std::swap(mapped_, other.mapped_);
   return *this;
 }

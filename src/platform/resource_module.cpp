@@ -16,10 +16,25 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// equalsIgnoringCase with a terminated text, without measuring it first: a
+// lookup by a name no entry has (every photo's path) stops at its first
+// differing character in each entry.
+bool equalsIgnoringCase(const char* text, std::string_view b) {
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (text[i] == '\0' || lower(text[i]) != lower(b[i])) return false;
+  return text[b.size()] == '\0';
+}
+
+}  // namespace
+
 std::optional<ResourceBytes> ResourceModule::find(std::string_view type, std::string_view name) const {
   for (std::uint32_t i = 0; i < table_->count; ++i) {
     const ResourceEntry& e = table_->entries[i];
-    if (equalsIgnoringCase(e.type, type) && equalsIgnoringCase(e.name, name))
+    if (equalsIgnoringCase(e.name, name) && equalsIgnoringCase(e.type, type))
       return ResourceBytes(e.data, e.size);
   }
   return std::nullopt;

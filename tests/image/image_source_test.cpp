@@ -10,7 +10,7 @@ namespace {
 std::string text(const ImageSource& source) {
   if (source.isFile()) {
     std::string out(256, '\0');
-    out.resize(std::fread(out.data(), 1, out.size(), source.file.get()));
+    out.resize(source.file->read(out.data(), out.size()));
     return out;
   }
   auto bytes = source.bytes();
@@ -58,6 +58,32 @@ TEST_F(ImageSourceTest, OnlyRegularFilesAreOpened) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(openImageSource(*resources, (dir / "folder.png").string()).has_value());
   EXPECT_FALSE(openImageSource(*resources, fifo).has_value());  // would block if opened for reading
+}
+
+// The loose file's reader gives the file's bytes in order whatever the
+// requests: small ones from its buffer, large ones straight through, and
+// fewer only at the end.
+TEST_F(ImageSourceTest, ALooseFileReadsBackWholeInAnyRequestSizes) {
+  std::string bytes(10000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  writeFile(dir / "file.png", bytes);
+  const std::vector<std::size_t> patterns[] = {
+      {8}, {1024}, {1000, 30}, {5000}, {1, 1023, 1, 4096, 4095}, {4096, 4096, 4096}, {20000}};
+  for (const std::vector<std::size_t>& sizes : patterns) {
+    auto source = openImageSource(*resources, (dir / "file.png").string());
+    ASSERT_TRUE(source.has_value() && source->isFile());
+    std::string read;
+    for (std::size_t i = 0; read.size() < bytes.size(); ++i) {
+      const std::size_t count = sizes[i % sizes.size()];
+      std::string part(count, '\0');
+      const std::size_t n = source->file->read(part.data(), count);
+      read.append(part, 0, n);
+      ASSERT_TRUE(n == count || read.size() == bytes.size()) << sizes.size() << " " << i;
+    }
+    EXPECT_EQ(read, bytes) << sizes.size() << " requests " << sizes[0];
+    char more;
+    EXPECT_EQ(source->file->read(&more, 1), 0u);
+  }
 }
 
 TEST_F(ImageTest, LoadersChooseByTheTextAfterTheLastDot) {

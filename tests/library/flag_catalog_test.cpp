@@ -80,6 +80,21 @@ TEST_F(FlagCatalogTest, RecordsThatDoNotFitAreDropped) {
   EXPECT_STREQ(lookupWord(7), "seven");
 }
 
+// Words come in any order and may repeat an id, within a list and across
+// lists: the one met last wins, and each id counts once.
+TEST_F(FlagCatalogTest, TheLastWordWithAnIdWins) {
+  ArchiveWriter w;
+  w.words({word(9, "nine"), word(3, "three"), word(9, "nine again"), word(5, "five"), {1, 3, 2, "drei"}});
+  w.words({word(4, "four"), word(3, "three again"), word(12, "twelve"), word(4, "four again")});
+  load(w.archive());
+  const std::pair<std::int32_t, const char*> expected[] = {
+      {3, "three again"}, {4, "four again"}, {5, "five"}, {9, "nine again"}, {12, "twelve"}};
+  for (const auto& [id, text] : expected) EXPECT_STREQ(lookupWord(id), text) << id;
+  EXPECT_EQ(lookupWord(6), nullptr);
+  EXPECT_EQ(catalog().words.size(0), 5u);
+  EXPECT_EQ(catalog().words.size(1), 1u);
+}
+
 TEST_F(FlagCatalogTest, ExpandFlattensFoldersAndEndsWithTwoZeros) {
   ArchiveWriter w;
   w.folder(folder(60008, {16, 46, 92}));

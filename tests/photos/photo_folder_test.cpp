@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
@@ -110,6 +112,24 @@ TEST_F(PhotoFolderTest, ScanRanksByCreationTimeAndTitlesEachFile) {
   ASSERT_EQ(view.items.size(), 4u);
   EXPECT_EQ(view.items[0], (std::pair<std::string, std::int32_t>{"b.jpg (8x6x24)", 1000}));
   EXPECT_EQ(view.items[3].second, 1003);
+}
+
+// A link counts as what it points to; a FIFO is no photo and is never
+// waited on. The time is the one of the file opened for the title.
+TEST_F(PhotoFolderTest, LinksCountAsTheirTargetsAndOnlyRegularFilesArePhotos) {
+  fs::create_directories(folder());
+  create("real.png", smallPng(5, 4));
+  fs::create_directory(folder() + "/sub.png");
+  fs::create_symlink(folder() + "/real.png", folder() + "/link.png");
+  fs::create_symlink(folder() + "/sub.png", folder() + "/dirlink.png");
+  fs::create_symlink(folder() + "/gone.png", folder() + "/dangling.png");
+  ASSERT_EQ(mkfifo((folder() + "/pipe.png").c_str(), 0600), 0);
+
+  scanPhotos(folder());
+  ASSERT_EQ(photos().table.size(), 2u);
+  EXPECT_EQ(photos().table[0].title, "link.png (5x4x8)");
+  EXPECT_EQ(photos().table[1].title, "real.png (5x4x8)");
+  for (const Photo& p : photos().table) EXPECT_EQ(p.creationTime, fileCreationTime(p.path)) << p.path;
 }
 
 TEST_F(PhotoFolderTest, MissingFolderIsCreatedAndGivesNoPhotos) {

@@ -149,8 +149,14 @@ std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, st
   width = height = 0;
   bits = 24;
   std::optional<ImageSource> source = openImageSource(module, name);
-  if (!source) return kImageFailed;
-  std::optional<std::vector<unsigned char>> bytes = stb::readAll(*source);
+  return source ? probeJpeg(*source, name, width, height, bits) : kImageFailed;
+}
+
+std::int32_t probeJpeg(const ImageSource& source, const std::string&, std::int32_t& width, std::int32_t& height,
+                       std::int32_t& bits) {
+  width = height = 0;
+  bits = 24;
+  std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
   const std::optional<JpegHeader> h = bytes ? readHeader(*bytes) : std::nullopt;
   if (!h) return kImageFailed;
   std::uint64_t w = h->width, ht = h->height;

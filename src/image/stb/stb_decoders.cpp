@@ -25,8 +25,10 @@ std::optional<std::vector<unsigned char>> readAll(const ImageSource& source) {
   std::vector<unsigned char> out;
   unsigned char chunk[65536];
   std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, source.file.get())) > 0) out.insert(out.end(), chunk, chunk + n);
-  if (std::ferror(source.file.get())) return std::nullopt;
+  while ((n = source.file->read(chunk, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + n);
+  // Fewer bytes than the file had when opened: a read failed (or the file
+  // was cut short meanwhile, which no decode would survive either).
+  if (static_cast<std::int64_t>(out.size()) < source.file->file().size()) return std::nullopt;
   return out;
 }
 
