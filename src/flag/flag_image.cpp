@@ -4,9 +4,13 @@
 #include "flag/flag_image.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/resource_module.h"
 #include "image/image_decoders.h"
+
+static_assert(std::endian::native == std::endian::little, "image words are taken from the bytes as they are");
 
 namespace wavenel {
 
@@ -53,11 +57,9 @@ std::optional<FlagImage> decodeWith(bool (*loader)(const ResourceModule&, const 
   if (!loader(module, name, bytes, width, height) || width <= 0 || height <= 0) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (bytes.size() < 4 * count) return std::nullopt;
+  // Blue, green, red, alpha bytes are the words themselves on a little-endian machine.
   FlagImage image{std::vector<std::uint32_t>(count), width, height};
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char* p = &bytes[4 * i];
-    image.pixels[i] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-  }
+  std::memcpy(image.pixels.data(), bytes.data(), 4 * count);
   return image;
 }
 
