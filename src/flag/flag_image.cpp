@@ -47,14 +47,11 @@ std::uint32_t average(std::span<const std::uint32_t> ps) {
 
 namespace {
 
-// One loader's 32-bit pixels (blue, green, red, alpha bytes) as image words.
-template <typename Buffer>
-std::optional<FlagImage> decodeWith(bool (*loader)(const ResourceModule&, const std::string&, Buffer&, std::int32_t&,
-                                                   std::int32_t&),
-                                    const ResourceModule& module, const std::string& name) {
-  Buffer bytes;
+// The loader's 32-bit pixels (blue, green, red, alpha bytes) as image words.
+std::optional<FlagImage> decodeFound(const ImageSource& source, const std::string& name) {
+  PixelBuffer bytes;
   std::int32_t width = 0, height = 0;
-  if (!loader(module, name, bytes, width, height) || width <= 0 || height <= 0) return std::nullopt;
+  if (!decodePixelSource(source, name, bytes, width, height) || width <= 0 || height <= 0) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (bytes.size() < 4 * count) return std::nullopt;
   // Blue, green, red, alpha bytes are the words themselves on a little-endian machine.
@@ -66,9 +63,14 @@ std::optional<FlagImage> decodeWith(bool (*loader)(const ResourceModule&, const 
 }  // namespace
 
 std::optional<FlagImage> decodeFlagImage(const std::string& name) {
-  const ResourceModule module = ResourceModule::program();
-  if (std::optional<FlagImage> image = decodeWith(loadJpegPixels, module, name)) return image;
-  return decodeWith(loadPngPixels, module, name);
+  std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), name);
+  return source ? decodeFound(*source, name) : std::nullopt;
+}
+
+std::future<std::optional<FlagImage>> decodeFlagImageAway(const std::string& name) {
+  std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), name);
+  if (!source) return std::async(std::launch::deferred, [] { return std::optional<FlagImage>(); });
+  return std::async(std::launch::async, [found = std::move(*source), name] { return decodeFound(found, name); });
 }
 
 void softenEdges(std::span<std::uint32_t> pixels, int w, int h) {
