@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <system_error>
 
 #include "platform/resource_module.h"
 #include "image/image_decoders.h"
@@ -70,7 +71,12 @@ std::optional<FlagImage> decodeFlagImage(const std::string& name) {
 std::future<std::optional<FlagImage>> decodeFlagImageAway(const std::string& name) {
   std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), name);
   if (!source) return std::async(std::launch::deferred, [] { return std::optional<FlagImage>(); });
-  return std::async(std::launch::async, [found = std::move(*source), name] { return decodeFound(found, name); });
+  try {
+    return std::async(std::launch::async, [found = std::move(*source), name] { return decodeFound(found, name); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the picture is decoded when it is asked for.
+    return std::async(std::launch::deferred, [name] { return decodeFlagImage(name); });
+  }
 }
 
 void softenEdges(std::span<std::uint32_t> pixels, int w, int h) {
