@@ -64,7 +64,8 @@ RenderSurface FlagClothDevice::takeTexture(const TextureTile& tile) {
   for (auto it = spare_.begin(); it != spare_.end(); ++it) {
     SurfaceDesc d;
     if (it->isLost() || it->getSurfaceDesc(d) < 0) continue;
-    if (d.width == std::uint32_t(tile.width) && d.height == std::uint32_t(tile.height) && d.pixelFormat == tile.format) {
+    const bool fits = d.width == std::uint32_t(tile.width) && d.height == std::uint32_t(tile.height);
+    if (fits && d.pixelFormat == tile.format) {
       RenderSurface texture = std::move(*it);
       spare_.erase(it);
       return texture;
