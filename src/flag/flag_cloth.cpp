@@ -99,11 +99,15 @@ void FlagCloth::showImage(const std::string& name, FlagImage decoded) {
     releaseTiles();
     return;
   }
-  // A flag's edges are softened; the cloth then takes the picture's shape and tiles.
+  // A flag's edges are softened; the cloth then takes the picture's shape
+  // and tiles (a flag's new grid builds them; the backdrop keeps its grid).
   if (isFlag_) softenEdges(image.pixels, image.width, image.height);
   setWorldSize(mesh, image.width, image.height);
-  fitGridToImage();
-  buildTiles(kTileSize);
+  if (isFlag_) {
+    fitGridToImage();
+  } else {
+    buildTiles(kTileSize);
+  }
 }
 
 void FlagCloth::placeAsBackdrop(Vector3 eye, Vector3 target, float fov, float aspect, float distance) {

@@ -5,6 +5,7 @@
 // stage (the computed light map or a loaded spectrum picture).
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -110,7 +111,11 @@ void softenEdges(std::span<std::uint32_t> pixels, int width, int height);
 // point (d, c) of a unit hemisphere facing -z, d and c from -1 to 1.
 std::vector<std::uint32_t> computeLightMap(Vector3 light);
 
-// Decodes name with the JPEG loader, then the PNG loader; none when both refuse.
+// Decodes name with the JPEG loader (a name ending in .jpg, .jpe or .jpeg)
+// or the PNG loader (.png, .ping); none when the loader refuses it.
 std::optional<FlagImage> decodeFlagImage(const std::string& name);
+// The same decode on a thread of its own, once the picture has been found
+// (and an archive file's bytes read) here; the result waits in the future.
+std::future<std::optional<FlagImage>> decodeFlagImageAway(const std::string& name);
 
 }  // namespace wavenel

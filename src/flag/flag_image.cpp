@@ -4,9 +4,14 @@
 #include "flag/flag_image.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <system_error>
 
 #include "platform/resource_module.h"
 #include "image/image_decoders.h"
+
+static_assert(std::endian::native == std::endian::little, "image words are taken from the bytes as they are");
 
 namespace wavenel {
 
@@ -43,30 +48,35 @@ std::uint32_t average(std::span<const std::uint32_t> ps) {
 
 namespace {
 
-// One loader's 32-bit pixels (blue, green, red, alpha bytes) as image words.
-template <typename Buffer>
-std::optional<FlagImage> decodeWith(bool (*loader)(const ResourceModule&, const std::string&, Buffer&, std::int32_t&,
-                                                   std::int32_t&),
-                                    const ResourceModule& module, const std::string& name) {
-  Buffer bytes;
+// The loader's 32-bit pixels (blue, green, red, alpha bytes) as image words.
+std::optional<FlagImage> decodeFound(const ImageSource& source, const std::string& name) {
+  PixelBuffer bytes;
   std::int32_t width = 0, height = 0;
-  if (!loader(module, name, bytes, width, height) || width <= 0 || height <= 0) return std::nullopt;
+  if (!decodePixelSource(source, name, bytes, width, height) || width <= 0 || height <= 0) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (bytes.size() < 4 * count) return std::nullopt;
+  // Blue, green, red, alpha bytes are the words themselves on a little-endian machine.
   FlagImage image{std::vector<std::uint32_t>(count), width, height};
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char* p = &bytes[4 * i];
-    image.pixels[i] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-  }
+  std::memcpy(image.pixels.data(), bytes.data(), 4 * count);
   return image;
 }
 
 }  // namespace
 
 std::optional<FlagImage> decodeFlagImage(const std::string& name) {
-  const ResourceModule module = ResourceModule::program();
-  if (std::optional<FlagImage> image = decodeWith(loadJpegPixels, module, name)) return image;
-  return decodeWith(loadPngPixels, module, name);
+  std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), name);
+  return source ? decodeFound(*source, name) : std::nullopt;
+}
+
+std::future<std::optional<FlagImage>> decodeFlagImageAway(const std::string& name) {
+  std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), name);
+  if (!source) return std::async(std::launch::deferred, [] { return std::optional<FlagImage>(); });
+  try {
+    return std::async(std::launch::async, [found = std::move(*source), name] { return decodeFound(found, name); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the picture is decoded when it is asked for.
+    return std::async(std::launch::deferred, [name] { return decodeFlagImage(name); });
+  }
 }
 
 void softenEdges(std::span<std::uint32_t> pixels, int w, int h) {

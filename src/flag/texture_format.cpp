@@ -24,15 +24,6 @@ std::uint32_t toR5G6B5(std::uint32_t p) { return channel(p, 16, 5) << 11 | chann
 
 int bytesPerTexel(int score) { return score == 7 || score == 4 ? 4 : 2; }
 
-void storeTexel(std::byte* at, std::uint32_t value, int bytes) {
-  if (bytes == 4) {
-    std::memcpy(at, &value, 4);
-  } else {
-    auto half = static_cast<std::uint16_t>(value);
-    std::memcpy(at, &half, 2);
-  }
-}
-
 }  // namespace
 
 int scorePixelFormat(const TexturePixelFormat& f) {
@@ -67,24 +58,55 @@ std::uint32_t convertPixel(std::uint32_t argb, int score) {
   }
 }
 
+namespace {
+
+// One texel row: count image words from row, then the last converted texel
+// (0 when the row shows none) repeated up to wide texels. The 32-bit
+// formats take the words as they are, a row at a time.
+template <int Score>
+void fillRow(const std::uint32_t* row, int count, int wide, std::byte* out) {
+  if constexpr (Score == 7 || Score == 4) {
+    std::memcpy(out, row, static_cast<std::size_t>(count) * 4);
+    const std::uint32_t last = count > 0 ? row[count - 1] : 0;
+    for (int x = count; x < wide; ++x) std::memcpy(out + 4 * x, &last, 4);
+  } else {
+    std::uint16_t last = 0;
+    for (int x = 0; x < count; ++x) {
+      last = static_cast<std::uint16_t>(convertPixel(row[x], Score));
+      std::memcpy(out + 2 * x, &last, 2);
+    }
+    for (int x = count; x < wide; ++x) std::memcpy(out + 2 * x, &last, 2);
+  }
+}
+
+using RowFill = void (*)(const std::uint32_t*, int, int, std::byte*);
+
+RowFill rowFillFor(int score) {
+  switch (score) {
+    case 7: return fillRow<7>;
+    case 6: return fillRow<6>;
+    case 5: return fillRow<5>;
+    case 4: return fillRow<4>;
+    case 3: return fillRow<3>;
+    case 2: return fillRow<2>;
+    default: return fillRow<1>;
+  }
+}
+
+}  // namespace
+
 void fillTexels(const TexelSource& s, int score, std::span<std::byte> texels, std::size_t pitch) {
   if (score < 1 || score > 7 || s.width <= 0 || s.height <= 0 || s.sourceX < 0 || s.sourceY < 0) return;
   if (s.image.size() < static_cast<std::size_t>(s.width) * s.height) return;
-  const int bytes = bytesPerTexel(score);
-  const std::size_t rowBytes = static_cast<std::size_t>(std::max(s.texelsWide, 0)) * bytes;
-  const int rowEnd = std::min(s.sourceX + s.texelsWide, s.width);
+  const int wide = std::max(s.texelsWide, 0);
+  const std::size_t rowBytes = static_cast<std::size_t>(wide) * bytesPerTexel(score);
+  const int count = std::clamp(s.width - s.sourceX, 0, wide);
+  const RowFill fill = rowFillFor(score);
   for (int y = 0; y < s.texelsHigh; ++y) {
     if (y * pitch + rowBytes > texels.size()) return;  // never past the locked texels
     const int imageRow = std::min(s.sourceY + y, s.height - 1);
-    const std::uint32_t* row = s.image.data() + static_cast<std::size_t>(imageRow) * s.width;
-    std::byte* out = texels.data() + y * pitch;
-    std::uint32_t last = 0;
-    int x = 0;
-    for (int column = s.sourceX; column < rowEnd; ++column, ++x) {
-      last = convertPixel(row[column], score);
-      storeTexel(out + x * bytes, last, bytes);
-    }
-    for (; x < s.texelsWide; ++x) storeTexel(out + x * bytes, last, bytes);
+    const std::size_t first = static_cast<std::size_t>(imageRow) * s.width + std::min(s.sourceX, s.width);
+    fill(s.image.data() + first, count, wide, texels.data() + y * pitch);
   }
 }
 

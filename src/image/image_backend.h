@@ -17,4 +17,9 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
 // The JPEG decode of decodeJpeg; may throw std::bad_alloc.
 std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image);
 
+// The same with a failure from lack of memory turned into kImageFailed,
+// and no pixels left behind by a failure.
+std::int32_t decodePngSource(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32);
+std::int32_t decodeJpegSource(const ImageSource& source, const std::string& name, PixelImage& image);
+
 }  // namespace wavenel

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "image/image_backend.h"
 #include "image/image_decoders.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
@@ -186,6 +187,24 @@ bool loadPngPixels(const ResourceModule& module, const std::string& name, PixelB
     pixels = {};
     return false;
   }
+  return finishPixels(image, pixels, width, height);
+}
+
+std::optional<ImageSource> findPixelSource(const ResourceModule& module, const std::string& name) {
+  if (!isJpegName(name) && !isPngName(name)) return std::nullopt;
+  return openImageSource(module, name);
+}
+
+bool decodePixelSource(const ImageSource& source, const std::string& name, PixelBuffer& pixels, std::int32_t& width,
+                       std::int32_t& height) {
+  PixelImage image;
+  const bool jpeg = isJpegName(name);
+  if (!jpeg && !isPngName(name)) return false;
+  if ((jpeg ? decodeJpegSource(source, name, image) : decodePngSource(source, name, image, true)) != kImageOk) {
+    pixels = {};
+    return false;
+  }
+  if (jpeg && image.bitsPerPixel == 8) image.bitsPerPixel = 0;  // greyscale and CMYK are refused
   return finishPixels(image, pixels, width, height);
 }
 

@@ -2,7 +2,8 @@
 // PNG and JPEG pictures found by name (a stored archive file, a program
 // resource, or a loose file relative to the current directory), decoded
 // into one record, and turned into 32-bit pixels or a screen bitmap.
-// Decodes run one at a time on the main thread.
+// Decodes run one at a time on the main thread, except a decode of an
+// already found source (decodePixelSource), which touches nothing shared.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/image_source.h"
 #include "platform/bitmap.h"
 #include "platform/resource_module.h"
 
@@ -103,6 +105,14 @@ bool loadJpegPixels(const ResourceModule& module, const std::string& name, Pixel
 // The same for names ending in .PNG or .PING (any case).
 bool loadPngPixels(const ResourceModule& module, const std::string& name, PixelBuffer& pixels,
                    std::int32_t& width, std::int32_t& height);
+
+// The pixel loaders in two halves, so that the decode may run on another
+// thread: the source is found (an archive file's bytes read) where the
+// picture is asked for; none unless the name is one the loaders take.
+// The decode then needs nothing but the source and the name.
+std::optional<ImageSource> findPixelSource(const ResourceModule& module, const std::string& name);
+bool decodePixelSource(const ImageSource& source, const std::string& name, PixelBuffer& pixels, std::int32_t& width,
+                       std::int32_t& height);
 
 // 1 with an opaque screen bitmap, or 0 (bitmap untouched). Same extension
 // rules as the pixel loaders.

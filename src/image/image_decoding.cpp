@@ -25,12 +25,22 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 }  // namespace
 
+std::int32_t decodePngSource(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
+  image.pixels.clear();
+  return guarded(image, [&] { return decodePngFrom(source, name, image, forPixels32); });
+}
+
+std::int32_t decodeJpegSource(const ImageSource& source, const std::string& name, PixelImage& image) {
+  image.pixels.clear();
+  return guarded(image, [&] { return decodeJpegFrom(source, name, image); });
+}
+
 std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
                            bool forPixels32) {
   image.pixels.clear();
   std::optional<ImageSource> source = openImageSource(module, name);
   if (!source) return kImageFailed;
-  return guarded(image, [&] { return decodePngFrom(*source, name, image, forPixels32); });
+  return decodePngSource(*source, name, image, forPixels32);
 }
 
 std::int32_t decodePng(const ResourceModule& module, const std::string& name, PixelImage& image) {
@@ -49,7 +59,7 @@ std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, P
   image.pixels.clear();
   std::optional<ImageSource> source = openImageSource(module, name);
   if (!source) return kImageFailed;
-  return guarded(image, [&] { return decodeJpegFrom(*source, name, image); });
+  return decodeJpegSource(*source, name, image);
 }
 
 }  // namespace wavenel

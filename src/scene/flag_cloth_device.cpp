@@ -33,7 +33,10 @@ bool chooseTileFormat(TileSet& tiles) {
 
 void FlagClothDevice::followCloth() {
   if (generation_ == cloth_.textureGeneration && tiles_.size() == cloth_.tiles.tiles.size()) return;
-  for (RenderSurface& t : tiles_) t.release();
+  // A new picture's tiles mostly have the old ones' sizes: those textures
+  // are filled anew rather than made again.
+  for (RenderSurface& t : tiles_)
+    if (t) spare_.push_back(std::move(t));
   lightMap_.release();
   tiles_.assign(cloth_.tiles.tiles.size(), RenderSurface{});
   generation_ = cloth_.textureGeneration;
@@ -42,6 +45,7 @@ void FlagClothDevice::followCloth() {
 void FlagClothDevice::releaseTileTextures() {
   cloth_.releaseTileTextures();
   for (RenderSurface& t : tiles_) t.release();
+  spare_.clear();
   lightMap_.release();
 }
 
@@ -54,6 +58,20 @@ RenderSurface FlagClothDevice::createTexture(const TextureTile& tile) {
   RenderSurface texture;
   if (sceneDevice().system->createSurface(d, texture) < 0) return {};
   return texture;
+}
+
+RenderSurface FlagClothDevice::takeTexture(const TextureTile& tile) {
+  for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+    SurfaceDesc d;
+    if (it->isLost() || it->getSurfaceDesc(d) < 0) continue;
+    const bool fits = d.width == std::uint32_t(tile.width) && d.height == std::uint32_t(tile.height);
+    if (fits && d.pixelFormat == tile.format) {
+      RenderSurface texture = std::move(*it);
+      spare_.erase(it);
+      return texture;
+    }
+  }
+  return createTexture(tile);
 }
 
 void FlagClothDevice::fill(RenderSurface& texture, const TextureTile& tile, const std::vector<std::uint32_t>& pixels,
@@ -87,11 +105,12 @@ bool FlagClothDevice::restoreTileTextures(bool force) {
     bool made = false;
     if (!tiles_[i]) {
       tile.format = cloth_.tiles.format;
-      tiles_[i] = createTexture(tile);
+      tiles_[i] = takeTexture(tile);
       made = bool(tiles_[i]);
     }
     if (tiles_[i] && (made || force)) fill(tiles_[i], tile, cloth_.image.pixels, cloth_.image.width, cloth_.image.height);
   }
+  spare_.clear();
   return true;
 }
 

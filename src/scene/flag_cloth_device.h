@@ -35,6 +35,8 @@ class FlagClothDevice final : public TileTextureOwner {
  private:
   void followCloth();
   RenderSurface createTexture(const TextureTile& tile);
+  // A spare texture of the tile's size and format, else a new one.
+  RenderSurface takeTexture(const TextureTile& tile);
   void fill(RenderSurface& texture, const TextureTile& tile, const std::vector<std::uint32_t>& pixels, int width,
             int height);
   void drawTiles();
@@ -42,6 +44,7 @@ class FlagClothDevice final : public TileTextureOwner {
 
   FlagCloth& cloth_;
   std::vector<RenderSurface> tiles_;  // one per tile record
+  std::vector<RenderSurface> spare_;  // the last picture's textures, until the new tiles have theirs
   RenderSurface lightMap_;
   std::uint32_t generation_ = ~0u;  // the cloth's texture generation the textures were made for
 };

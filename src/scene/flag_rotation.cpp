@@ -31,7 +31,7 @@ void switchFlag(FlagRotation& r, RotationContext& c) {
   }
   const CatalogRecord* record = findRecord(r.list[std::size_t(r.position)]);
   r.imageName = record ? record->imageName : kFallbackImage;
-  r.pendingImage = decodeFlagImage(r.imageName);
+  r.pendingImage = decodeFlagImageAway(r.imageName);
   r.showPending = true;
   r.flagStartTime = c.now;
   r.elapsed = 0;
@@ -160,8 +160,8 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
     // The frame after the switch: the grid may change the cloth's
     // columns, so the cloth is laid out after it.
     if (!switching) {
-      if (r.pendingImage) c.flag->showImage(r.imageName, std::move(*r.pendingImage));
-      r.pendingImage.reset();
+      std::optional<FlagImage> image = r.pendingImage.valid() ? r.pendingImage.get() : std::nullopt;
+      if (image) c.flag->showImage(r.imageName, std::move(*image));
       r.showPending = false;
       c.cloth->startHanging();
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -34,11 +35,11 @@ struct FlagRotation {
   Vector3 placement{-6.8f, -2.5f, 0};  // the flag's origin, world units
   std::string imageName;            // the last picture asked for
   // A switch is spread over the frames that follow it, while the picture
-  // is still dark: the picture is decoded in the switching frame, becomes
-  // the flag's grid and tiles in the next, and its cloth hangs in the
-  // three after that.
+  // is still dark: the picture is found in the switching frame and decoded
+  // on a thread of its own while that frame draws, becomes the flag's grid
+  // and tiles in the next, and its cloth hangs in the three after that.
   bool showPending = false;
-  std::optional<FlagImage> pendingImage;  // none when the picture could not be read
+  std::future<std::optional<FlagImage>> pendingImage;  // none inside when the picture could not be read
 
   // The shown flag's id, or 0.
   std::int32_t currentId() const;

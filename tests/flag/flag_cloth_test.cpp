@@ -179,6 +179,28 @@ TEST_F(SecondMapTest, LoadImageDecodesAPngByName) {
   }
 }
 
+// The decode on a thread of its own gives what the decode here gives: the
+// picture, or none for a missing file and a name no loader takes.
+TEST_F(SecondMapTest, ADecodeAwayGivesWhatTheDecodeHereGives) {
+  const FlagImage picture = test::gradientImage(60, 40);
+  test::writePng(dir / "flag.png", picture);
+  test::writePng(dir / "flag.txt", picture);
+  for (const std::string name : {"flag.png", "missing.png", "flag.txt"}) {
+    const std::string path = (dir / name).string();
+    std::future<std::optional<FlagImage>> away = decodeFlagImageAway(path);
+    const std::optional<FlagImage> here = decodeFlagImage(path);
+    ASSERT_TRUE(away.valid()) << name;
+    const std::optional<FlagImage> result = away.get();
+    ASSERT_EQ(result.has_value(), here.has_value()) << name;
+    EXPECT_EQ(result.has_value(), name == "flag.png");
+    if (!result) continue;
+    EXPECT_EQ(result->width, 60);
+    EXPECT_EQ(result->height, 40);
+    EXPECT_EQ(result->pixels, picture.pixels);
+    EXPECT_EQ(result->pixels, here->pixels);
+  }
+}
+
 TEST(Backdrop, PlacedAlongTheViewFacingTheCamera) {
   FlagCloth backdrop(false);
   backdrop.setGridSize(20, 15);

@@ -223,6 +223,19 @@ TEST_F(SceneBehaviourTest, TheDebugViewDrawsTheLightMarkers) {
   sceneState().debugView = false;
 }
 
+// The tiles of a new picture of the same size take over the last one's
+// textures: they must show the new picture, not keep the old.
+TEST_F(SceneBehaviourTest, ANewPictureOfTheSameSizeShowsInTheTexturesItTakesOver) {
+  FlagSaverApp& a = startApp(640, 480);
+  ASSERT_EQ(a.create(), S_OK);
+  ASSERT_GT(countWhere(frameAfter(5), 0, 640, reddish), 300);
+  flagCloth().showImage("Green.png", FlagImage{std::vector<std::uint32_t>(600 * 300, 0xFF20D020u), 600, 300});
+  const Bitmap b = frameAfter(0.4);
+  keepPicture("new_picture.png", b);
+  EXPECT_EQ(countWhere(b, 0, 640, reddish), 0);
+  EXPECT_GT(countWhere(b, 0, 640, [](Rgb c) { return c.g > 90 && c.g > 2 * c.r && c.g > c.b + 40; }), 300);
+}
+
 TEST_F(SceneBehaviourTest, TheFlagsDeveloperModesStillShowTheFlag) {
   FlagSaverApp& a = startApp(640, 480);
   ASSERT_EQ(a.create(), S_OK);

@@ -176,7 +176,13 @@ void uploadLevel(RenderCore& core, SurfaceImpl& level) {
     default:
       for (const GlUpload& u : kUploads) {
         if (u.format == level.format) {
-          glTexImage2D(GL_TEXTURE_2D, l, u.internal, w, h, 0, u.layout, u.type, data);
+          // A level keeps its size and format: once made, it is only refilled.
+          if (level.specified) {
+            glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, w, h, u.layout, u.type, data);
+          } else {
+            glTexImage2D(GL_TEXTURE_2D, l, u.internal, w, h, 0, u.layout, u.type, data);
+            level.specified = true;
+          }
           return;
         }
       }

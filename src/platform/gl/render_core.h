@@ -160,6 +160,7 @@ struct SurfaceImpl {
   std::shared_ptr<TextureObject> texture;
   std::uint32_t level = 0;
   bool dirty = true;
+  bool specified = false;  // a texture level whose storage GL already holds: later uploads only fill it
   // The next surface of a chain: the next mip level, or a primary's back buffer.
   std::shared_ptr<SurfaceImpl> next;
   std::shared_ptr<SurfaceImpl> zBuffer;  // attached to a render target
