@@ -18,4 +18,12 @@ void registerDialogClass();
 // window the dialog belongs to when there is no saver owner (0 for none).
 int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nullptr, std::uintptr_t ownerWindow = 0);
 
+// The entry points as a table, which a dialog built as a module of its own
+// exports under kDialogEntriesSymbol (on Linux the Qt dialog, so that only a
+// run that opens a dialog loads Qt).
+struct DialogEntries {
+  int (*runSettingsDialog)(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow);
+};
+inline constexpr const char* kDialogEntriesSymbol = "wavenel_dialog_entries";
+
 }  // namespace wavenel

@@ -3,6 +3,9 @@
 // 3D environment once, with and without a window manager.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include <X11/Xatom.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -13,6 +16,14 @@ namespace wavenel::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether the process has a file mapped whose path holds name.
+bool mapsFile(pid_t pid, const std::string& name) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
 
 class SaverScreenTest : public ::testing::Test {
  protected:
@@ -92,6 +103,7 @@ TEST_F(SaverScreenTest, FullScreenIsLitWavesAndBuildsItsEnvironmentOnce) {
 // The saver window is disabled while the dialog is open: Esc pressed in it
 // behind the Help page is dropped, not run when the dialog closes; after
 // the dialog the saver takes keys again.
+// The dialog is a module of its own: a run loads Qt only when it opens one.
 TEST_F(SaverScreenTest, KeysToTheSaverWhileTheDialogIsOpenAreDropped) {
   TempDir serverDir;
   TestXServer x(false, serverDir.path());
@@ -101,9 +113,11 @@ TEST_F(SaverScreenTest, KeysToTheSaverWhileTheDialogIsOpenAreDropped) {
   const Window window = x.findWindow("Wavenel");
   ASSERT_NE(window, 0u) << fileText(log);
   std::this_thread::sleep_for(3500ms);  // keys in the grace time count as well; be past it
+  EXPECT_FALSE(mapsFile(saver.pid(), "libQt6")) << "the run loaded Qt before any dialog";
   pressKey(x, "h", window);
   const std::vector<Window> windows = x.findWindows("Wavenel", 2);
   ASSERT_EQ(windows.size(), 2u) << "the dialog did not open";
+  EXPECT_TRUE(mapsFile(saver.pid(), "wavenel-dialog.so"));
   std::this_thread::sleep_for(1s);
   pressKey(x, "Escape", windows[0]);  // the saver window, behind the dialog
   std::this_thread::sleep_for(500ms);

@@ -62,6 +62,9 @@ TEST_F(PackageTest, EveryFileIsInItsPlace) {
       "usr/share/doc/wavenel/changelog.gz",
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(root() / f)) << f;
+  // The dialog module, where the installed program looks for it.
+  EXPECT_TRUE(fs::is_regular_file((root() / "usr/libexec/xscreensaver" / WAVENEL_INSTALLED_DIALOG).lexically_normal()))
+      << WAVENEL_INSTALLED_DIALOG;
   EXPECT_EQ(fs::read_symlink(root() / "usr/bin/wavenel"), "../libexec/xscreensaver/wavenel");
   // The entry names the installed program, and the settings file the same command.
   const std::string entry = fileText((root() / "usr/share/applications/screensavers/wavenel.desktop").string());

@@ -1,0 +1,43 @@
+// The program's side of the dialog module (Linux): the Qt dialog is loaded,
+// and Qt with it, the first time a dialog is asked for, so that a saver
+// run maps none of it.
+
+#include <cstdio>
+#include <string>
+
+#include "dialog/dialog_entry.h"
+#include "platform/code_module.h"
+#include "platform/paths.h"
+
+#ifndef WAVENEL_INSTALLED_DIALOG
+#define WAVENEL_INSTALLED_DIALOG "wavenel-dialog.so"
+#endif
+
+namespace wavenel {
+namespace {
+
+constexpr const char* kDialogModule = "wavenel-dialog.so";
+
+const DialogEntries* loadDialog() {
+  // Beside the program as built, else where it is installed.
+  std::string error;
+  for (const std::filesystem::path& path :
+       {programDirectory() / kDialogModule, (programDirectory() / WAVENEL_INSTALLED_DIALOG).lexically_normal()}) {
+    if (const void* entries = moduleSymbol(path, kDialogEntriesSymbol, error))
+      return static_cast<const DialogEntries*>(entries);
+  }
+  std::fprintf(stderr, "wavenel: cannot load the configuration dialog: %s\n", error.c_str());
+  return nullptr;
+}
+
+}  // namespace
+
+// The module's dialog readies Qt itself before its first window.
+void registerDialogClass() {}
+
+int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow) {
+  static const DialogEntries* const entries = loadDialog();
+  return entries ? entries->runSettingsDialog(owner, page, modes, ownerWindow) : 0;
+}
+
+}  // namespace wavenel

@@ -1,0 +1,19 @@
+#include "platform/code_module.h"
+
+#include <dlfcn.h>
+
+namespace wavenel {
+
+const void* moduleSymbol(const std::filesystem::path& path, const char* symbol, std::string& error) {
+  // Never unloaded: what it made (Qt's application, say) lives on.
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!module) {
+    error = dlerror();
+    return nullptr;
+  }
+  const void* address = dlsym(module, symbol);
+  if (!address) error = path.string() + ": no " + symbol;
+  return address;
+}
+
+}  // namespace wavenel
