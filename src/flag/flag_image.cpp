@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "platform/resource_module.h"
@@ -71,11 +72,14 @@ std::optional<FlagImage> decodeFlagImage(const std::string& name) {
 std::future<std::optional<FlagImage>> decodeFlagImageAway(const std::string& name) {
   std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), name);
   if (!source) return std::async(std::launch::deferred, [] { return std::optional<FlagImage>(); });
+  // Shared, so that a failed start of the thread leaves it for the fallback.
+  auto found = std::make_shared<const ImageSource>(std::move(*source));
+  const auto decode = [found, name] { return decodeFound(*found, name); };
   try {
-    return std::async(std::launch::async, [found = std::move(*source), name] { return decodeFound(found, name); });
+    return std::async(std::launch::async, decode);
   } catch (const std::system_error&) {
-    // No thread to be had: the picture is decoded when it is asked for.
-    return std::async(std::launch::deferred, [name] { return decodeFlagImage(name); });
+    // No thread to be had: the picture found is decoded when it is asked for.
+    return std::async(std::launch::deferred, decode);
   }
 }
 
