@@ -6,7 +6,7 @@ wavenel_subsystem(wavenel_display display DEPS wavenel_settings wavenel_platform
 
 wavenel_subsystem(wavenel_shell shell DEPS wavenel_display wavenel_photos wavenel_image wavenel_settings)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/shell/command_line.cpp
-  PROPERTIES COMPILE_DEFINITIONS WAVENEL_VERSION="${PROJECT_VERSION}")
+  PROPERTIES COMPILE_DEFINITIONS "WAVENEL_VERSION=\"${PROJECT_VERSION}\";WAVENEL_LICENSE=\"${WAVENEL_LICENSE}\"")
 
 wavenel_subsystem(wavenel_scene scene DEPS wavenel_shell wavenel_flag wavenel_display wavenel_image wavenel_photos)
 

@@ -14,6 +14,9 @@
 #ifndef WAVENEL_VERSION
 #define WAVENEL_VERSION "0"
 #endif
+#ifndef WAVENEL_LICENSE
+#define WAVENEL_LICENSE "MIT License"
+#endif
 
 namespace wavenel {
 namespace {
@@ -350,7 +353,7 @@ int answerRequest(const CommandLine& line, const std::string& productTitle) {
       std::fputs(usageText().c_str(), stdout);
       return 0;
     case CommandRequest::Version:
-      std::printf("%s %s\n", productTitle.c_str(), WAVENEL_VERSION);
+      std::printf("%s %s\nFree software under the %s.\n", productTitle.c_str(), WAVENEL_VERSION, WAVENEL_LICENSE);
       return 0;
     case CommandRequest::Error:
       std::fprintf(stderr, "%s\n", line.error.c_str());

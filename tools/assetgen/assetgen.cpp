@@ -24,6 +24,8 @@ using namespace assetgen;
 
 namespace {
 
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
 void writeText(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -46,6 +48,11 @@ void generate(const fs::path& dir) {
   jobs.push_back([dir] { writePng(dir / "icon102.png", makeArrowIcon('<', 32), PngKind::Rgba); });
   jobs.push_back([dir] { writePng(dir / "icon103.png", makeArrowIcon('V', 32), PngKind::Rgba); });
   jobs.push_back([dir] { writePng(dir / "dialog_background.png", makeDialogBackground(640, 480), PngKind::Rgb); });
+  // The desktop's icon theme, each size drawn at that size rather than scaled.
+  for (int size : kThemeIconSizes)
+    jobs.push_back([dir, size] {
+      writePng(dir / ("wavenel-" + std::to_string(size) + ".png"), makeProgramIcon(size), PngKind::Rgba);
+    });
   std::vector<std::future<void>> running;
   for (auto& job : jobs) running.push_back(std::async(std::launch::async, job));
   for (auto& r : running) r.get();  // rethrows the first failure

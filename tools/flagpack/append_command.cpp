@@ -1,5 +1,6 @@
 // flagpack append PROGRAM ARCHIVE: puts the archive at the end of the
 // program file, replacing an archive appended before.
+// flagpack detach PROGRAM: cuts an appended archive off again.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,13 @@ std::size_t programSize(const Bytes& file) {
   return start + 16 + area + 4 == file.size() ? start : file.size();
 }
 
+// Writes the program's file anew, keeping its mode.
+void rewrite(const std::string& path, const Bytes& bytes) {
+  fs::perms mode = fs::status(path).permissions();
+  writeBytesAtomically(path, bytes);
+  fs::permissions(path, mode);
+}
+
 }  // namespace
 
 int appendCommand(const std::vector<std::string>& args) {
@@ -41,12 +49,28 @@ int appendCommand(const std::vector<std::string>& args) {
     Bytes archive = readBytes(args[1]);
     if (archive.size() < 16 || std::memcmp(archive.data(), "FLAGFILE", 8) != 0)
       throw std::runtime_error(args[1] + " is not a flag archive");
-    fs::perms mode = fs::status(args[0]).permissions();
-    writeBytesAtomically(args[0], appendArchive(program, archive));
-    fs::permissions(args[0], mode);
+    rewrite(args[0], appendArchive(program, archive));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "flagpack append: %s\n", e.what());
+    return 1;
+  }
+}
+
+int detachCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: flagpack detach PROGRAM\n");
+    return 2;
+  }
+  try {
+    Bytes program = readBytes(args[0]);
+    const std::size_t bare = programSize(program);
+    if (bare == program.size()) return 0;
+    program.resize(bare);
+    rewrite(args[0], program);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "flagpack detach: %s\n", e.what());
     return 1;
   }
 }

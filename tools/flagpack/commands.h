@@ -16,5 +16,7 @@ int sheetCommand(const std::vector<std::string>& args);
 int extractCommand(const std::vector<std::string>& args);
 // flagpack append PROGRAM ARCHIVE: the archive at the program's end, replacing one appended before.
 int appendCommand(const std::vector<std::string>& args);
+// flagpack detach PROGRAM: the program without an archive appended (none there is no fault).
+int detachCommand(const std::vector<std::string>& args);
 
 }  // namespace wavenel::pack

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     if (command == "sheet") return wavenel::pack::sheetCommand(args);
     if (command == "extract") return wavenel::pack::extractCommand(args);
     if (command == "append") return wavenel::pack::appendCommand(args);
+    if (command == "detach") return wavenel::pack::detachCommand(args);
   }
-  std::fprintf(stderr, "usage: flagpack list|build|sheet|extract|append ...\n");
+  std::fprintf(stderr, "usage: flagpack list|build|sheet|extract|append|detach ...\n");
   return 2;
 }
