@@ -100,7 +100,7 @@ TEST(DesktopFilesTest, TheDesktopsOwnValidatorsAcceptTheFiles) {
   };
   const Case cases[] = {
       {"desktop-file-validate '" WAVENEL_DESKTOP_BUILD_DIR "/wavenel.desktop'"},
-      {"appstreamcli validate --no-net '" WAVENEL_DESKTOP_BUILD_DIR "/io.github.wavenel.Wavenel.metainfo.xml'"},
+      {"appstreamcli validate --no-net '" WAVENEL_DESKTOP_BUILD_DIR "/io.github.wavenel.wavenel.metainfo.xml'"},
       {"groff -man -ww -z '" WAVENEL_DESKTOP_BUILD_DIR "/wavenel.6'"},
       {"groff -man -ww -z '" WAVENEL_DESKTOP_BUILD_DIR "/flagpack.1'"},
       {"xmllint --noout '" WAVENEL_DESKTOP_DIR "/wavenel.xml'"},

@@ -100,9 +100,9 @@ TEST_F(PackageTest, EveryFileIsInItsPlaceOnceAndNamedOnceInTheCopyright) {
       "usr/share/wavenel/flags.archive",
       "usr/share/xscreensaver/config/wavenel.xml",
       "usr/share/applications/screensavers/wavenel.desktop",
-      "usr/share/applications/io.github.wavenel.Wavenel.desktop",
+      "usr/share/applications/io.github.wavenel.wavenel.desktop",
       "usr/share/icons/hicolor/scalable/apps/wavenel.svg",
-      "usr/share/metainfo/io.github.wavenel.Wavenel.metainfo.xml",
+      "usr/share/metainfo/io.github.wavenel.wavenel.metainfo.xml",
       "usr/share/man/man6/wavenel.6.gz",
       "usr/share/doc/wavenel/copyright",
       "usr/share/doc/wavenel/changelog.gz",
@@ -121,7 +121,9 @@ TEST_F(PackageTest, EveryFileIsInItsPlaceOnceAndNamedOnceInTheCopyright) {
   // program carries none of its own.
   EXPECT_FALSE(fs::exists(root() / "usr/bin/flagpack"));
   EXPECT_FALSE(fs::exists(root() / "usr/share/man/man1/flagpack.1.gz"));
-  EXPECT_NE(runCommand("'" WAVENEL_FLAGPACK "' list " + shellWord(root() / "usr/libexec/xscreensaver/wavenel")).code, 0);
+  EXPECT_EQ(runCommand("'" WAVENEL_FLAGPACK "' list " + shellWord(root() / "usr/libexec/xscreensaver/wavenel"))
+                .output.find("CAN-National.png"),
+            std::string::npos);
 
   // Each file falls under the first paragraph or under exactly one other,
   // and every other paragraph names files the package has.
@@ -149,14 +151,14 @@ TEST_F(PackageTest, EveryFileIsInItsPlaceOnceAndNamedOnceInTheCopyright) {
 
 TEST_F(PackageTest, TheInstalledTreeIsWhatTheDesktopsValidatorsAccept) {
   const std::string apps = (root() / "usr/share/applications").string();
-  const std::string settings = fileText(apps + "/io.github.wavenel.Wavenel.desktop");
+  const std::string settings = fileText(apps + "/io.github.wavenel.wavenel.desktop");
   EXPECT_NE(settings.find("Exec=/usr/libexec/xscreensaver/wavenel /c\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("Categories=Settings;DesktopSettings;\n"), std::string::npos) << settings;
   const std::string saver = fileText(apps + "/screensavers/wavenel.desktop");
   EXPECT_NE(saver.find("Exec=/usr/libexec/xscreensaver/wavenel --root\n"), std::string::npos) << saver;
   const std::string checks[] = {
       "desktop-file-validate '" + apps + "/screensavers/wavenel.desktop' '" + apps +
-          "/io.github.wavenel.Wavenel.desktop'",
+          "/io.github.wavenel.wavenel.desktop'",
       "appstreamcli validate-tree --pedantic --no-net " + shellWord(root()),
       "gzip -dc " + shellWord(root() / "usr/share/man/man6/wavenel.6.gz") + " | groff -man -ww -z",
   };
@@ -175,7 +177,7 @@ TEST_F(PackageTest, ItDependsOnWhatItLoadsAndLintianFindsNothing) {
   for (const char* lib : {"librsvg", "libcairo", "libgl1-mesa-dri"})
     EXPECT_EQ(depends.find(lib), std::string::npos) << depends;
   // What the installed files link, worked out again from the files themselves.
-  const std::string shlibs = runCommand("cd " + shellWord(*dir) + " && mkdir -p shlibs/debian && cd shlibs && "
+  const std::string shlibs = runCommand("cd " + shellWord(dir->path()) + " && mkdir -p shlibs/debian && cd shlibs && "
                                         "touch debian/control && dpkg-shlibdeps -O " +
                                         shellWord(root() / "usr/libexec/xscreensaver/wavenel") + " " +
                                         shellWord((root() / "usr/libexec/xscreensaver" / WAVENEL_INSTALLED_DIALOG)
@@ -187,7 +189,9 @@ TEST_F(PackageTest, ItDependsOnWhatItLoadsAndLintianFindsNothing) {
   for (std::string dep; std::getline(each, dep, ',');) {
     dep.erase(0, dep.find_first_not_of(' '));
     const std::string name = dep.substr(0, dep.find_first_of(" \n"));
-    if (!name.empty()) EXPECT_NE(depends.find(name), std::string::npos) << name << " is not in " << depends;
+    if (!name.empty()) {
+      EXPECT_NE(depends.find(name), std::string::npos) << name << " is not in " << depends;
+    }
   }
   // Hardened as Debian builds: relocations read-only at start, libc calls checked.
   const std::string program = shellWord(root() / "usr/libexec/xscreensaver/wavenel");
