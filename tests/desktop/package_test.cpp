@@ -60,6 +60,7 @@ TEST_F(PackageTest, EveryFileIsInItsPlace) {
       "usr/share/man/man1/flagpack.1.gz",
       "usr/share/doc/wavenel/copyright",
       "usr/share/doc/wavenel/changelog.gz",
+      "usr/share/doc/wavenel/README.md",  // what the link buttons open
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(root() / f)) << f;
   // The dialog module, where the installed program looks for it.
