@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <cstdlib>
 #include <filesystem>
 
 #include "config/dialog_templates.h"
@@ -280,6 +281,8 @@ TEST_F(FlagsPageTest, APhotoNameWithAccentsShowsItsOwnLetters) {
   ASSERT_EQ(list(ListKind::Photo).model()->rowCount(), 1);
   const QString shown = QString::fromUtf8(name + " (40x30x8)");
   EXPECT_EQ(index(ListKind::Photo, 0).data().toString(), shown);
+  if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"))
+    dialog->grab().save(QString::fromStdString((fs::path(folder) / "flags_page_accented_photo.png").string()));
   select(ListKind::Photo, 0);
   list(ListKind::Set).selectionModel()->clearSelection();
   click(kInsertButton);
