@@ -119,3 +119,11 @@ function(wavenel_resources target manifest symbol)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
+
+# The link buttons' address (src/dialog/link_target.cpp): the home page,
+# and the documentation's path from the program's folder. Called where the
+# dialog library is made.
+function(wavenel_link_target doc_from_program)
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/dialog/link_target.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    WAVENEL_HOMEPAGE="${WAVENEL_HOMEPAGE}" WAVENEL_INSTALLED_DOC="${doc_from_program}")
+endfunction()

@@ -6,7 +6,6 @@
 #include "dialog/record_icons.h"
 #include "library/texts.h"
 #include "platform/bitmap.h"
-#include "platform/codepage.h"
 
 namespace wavenel {
 namespace {
@@ -23,7 +22,7 @@ QImage imageOf(const Bitmap& bitmap) {
 
 QString titleOf(std::int32_t id) {
   CatalogRecord* record = findRecord(id);
-  return record ? QString::fromStdString(cp1252ToUtf8(recordTitle(*record))) : QString();
+  return record ? QString::fromUtf8(recordTitle(*record)) : QString();
 }
 
 RecordListModel::RecordListModel(bool answersTitles, QObject* parent)
@@ -96,7 +95,7 @@ void PhotoListModel::deleteAllItems() {
 void PhotoListModel::insertItem(int index, const std::string& text, std::int32_t data) {
   const int at = std::clamp(index, 0, rowCount());
   beginInsertRows({}, at, at);
-  items_.insert(items_.begin() + at, Item{QString::fromStdString(cp1252ToUtf8(text)), data});
+  items_.insert(items_.begin() + at, Item{QString::fromStdString(text), data});
   endInsertRows();
 }
 

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "config/dialog_templates.h"
+#include "dialog/link_target.h"
 #include "platform/codepage.h"
 
 namespace wavenel {
@@ -63,7 +64,10 @@ AboutPage::AboutPage(QWidget& page, std::function<void()> link) : QObject(&page)
 
 void AboutPage::setUp() {
   const AboutTexts texts = aboutTexts();
-  if (auto* link = control<QAbstractButton>(page_, kLinkButton)) link->setText(fromCp1252(texts.link));
+  if (auto* link = control<QAbstractButton>(page_, kLinkButton)) {
+    link->setText(fromCp1252(texts.link));
+    link->setVisible(linkAddress().has_value());
+  }
   if (auto* notice = control<QLabel>(page_, kNoticeLabel)) notice->setText(fromCp1252(texts.notice));
   if (auto* credits = control<QTextBrowser>(page_, kCreditsText)) credits->setPlainText(fromCp1252(texts.credits));
   showBuild();

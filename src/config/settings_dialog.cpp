@@ -16,6 +16,7 @@
 #include "config/help_about_pages.h"
 #include "config/options_page.h"
 #include "config/photo_chooser.h"
+#include "dialog/link_target.h"
 #include "library/texts.h"
 #include "platform/codepage.h"
 #include "settings/settings.h"
@@ -69,9 +70,9 @@ void ensureDialogApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-bool openMakerSite() {
-  const std::optional<std::string> address = makerSiteAddress();
-  return address && QProcess::startDetached("xdg-open", {QString::fromStdString(*address)});
+bool openLinkAddress() {
+  const std::optional<std::string> address = linkAddress();
+  return address && mayOpenLink(*address) && QProcess::startDetached("xdg-open", {QString::fromStdString(*address)});
 }
 
 int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow) {
@@ -140,6 +141,8 @@ void SettingsDialog::setUpFrame() {
     connect(cancel, &QAbstractButton::clicked, this, &SettingsDialog::cancel);
   if (auto* link = control<QAbstractButton>(*frame_, kLinkButton)) {
     link->setText(uiText(kLinkText, "Get updates and help on our web site"));
+    // A button that would lead nowhere is not shown.
+    link->setVisible(linkAddress().has_value());
     connect(link, &QAbstractButton::clicked, this, &SettingsDialog::openSite);
   }
   tabs_->installEventFilter(this);
@@ -217,7 +220,7 @@ void SettingsDialog::closeNestedDialogs() {
 }
 
 void SettingsDialog::openSite() {
-  if (openMakerSite()) frameState_.siteOpened();
+  if (openLinkAddress()) frameState_.siteOpened();
   ok();
 }
 

@@ -98,8 +98,8 @@ class SettingsDialog : public QDialog {
   QSocketNotifier* terminationNotifier_ = nullptr;
 };
 
-// Opens the maker's site (string 374) with xdg-open, only for an http or
-// https address; whether it started.
-bool openMakerSite();
+// Opens the link buttons' address (dialog/link_target.h) with xdg-open,
+// given as one argument, never through a shell; whether it started.
+bool openLinkAddress();
 
 }  // namespace wavenel

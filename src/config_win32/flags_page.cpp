@@ -16,7 +16,7 @@ constexpr int kFolderIcon = 32, kFlagIcon = 64;  // pixels
 
 std::wstring titleOf(std::int32_t id) {
   CatalogRecord* record = findRecord(id);
-  return record ? fromCp1252(recordTitle(*record)) : std::wstring();
+  return record ? fromUtf8(recordTitle(*record)) : std::wstring();
 }
 
 // The information text as the edit control shows it: paragraphs on lines.
@@ -352,7 +352,7 @@ void FlagsPage::deleteAllItems() { SendMessageW(control(kPhotoList), LB_RESETCON
 
 void FlagsPage::insertItem(int index, const std::string& text, std::int32_t data) {
   HWND list = control(kPhotoList);
-  const LRESULT row = SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(fromCp1252(text).c_str()));
+  const LRESULT row = SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(fromUtf8(text).c_str()));
   if (row >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), data);
 }
 

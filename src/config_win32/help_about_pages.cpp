@@ -7,6 +7,7 @@
 #include "config_win32/wide_text.h"
 #include "dialog/dialog_ids.h"
 #include "dialog/help_about.h"
+#include "dialog/link_target.h"
 
 namespace wavenel::win32dialog {
 namespace {
@@ -58,6 +59,7 @@ void HelpPage::setUp(HWND page) {
 void AboutPage::setUp(HWND page) {
   const AboutTexts texts = aboutTexts();
   setText(page, kLinkButton, texts.link);
+  if (!linkAddress()) ShowWindow(GetDlgItem(page, kLinkButton), SW_HIDE);
   setText(page, kNoticeLabel, texts.notice);
   setText(page, kCreditsText, texts.credits);
   SetDlgItemTextW(page, kPlatformLabel, L"Windows, 64-bit");

@@ -16,6 +16,7 @@
 #include "config_win32/wide_text.h"
 #include "dialog/dialog_session.h"
 #include "dialog/frame_geometry.h"
+#include "dialog/link_target.h"
 #include "library/texts.h"
 #include "settings/settings.h"
 
@@ -148,6 +149,8 @@ void SettingsFrame::setUp(HWND frame) {
   SetWindowTextW(frame, fromCp1252(text(kCaptionText, "#0Wavenel#")).c_str());
   centreOnScreen();
   SetDlgItemTextW(frame, kLinkButton, fromCp1252(text(kLinkText, "Get updates and help on our web site")).c_str());
+  // A button that would lead nowhere is not shown.
+  if (!linkAddress()) ShowWindow(GetDlgItem(frame, kLinkButton), SW_HIDE);
   showPage(firstPage(requested_, [this](int p) {
     auto entry = pages_.find(p);
     return entry != pages_.end() && entry->second.window != nullptr;
@@ -263,7 +266,7 @@ void SettingsFrame::cancel() {
 }
 
 void SettingsFrame::openSite() {
-  if (openMakerSite()) frameState_.siteOpened();
+  if (openLinkAddress()) frameState_.siteOpened();
   ok();
 }
 
@@ -332,9 +335,9 @@ int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std
   return result;
 }
 
-bool openMakerSite() {
-  const std::optional<std::string> address = makerSiteAddress();
-  if (!address) return false;
+bool openLinkAddress() {
+  const std::optional<std::string> address = linkAddress();
+  if (!address || !mayOpenLink(*address)) return false;
   const auto opened = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", win32dialog::fromUtf8(*address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return opened > 32;

@@ -16,8 +16,8 @@ namespace wavenel {
 // registerDialogClass (dialog/dialog_entry.h) readies the common controls
 // the pages use; runSettingsDialog's ownerWindow is an HWND here.
 
-// Opens the maker's site (string 374) with the shell's "open" verb, only
-// for an http or https address; whether it opened.
-bool openMakerSite();
+// Opens the link buttons' address (dialog/link_target.h) with the shell's
+// "open" verb; whether it opened.
+bool openLinkAddress();
 
 }  // namespace wavenel

@@ -1,6 +1,6 @@
 #pragma once
-// The Win32 calls take UTF-16; the program's texts are code page 1252 and
-// its paths UTF-8.
+// The Win32 calls take UTF-16; the program's interface texts are code page
+// 1252, its paths and record titles UTF-8.
 
 #include <string>
 #include <string_view>

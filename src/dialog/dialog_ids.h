@@ -40,7 +40,7 @@ inline constexpr int kBuildLabel = 1076, kNoticeLabel = 1143, kCreditsText = 115
 inline constexpr int kPlatformLabel = 1149;  // the system the program runs on
 
 // Texts of the string table.
-inline constexpr std::uint32_t kCaptionText = 358, kSiteAddressText = 374, kDefaultResolutionText = 396,
+inline constexpr std::uint32_t kCaptionText = 358, kDefaultResolutionText = 396,
                                kLinkText = 398, kNoticeText = 431, kNewsText = 434;
 
 }  // namespace wavenel

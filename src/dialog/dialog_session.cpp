@@ -5,7 +5,6 @@
 
 #include "library/flag_catalog.h"
 #include "library/texts.h"
-#include "platform/codepage.h"
 
 namespace wavenel {
 
@@ -69,12 +68,6 @@ void DialogFrame::deactivated() {
 void DialogFrame::siteOpened() {
   webSiteOpened_ = true;
   if (owner_) owner_->webSiteOpened();
-}
-
-std::optional<std::string> makerSiteAddress() {
-  std::string address = cp1252ToUtf8(text(kSiteAddressText, ""));
-  if (!address.starts_with("http://") && !address.starts_with("https://")) return std::nullopt;
-  return address;
 }
 
 }  // namespace wavenel

@@ -94,8 +94,4 @@ class DialogFrame {
   bool webSiteOpened_ = false;
 };
 
-// The maker's site (string 374, UTF-8) when it is an http or https
-// address; nothing else is ever handed to the desktop to open.
-std::optional<std::string> makerSiteAddress();
-
 }  // namespace wavenel

@@ -44,7 +44,7 @@ using MemberCursor = std::optional<std::list<std::int32_t>::const_iterator>;
 struct CatalogRecord {
   std::int32_t id = 0;
   const char* imageName = "";   // flag image; a folder's large icon; a photo's full path
-  const char* title = nullptr;  // built on first use and kept
+  const char* title = nullptr;  // UTF-8; built on first use and kept
   const char* information = nullptr;  // RTF, rebuilt on each request
   IdList members;               // folders only
   const char* largeIcon = "";   // shown at 64 x 64

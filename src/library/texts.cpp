@@ -1,11 +1,13 @@
 #include "library/texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "library/flag_catalog.h"
 #include "library/text_pool.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 
 namespace wavenel {
@@ -125,13 +127,22 @@ bool hasLanguageModule() { return state().language.has_value(); }
 
 const std::string& productTitle() { return state().placeholder0; }
 
-const char* recordTitle(CatalogRecord& record) {
-  if (record.title) return record.title;
-  char* block = textPool().allocate(kTitleBlock);
+std::string storedTitle(const CatalogRecord& record) {
+  char stored[kTitleBlock];
   const char* name = pairText(record, kLabelName);
   const char* status = pairText(record, kLabelStatus);
-  if (status) std::snprintf(block, kTitleBlock, "%s (%s)", name ? name : "", status);
-  else std::snprintf(block, kTitleBlock, "%s", name ? name : "");
+  if (status) std::snprintf(stored, sizeof stored, "%s (%s)", name ? name : "", status);
+  else std::snprintf(stored, sizeof stored, "%s", name ? name : "");
+  return stored;
+}
+
+// Converted from the archive's code page here, once: a title with accents
+// grows in UTF-8, so the block is made to fit it.
+const char* recordTitle(CatalogRecord& record) {
+  if (record.title) return record.title;
+  const std::string shown = cp1252ToUtf8(storedTitle(record));
+  char* block = textPool().allocate(std::max(kTitleBlock, shown.size() + 1));
+  std::memcpy(block, shown.c_str(), shown.size() + 1);
   record.title = block;
   return block;
 }

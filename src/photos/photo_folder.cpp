@@ -7,6 +7,7 @@
 
 #include "image/image_decoders.h"
 #include "image/image_source.h"
+#include "platform/codepage.h"
 #include "platform/file_access.h"
 #include "platform/paths.h"
 
@@ -49,8 +50,9 @@ void describePhoto(const ResourceModule& module, const Folder& folder, const std
   photo.title.reserve(name.size() + 40);
   photo.title.append(name).append(" (").append(std::to_string(width)).append("x").append(std::to_string(height));
   photo.title.append("x").append(std::to_string(depth)).append(")");
-  // The title field's length, as the record has always held it.
-  if (photo.title.size() >= kPhotoTitleField) photo.title.resize(kPhotoTitleField - 1);
+  // The title field's length, as the record has always held it. The name
+  // is the file system's, in UTF-8, and stays so: shown as it is.
+  cutUtf8(photo.title, kPhotoTitleField - 1);
   photo.creationTime = source && source->isFile() ? source->file->file().creationTime() : fileCreationTime(photo.path);
 }
 

@@ -18,7 +18,7 @@ inline constexpr const char* kPhotoIcon = "Spectrum.png";
 
 struct Photo {
   std::string path;               // folder "/" file name
-  std::string title;              // "name (WxHxD)"
+  std::string title;              // "name (WxHxD)", UTF-8
   std::int64_t creationTime = 0;  // nanoseconds since 1970
   std::int32_t id = 0;            // 0 until ranked
 };
@@ -35,7 +35,7 @@ class PhotoListView {
  public:
   virtual ~PhotoListView() = default;
   virtual void deleteAllItems() = 0;
-  virtual void insertItem(int index, const std::string& text, std::int32_t data) = 0;
+  virtual void insertItem(int index, const std::string& text, std::int32_t data) = 0;  // text in UTF-8
 };
 // Not owned; null when the page closes.
 void setPhotoListView(PhotoListView* view);

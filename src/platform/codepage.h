@@ -1,6 +1,8 @@
 #pragma once
-// Every text inside the program is 8-bit code page 1252; the toolkits at
-// the platform edge speak UTF-8.
+// Interface texts, the archive's words and information texts are 8-bit
+// code page 1252; names that reach the screen (record titles, photo names,
+// the texts over the frame) are UTF-8, converted once where they come in.
+// The toolkits at the platform edge speak UTF-8.
 
 #include <string>
 #include <string_view>
@@ -9,5 +11,7 @@ namespace wavenel {
 
 std::string cp1252ToUtf8(std::string_view text);
 std::string utf8ToCp1252(std::string_view text);  // unmappable characters become '?'
+// Cuts text to at most maxBytes without splitting a character.
+void cutUtf8(std::string& text, std::size_t maxBytes);
 
 }  // namespace wavenel

@@ -1,7 +1,9 @@
 #pragma once
 // Text for the frame: fonts found by family (on Linux through fontconfig,
-// where "Times New Roman" resolves to a metric-compatible face; on Windows
-// by GDI), rendered into coverage masks that the back buffer blends in.
+// where "Times New Roman" resolves to a metric-compatible face, and a
+// missing family, said once on standard error, to any font there is; on
+// Windows by GDI), rendered into coverage masks that the back buffer
+// blends in.
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +35,7 @@ class TextRenderer {
   bool valid() const { return font_ != nullptr; }
   // The font file (Linux) or the face the system chose (Windows).
   const std::string& fontFile() const { return file_; }
-  // text is code page 1252. An empty or unrenderable text gives an empty
+  // text is UTF-8. An empty or unrenderable text gives an empty
   // mask. The last few lines are kept: most frames draw the same texts.
   const TextMask& render(const std::string& text) const;
   // Width and height in pixels of the line as render() would draw it.
@@ -47,9 +49,6 @@ class TextRenderer {
   static constexpr std::size_t kKept = 8;
   mutable std::vector<std::pair<std::string, TextMask>> kept_;  // most recent last
 };
-
-// The font file fontconfig picks for a family, style bold or regular.
-std::string findFontFile(const std::string& family, bool bold);
 
 // Blends a mask in colour 0x00BBGGRR into 32-bit 0x??RRGGBB pixels.
 void blendMask(const TextMask& mask, int x, int y, std::uint32_t colour, std::uint32_t* pixels, int width,

@@ -46,7 +46,7 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   // Commands that change the scene (tuning keys, wireframe, drop, next);
   // returns true when the command was the scene's.
   bool handleSceneCommand(std::uint16_t id) override;
-  // The title of the flag on show, for the name over the picture.
+  // The title of the flag on show (UTF-8), for the name over the picture.
   virtual std::string currentFlagTitle() { return "Strevin"; }
   // The scene's part of the statistics line in tuning mode.
   virtual std::string tuningStatistics() { return {}; }

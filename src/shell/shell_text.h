@@ -1,6 +1,6 @@
 #pragma once
 // Text written over each frame: the statistics line, the flag's name and
-// the blank. Colours are 0x00BBGGRR.
+// the blank, all UTF-8. Colours are 0x00BBGGRR.
 
 #include <cstdint>
 #include <string>

@@ -19,6 +19,7 @@
 #include "config/dialog_templates.h"
 #include "config/flags_page.h"
 #include "config/help_about_pages.h"
+#include "dialog/link_target.h"
 #include "dialog_fixture.h"
 #include "library/flag_catalog.h"
 #include "library/texts.h"
@@ -67,8 +68,13 @@ TEST_F(DialogFrameTest, FrameHasItsTabsCaptionAndLink) {
   EXPECT_EQ(tabs, (QStringList{"Settings", "Flags", "Help", "About"}));
   EXPECT_EQ(dialog->windowTitle(), "Wavenel");
   QStringList links;  // the frame's and the About page's
-  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-    if (controlId(*b) == kLinkButton) links << b->text();
+  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+    if (controlId(*b) != kLinkButton) continue;
+    links << b->text();
+    // Shown only when it leads somewhere: the test program has no
+    // documentation beside it, and this build names no home page.
+    EXPECT_EQ(!b->isHidden(), linkAddress().has_value());
+  }
   EXPECT_TRUE(links.contains("Get updates and help for Wavenel on our web site")) << links.join("|").toStdString();
   EXPECT_TRUE(links.contains("Visit the Wavenel web site for news and new flags")) << links.join("|").toStdString();
   for (int page : {kOptionsPage, kFlagsPage, kHelpPage, kAboutPage}) EXPECT_NE(dialog->pageWindow(page), nullptr);

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <cstdlib>
 #include <filesystem>
 
 #include "config/dialog_templates.h"
@@ -265,6 +266,27 @@ TEST_F(FlagsPageTest, MyPhotosSwitchesToThePhotoListWithAddAndRemove) {
 
   select(ListKind::Folder, 0);
   EXPECT_FALSE(findControl(flagsPage, kAddPhotos)->isVisible());
+}
+
+// A photo's name comes from the file system in UTF-8 and is shown as it
+// is, in the photo list and in the set list, never read as code page 1252.
+TEST_F(FlagsPageTest, APhotoNameWithAccentsShowsItsOwnLetters) {
+  const std::string name = "\xC3\xB1" "and\xC3\xBA \xC3\xA9t\xC3\xA9.png";  // ñandú été.png
+  const fs::path source = dir / "pictures";
+  fs::create_directories(source);
+  writeFile(source / fs::path(name), pngBytes(paintedFlag(1, 40, 30)));
+  select(ListKind::Folder, 1);
+  chosen = {source.string(), name};
+  click(kAddPhotos);
+  ASSERT_EQ(list(ListKind::Photo).model()->rowCount(), 1);
+  const QString shown = QString::fromUtf8(name + " (40x30x8)");
+  EXPECT_EQ(index(ListKind::Photo, 0).data().toString(), shown);
+  if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"))
+    dialog->grab().save(QString::fromStdString((fs::path(folder) / "flags_page_accented_photo.png").string()));
+  select(ListKind::Photo, 0);
+  list(ListKind::Set).selectionModel()->clearSelection();
+  click(kInsertButton);
+  EXPECT_EQ(QString::fromStdString(setTitles().back()), shown);
 }
 
 // Photo ids follow the photo folder and are given anew by each change to

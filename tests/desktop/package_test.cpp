@@ -106,6 +106,7 @@ TEST_F(PackageTest, EveryFileIsInItsPlaceOnceAndNamedOnceInTheCopyright) {
       "usr/share/man/man6/wavenel.6.gz",
       "usr/share/doc/wavenel/copyright",
       "usr/share/doc/wavenel/changelog.gz",
+      "usr/share/doc/wavenel/README.md",  // what the link buttons open
   };
   for (const char* f : files) EXPECT_TRUE(fs::exists(root() / f)) << f;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {

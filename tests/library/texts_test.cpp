@@ -1,4 +1,5 @@
 #include "library/texts.h"
+#include "platform/codepage.h"
 
 #include <cstring>
 #include <string>
@@ -72,10 +73,13 @@ class RecordTextsTest : public TextsTest {
     pack::ArchiveWriter w;
     w.words({{0, 1000, 1, "Name"}, {0, 1002, 1, "Capital"}, {0, 1009, 1, "Status"},
              word(31600, "The National Flag of Canada"), word(31602, "Ottawa"), word(2000, "Bermuda"),
-             word(2009, "Territory of the United Kingdom")});
+             word(2009, "Territory of the United Kingdom"), word(3000, "C\xF4te d'Ivoire"),  // code page 1252
+             word(3001, std::string(140, '\xE9'))});
     w.flag({16, 0, "CAN-National.png", "a", "a", "b", {{1000, 31600}, {1002, 31602}}});
     w.flag({20, 0, "BMU-Territory.png", "a", "a", "b", {{1009, 2009}, {1000, 2000}}});
     w.flag({21, 0, "X.png", "a", "a", "b", {{1000, 99}}});  // a word without text
+    w.flag({22, 0, "CIV.png", "a", "a", "b", {{1000, 3000}}});
+    w.flag({23, 0, "Long.png", "a", "a", "b", {{1000, 3001}, {1009, 3000}}});
     load(w.archive());
   }
 };
@@ -86,6 +90,19 @@ TEST_F(RecordTextsTest, TitlesShowTheStatusOfTerritories) {
   EXPECT_STREQ(recordTitle(*findRecord(21)), "");
   const char* kept = recordTitle(*findRecord(16));
   EXPECT_EQ(recordTitle(*findRecord(16)), kept);
+}
+
+// A title is built from the archive's code page 1252 once and kept in
+// UTF-8, which everything that shows it takes as it is; the stored form
+// keeps the archive's bytes and length.
+TEST_F(RecordTextsTest, TitlesAreUtf8AndTheStoredFormCodePage1252) {
+  EXPECT_STREQ(recordTitle(*findRecord(22)), "C\xC3\xB4te d'Ivoire");
+  EXPECT_EQ(storedTitle(*findRecord(22)), "C\xF4te d'Ivoire");
+  // 140 letters and a status, cut to 149 bytes in the code page.
+  EXPECT_EQ(storedTitle(*findRecord(23)).size(), 149u);
+  const std::string shown = recordTitle(*findRecord(23));
+  EXPECT_EQ(shown, cp1252ToUtf8(storedTitle(*findRecord(23))));
+  EXPECT_EQ(shown.size(), 149u + 141);  // each é and the ô take one byte more
 }
 
 TEST_F(RecordTextsTest, InformationIsRtfWithOneFieldPerLine) {

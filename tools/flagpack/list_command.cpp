@@ -6,7 +6,6 @@
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
 #include "library/texts.h"
-#include "platform/codepage.h"
 
 namespace wavenel::pack {
 namespace {
@@ -34,7 +33,7 @@ std::string joinIds(const Ids& ids) {
 // Titles are stored in code page 1252; a terminal wants UTF-8 unless raw.
 void printRecord(CatalogRecord& r, bool raw) {
   bool folder = isFolder(r.id);
-  const std::string title = raw ? std::string(recordTitle(r)) : cp1252ToUtf8(recordTitle(r));
+  const std::string title = raw ? storedTitle(r) : std::string(recordTitle(r));
   std::printf("%s %d image=%s large=%s medium=%s small=%s title=%s pairs=%s", folder ? "folder" : "flag", r.id,
               r.imageName, r.largeIcon, r.mediumIcon, r.smallIcon, title.c_str(), joinPairs(r).c_str());
   if (folder) std::printf(" members=%s", joinIds(r.members.ids).c_str());

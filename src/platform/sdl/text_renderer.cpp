@@ -3,7 +3,9 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include "platform/codepage.h"
+#include <cstdio>
+#include <vector>
+
 #include "platform/text_cache.h"
 
 namespace wavenel {
@@ -14,9 +16,34 @@ bool ttfReady() {
   return ready;
 }
 
-}  // namespace
+struct FontMatch {
+  std::string file, family;
+  bool ofFamily = false;  // the family asked for, or a face its configuration binds to it
+};
 
-std::string findFontFile(const std::string& family, bool bold) {
+std::string stringOf(FcPattern* pattern, const char* object) {
+  FcChar8* value = nullptr;
+  return FcPatternGetString(pattern, object, 0, &value) == FcResultMatch && value
+             ? reinterpret_cast<const char*>(value)
+             : std::string();
+}
+
+// The asked family's own name and the faces fontconfig binds to it
+// strongly (a metric-compatible stand-in such as Liberation Serif for
+// Times New Roman) are the family; generic fallbacks, bound weakly, are not.
+bool bindsFamily(FcPattern* asked, const std::string& family) {
+  FcValue value;
+  FcValueBinding binding = FcValueBindingWeak;
+  for (int i = 0; FcPatternGetWithBinding(asked, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+    if (value.type == FcTypeString && binding != FcValueBindingWeak &&
+        FcStrCmpIgnoreCase(value.u.s, reinterpret_cast<const FcChar8*>(family.c_str())) == 0)
+      return true;
+  }
+  return false;
+}
+
+// fontconfig's best scalable face for the family, bold or regular.
+FontMatch matchFont(const std::string& family, bool bold) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -24,21 +51,65 @@ std::string findFontFile(const std::string& family, bool bold) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::string file;
-  FcChar8* path = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-    file = reinterpret_cast<const char*>(path);
-  if (match) FcPatternDestroy(match);
+  FontMatch found;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    found.file = stringOf(match, FC_FILE);
+    found.family = stringOf(match, FC_FAMILY);
+    found.ofFamily = !found.family.empty() && bindsFamily(pattern, found.family);
+    FcPatternDestroy(match);
+  }
   FcPatternDestroy(pattern);
-  return file;
+  return found;
 }
 
-TextRenderer::TextRenderer(const FontSpec& wanted) : file_(findFontFile(wanted.family, wanted.bold)) {
-  if (file_.empty() || !ttfReady()) return;
+// Every scalable font fontconfig knows, for when the best match will not open.
+std::vector<FontMatch> anyFonts() {
+  std::vector<FontMatch> fonts;
+  FcPattern* pattern = FcPatternBuild(nullptr, FC_SCALABLE, FcTypeBool, FcTrue, nullptr);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FAMILY, nullptr);
+  if (FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr) {
+    for (int i = 0; i < set->nfont; ++i) fonts.push_back({stringOf(set->fonts[i], FC_FILE), stringOf(set->fonts[i], FC_FAMILY)});
+    FcFontSetDestroy(set);
+  }
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  return fonts;
+}
+
+TTF_Font* openFont(const std::string& file, int points) {
   // Points at 96 dots per inch, as the desktop measures them.
-  TTF_Font* font = TTF_OpenFontDPI(file_.c_str(), wanted.points, 96, 96);
-  if (!font) return;
+  return file.empty() ? nullptr : TTF_OpenFontDPI(file.c_str(), points, 96, 96);
+}
+
+}  // namespace
+
+// A missing family is said once, when the font is made (the frame's fonts
+// are made once per run): otherwise the name and the statistics line
+// would just not be there.
+TextRenderer::TextRenderer(const FontSpec& wanted) {
+  if (!ttfReady()) {
+    std::fprintf(stderr, "wavenel: the font renderer did not start (%s): no text is drawn over the picture\n",
+                 TTF_GetError());
+    return;
+  }
+  const FontMatch match = matchFont(wanted.family, wanted.bold);
+  FontMatch used = match;
+  TTF_Font* font = openFont(match.file, wanted.points);
+  for (const FontMatch& other : font ? std::vector<FontMatch>{} : anyFonts()) {
+    if ((font = openFont(other.file, wanted.points))) {
+      used = other;
+      break;
+    }
+  }
+  if (!font) {
+    std::fprintf(stderr, "wavenel: no font \"%s\" and no other font found: the text over the picture is not drawn\n",
+                 wanted.family.c_str());
+    return;
+  }
+  if (!match.ofFamily || used.file != match.file)
+    std::fprintf(stderr, "wavenel: no font \"%s\" found; using \"%s\" (%s)\n", wanted.family.c_str(),
+                 used.family.c_str(), used.file.c_str());
+  file_ = used.file;
   // A family without a bold face is emboldened.
   if (wanted.bold && file_.find("Bold") == std::string::npos) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   font_ = std::shared_ptr<void>(font, [](void* f) { TTF_CloseFont(static_cast<TTF_Font*>(f)); });
@@ -53,8 +124,7 @@ const TextMask& TextRenderer::render(const std::string& text) const {
 TextMask TextRenderer::renderNew(const std::string& text) const {
   TextMask mask;
   if (!font_ || text.empty()) return mask;
-  const std::string utf8 = cp1252ToUtf8(text);
-  SDL_Surface* s = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font_.get()), utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font_.get()), text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return mask;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
@@ -78,8 +148,7 @@ TextMask TextRenderer::renderNew(const std::string& text) const {
 void TextRenderer::measure(const std::string& text, int& width, int& height) const {
   width = height = 0;
   if (!font_) return;
-  const std::string utf8 = cp1252ToUtf8(text);
-  TTF_SizeUTF8(static_cast<TTF_Font*>(font_.get()), utf8.c_str(), &width, &height);
+  TTF_SizeUTF8(static_cast<TTF_Font*>(font_.get()), text.c_str(), &width, &height);
   if (text.empty()) height = TTF_FontHeight(static_cast<TTF_Font*>(font_.get()));
 }
 

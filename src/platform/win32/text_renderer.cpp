@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/codepage.h"
 #include "platform/text_cache.h"
 #include "platform/win32/wide_text.h"
 
@@ -29,9 +28,6 @@ BYTE pitchAndFamilyOf(std::string_view family) {
     if (f.family == family) return f.pitchAndFamily;
   return DEFAULT_PITCH | FF_DONTCARE;
 }
-
-// The program's texts are code page 1252.
-std::wstring fromCodePage(const std::string& text) { return win32::widen(cp1252ToUtf8(text)); }
 
 // A font selected into a memory device context of its own: measuring and
 // drawing use it without a window.
@@ -126,7 +122,7 @@ TextMask TextRenderer::renderNew(const std::string& text) const {
   TextMask mask;
   if (!font_ || text.empty()) return mask;
   const auto& font = *static_cast<const GdiFont*>(font_.get());
-  const std::wstring wide = fromCodePage(text);
+  const std::wstring wide = win32::widen(text);
   const SIZE size = font.extent(wide);
   if (size.cx <= 0 || size.cy <= 0) return mask;
   DrawingBitmap canvas(font.dc, size.cx, size.cy);
@@ -152,7 +148,7 @@ TextMask TextRenderer::renderNew(const std::string& text) const {
 void TextRenderer::measure(const std::string& text, int& width, int& height) const {
   width = height = 0;
   if (!font_) return;
-  const SIZE size = static_cast<const GdiFont*>(font_.get())->extent(fromCodePage(text));
+  const SIZE size = static_cast<const GdiFont*>(font_.get())->extent(win32::widen(text));
   width = size.cx;
   height = size.cy;
 }

@@ -1,9 +1,17 @@
 #include "platform/text_renderer.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "support/temp_dir.h"
 
 namespace wavenel::test {
 namespace {
+namespace fs = std::filesystem;
 
 TEST(TextRendererTest, TheNameFontResolvesAndDrawsBoldTimesLikeText) {
   TextRenderer font({"Times New Roman", 13, true});
@@ -21,8 +29,75 @@ TEST(TextRendererTest, TheNameFontResolvesAndDrawsBoldTimesLikeText) {
   int inked = 0;
   for (auto c : mask.coverage) inked += c > 128;
   EXPECT_GT(inked, 50);
-  TextMask accented = font.render("C\xF4te d'Ivoire");  // code page 1252
-  EXPECT_GT(accented.width, 0);
+}
+
+// Texts are UTF-8: an accented letter is one glyph as wide as its plain
+// letter, not the two that its bytes would give in code page 1252.
+TEST(TextRendererTest, Utf8TextIsDrawnAsItsLetters) {
+  TextRenderer font({"Times New Roman", 13, true});
+  ASSERT_TRUE(font.valid());
+  struct Case {
+    const char* text;
+    const char* plain;  // the same advances without accents
+  } cases[] = {{"\xC3\xA9", "e"}, {"\xC3\xB1" "and\xC3\xBA \xC3\xA9t\xC3\xA9", "nandu ete"}};
+  for (const Case& c : cases) {
+    int w = 0, h = 0, plainWidth = 0, plainHeight = 0;
+    font.measure(c.text, w, h);
+    font.measure(c.plain, plainWidth, plainHeight);
+    EXPECT_EQ(w, plainWidth) << c.text;
+    EXPECT_EQ(font.render(c.text).width, plainWidth) << c.text;
+  }
+}
+
+// A fontconfig of the test's own making, read afresh; the machine's comes
+// back at the end.
+class OwnFontconfig {
+ public:
+  explicit OwnFontconfig(const TempDir& dir, const std::vector<fs::path>& fonts)
+      : file_(std::in_place, "FONTCONFIG_FILE", (dir / "fonts.conf").string()) {
+    fs::create_directories(dir / "fonts");
+    for (const fs::path& f : fonts) fs::copy_file(f, dir / "fonts" / f.filename());
+    writeFile(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (dir / "fonts").string() +
+                                      "</dir><cachedir>" + (dir / "cache").string() + "</cachedir></fontconfig>\n");
+    FcInitReinitialize();
+  }
+  ~OwnFontconfig() {
+    file_.reset();
+    FcInitReinitialize();
+  }
+
+ private:
+  std::optional<ScopedEnv> file_;
+};
+
+// Without the family asked for, the text is drawn in whatever font there
+// is, and standard error says once which family was missing; with no font
+// at all it says that nothing is drawn.
+TEST(TextRendererTest, AMissingFamilyIsSaidOnceAndAnyFontStandsIn) {
+  const fs::path odd = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Oblique.ttf";
+  ASSERT_TRUE(fs::exists(odd));
+  struct Case {
+    std::vector<fs::path> fonts;
+    bool drawn;
+    const char* said;
+  } cases[] = {
+      {{odd}, true, "wavenel: no font \"Times New Roman\" found; using \"DejaVu Sans\""},
+      {{}, false, "wavenel: no font \"Times New Roman\" and no other font found"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    OwnFontconfig config(dir, c.fonts);
+    testing::internal::CaptureStderr();
+    TextRenderer font({"Times New Roman", 13, true});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(font.valid(), c.drawn);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    if (c.drawn) {
+      EXPECT_EQ(fs::path(font.fontFile()).filename(), odd.filename());
+      EXPECT_GT(font.render("Canada").width, 0);
+    }
+  }
 }
 
 TEST(TextRendererTest, MasksBlendInTheirColourAndClipAtTheEdges) {

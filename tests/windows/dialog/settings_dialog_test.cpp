@@ -17,6 +17,7 @@
 
 #include "dialog/dialog_ids.h"
 #include "dialog/dialog_session.h"
+#include "dialog/link_target.h"
 #include "flagpack/archive_writer.h"
 #include "image/image_png_writer.h"
 #include "library/flag_archive.h"
@@ -24,6 +25,7 @@
 #include "library/text_pool.h"
 #include "library/texts.h"
 #include "photos/photo_folder.h"
+#include "platform/paths.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 #include "dialog/recording_owner.h"
@@ -170,6 +172,32 @@ TEST_F(SettingsDialogTest, MyPhotosShowsThePhotoListInPlaceOfTheFlags) {
     EXPECT_TRUE(shown(kFlagList));
     for (int id : {kPhotoList, kAddPhotos, kRemovePhoto}) EXPECT_FALSE(shown(id)) << "control " << id;
     EXPECT_EQ(ListView_GetItemCount(dialogControl(frame, kFlagsTemplate, kFlagList)), kFlags);
+  });
+}
+
+// A photo's name comes from the file system in UTF-16 and is kept in UTF-8:
+// the photo list shows its own letters, not its bytes read as code page
+// 1252. The link buttons are shown only when they lead somewhere (this
+// build names no home page, and no README lies beside the test program).
+TEST_F(SettingsDialogTest, AccentedPhotoNamesShowAndLinkButtonsLeadSomewhere) {
+  const std::filesystem::path folder = dir / "photos";
+  std::filesystem::create_directories(folder);
+  const std::wstring name = L"\u00F1and\u00FA \u00E9t\u00E9.png";  // ñandú été.png
+  writeFile(folder / name, solidPng(dir, 20, argb(255, 40, 90, 200)));
+  scanPhotos(utf8FromPath(folder));
+  ASSERT_EQ(photos().table.size(), 1u);
+  runDriven(kFlagsPage, [&](HWND frame) {
+    selectListItem(dialogControl(frame, kFlagsTemplate, kFolderList), 1);
+    HWND list = dialogControl(frame, kFlagsTemplate, kPhotoList);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, 0, 0)), L'\0');
+    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
+    EXPECT_EQ(text.substr(0, name.size() + 8), name + L" (20x20x");
+    for (HWND link : {dialogControl(frame, 0, kLinkButton), dialogControl(frame, kAboutTemplate, kLinkButton)}) {
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ((GetWindowLongW(link, GWL_STYLE) & WS_VISIBLE) != 0, linkAddress().has_value());
+    }
+    click(dialogControl(frame, 0, kCancelButton));
   });
 }
 
