@@ -281,16 +281,19 @@ TEST_F(DeliveredArchiveTest, TheProgramCarriesTheSameArchive) {
             fs::file_size(WAVENEL_PROGRAM));
 }
 
-TEST_F(DeliveredArchiveTest, TheInstalledStrippedProgramStillFindsItsFlags) {
+// Installed, the flags ship once, as a data file of their own: the program
+// carries no copy that a strip could cut off.
+TEST_F(DeliveredArchiveTest, AnInstallShipsTheArchiveOnceBesideABareProgram) {
   TempDir dir;
   std::string output = run(std::string("\"") + WAVENEL_CMAKE + "\" --install \"" + WAVENEL_BUILD_DIR +
                            "\" --prefix \"" + dir.path().string() + "\" --strip");
   ASSERT_EQ(output.find("[failed]"), std::string::npos) << output;
-  Loaded installed = loadFrom((dir / "bin/wavenel").string());
+  Loaded installed = loadFrom((dir / "share/wavenel/flags.archive").string());
   Loaded alone = loadFrom(WAVENEL_FLAG_ARCHIVE);
   EXPECT_EQ(installed.ids, alone.ids);
   EXPECT_EQ(installed.names, alone.names);
-  EXPECT_LT(fs::file_size(dir / "bin/wavenel"), fs::file_size(WAVENEL_PROGRAM));  // the strip did happen
+  EXPECT_TRUE(loadFrom((dir / "bin/wavenel").string()).ids.empty());
+  EXPECT_LT(fs::file_size(dir / "bin/wavenel") + fs::file_size(WAVENEL_FLAG_ARCHIVE), fs::file_size(WAVENEL_PROGRAM));
 }
 
 // Installs the program into a temporary prefix and strips it after the
