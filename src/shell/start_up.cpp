@@ -130,8 +130,8 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
     }
     // Without this, a window that is not there ends the run in silence.
     if (std::optional<NamedWindow> w = namedWindow(line); w && !foreignWindowExists(w->id)) {
-      std::fprintf(stderr, "wavenel: %s 0x%llx: there is no window with this id\n", w->namedBy,
-                   static_cast<unsigned long long>(w->id));
+      std::fprintf(stderr, "wavenel: %s 0x%llx (%llu): there is no window with this id\n", w->namedBy,
+                   static_cast<unsigned long long>(w->id), static_cast<unsigned long long>(w->id));
       return 1;
     }
   }

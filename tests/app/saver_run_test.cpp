@@ -114,8 +114,7 @@ TEST_F(SaverRunTest, OptionsForARunAreNeverStored) {
       fs::create_directories(file.parent_path());
       writeFile(file, c.before);
     }
-    ChildProcess saver({WAVENEL_BINARY, "--window", "--delay", "7", "--wind", "hurricane", "--view", "macro", "--name",
-                        "off"});
+    ChildProcess saver({WAVENEL_BINARY, "--window", "--delay", "7", "--wind", "hurricane", "--view", "macro", "--no-name"});
     ASSERT_TRUE(waitForWindow());
     kill(saver.pid(), SIGTERM);
     EXPECT_EQ(saver.wait(), 1);
