@@ -9,6 +9,9 @@
 
 namespace wavenel {
 
+// Whether the system has a window of this id (on Linux, on the X display).
+bool foreignWindowExists(std::uint64_t nativeId);
+
 class ForeignWindow {
  public:
   explicit ForeignWindow(std::uint64_t nativeId);

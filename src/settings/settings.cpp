@@ -172,6 +172,10 @@ SaverSettings& settings() {
 }
 
 void loadSettings() {
+  // A value the store lacks keeps what memory holds: that must be the
+  // stored value, not the run's override, or a save would write the
+  // override as if the user had chosen it.
+  settings() = withoutRunOverrides(settings());
   loadStoredSettings();
   applyRunOverrides(settings());
 }

@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kWindChoices[] = {"gusty", "windy", "blustery", "hurricane"};  // WindMode order
 constexpr const char* kViewChoices[] = {"scenic", "closeup", "macro", "centered"};   // ViewMode order
+constexpr const char* kNameChoices[] = {"off", "on"};                                // FlagInfoMode order
 
 const OptionSpec kLongOptions[] = {
     {OptionId::Help, "help", nullptr, {}, "print this text and exit (also -h and /?)", false},
@@ -34,7 +35,8 @@ const OptionSpec kLongOptions[] = {
     {OptionId::Wind, "wind", nullptr, kWindChoices, "the wind for this run", true},
     {OptionId::View, "view", nullptr, kViewChoices, "the view for this run", true},
     {OptionId::Delay, "delay", "SECONDS", {}, "seconds between two flags for this run (1 to 3600)", true},
-    {OptionId::NoName, "no-name", nullptr, {}, "do not write the flag's name over the picture", true},
+    {OptionId::NoName, "no-name", nullptr, {}, "do not write the flag's name over the picture (as --name off)", false},
+    {OptionId::Name, "name", nullptr, kNameChoices, "write the flag's name over the picture for this run, or not", true},
     {OptionId::Wireframe, "wireframe", nullptr, {}, "draw the flag as lines", true},
     {OptionId::Snapshot, "snapshot", "FILE.png", {}, "run off screen and write the last frame to FILE.png", false},
     {OptionId::Size, "size", "WxH", {}, "the snapshot's size in pixels (16x16 to 8192x8192, default 1280x720)", false},
@@ -50,14 +52,28 @@ const SwitchSpec kWindowsSwitches[] = {
     {"/t", "a test run: full screen, not announced as a screen saver"},
 };
 
-// The decimal number that starts at the first digit after position at, as
-// atol would read it; none when no digit follows.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The number that starts at the first digit after position at: decimal, as
+// atol would read it, or 0x hex, as xwininfo and xdotool print X window
+// ids; none when no digit follows.
 std::optional<std::uint64_t> numberAfter(std::string_view line, std::size_t at) {
   std::size_t digit = line.find_first_of("0123456789", at);
   if (digit == std::string_view::npos) return std::nullopt;
+  const bool hex = line.substr(digit, 1) == "0" && digit + 2 < line.size() &&
+                   (line[digit + 1] == 'x' || line[digit + 1] == 'X') && hexDigit(line[digit + 2]) >= 0;
+  const std::uint64_t base = hex ? 16 : 10;
   std::uint64_t value = 0;
-  for (std::size_t i = digit; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-    value = value * 10 + static_cast<std::uint64_t>(line[i] - '0');
+  for (std::size_t i = hex ? digit + 2 : digit; i < line.size(); ++i) {
+    const int d = hexDigit(line[i]);
+    if (d < 0 || static_cast<std::uint64_t>(d) >= base) break;
+    value = value * base + static_cast<std::uint64_t>(d);
+  }
   return value;
 }
 
@@ -174,6 +190,13 @@ std::optional<std::uint64_t> windowId(const std::string& text) {
   return v;
 }
 
+// The setting a choice stands in for; its choices are in the setting's order.
+std::optional<std::int32_t>& choiceOverride(OptionId id, RunOverrides& o) {
+  if (id == OptionId::Wind) return o.windMode;
+  if (id == OptionId::View) return o.viewMode;
+  return o.flagInfoMode;
+}
+
 // Applies one option and its value; returns the error line, empty when fine.
 std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r) {
   const std::string bad = "wavenel: " + shown(o) + " \"" + value + "\": ";
@@ -208,10 +231,11 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
       r.overrides.flagInfoMode = 0;
       return {};
     case OptionId::Wind:
-    case OptionId::View: {
+    case OptionId::View:
+    case OptionId::Name: {
       for (std::size_t i = 0; i < o.choices.size(); ++i)
         if (strcasecmp(value.c_str(), o.choices[i]) == 0) {
-          (o.id == OptionId::Wind ? r.overrides.windMode : r.overrides.viewMode) = static_cast<std::int32_t>(i);
+          choiceOverride(o.id, r.overrides) = static_cast<std::int32_t>(i);
           return {};
         }
       return bad + "not one of " + choiceList(o);
@@ -333,7 +357,7 @@ std::string usageText() {
   };
   std::string text =
       "Usage: wavenel [/s | /c[:N] | /p N | /a N | /t]\n"
-      "       wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] [--no-name] "
+      "       wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] [--name on|off] "
       "[--wireframe]\n"
       "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID]\n"
       "\nWindows switches (with / or -, any letter case; the first one counts):\n";

@@ -39,7 +39,7 @@ enum class CommandRequest {
 
 // The long options, each declared once: the parser, the usage text and the
 // checks of the installed XScreenSaver settings and man page read this table.
-enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Wireframe, Snapshot, Size, Seconds, Flag };
+enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Name, Wireframe, Snapshot, Size, Seconds, Flag };
 
 struct OptionSpec {
   OptionId id;
@@ -77,7 +77,7 @@ struct CommandLine {
   std::uint64_t targetWindow = 0;  // for Root (from the environment) and ForeignWindow
   bool fps = false;                // --fps: the statistics line on
   bool wireframe = false;          // --wireframe: the flag drawn as lines
-  RunOverrides overrides;          // --wind, --view, --delay, --no-name: for this run, never stored
+  RunOverrides overrides;          // --wind, --view, --delay, --name, --no-name: for this run, never stored
   // --snapshot FILE [--size WxH] [--seconds S] [--flag ID]: a headless run.
   std::optional<std::string> snapshot;
   int snapshotWidth = 1280, snapshotHeight = 720;

@@ -130,6 +130,13 @@ enum class SceneAction : std::uint8_t {
 // of a colour; All is the three colour channels together.
 enum class Part : std::uint8_t { None, X, Y, Z, All };
 
+// A line of the Help page's key list (and of the key tables of the README
+// and the manual page): the keys as the page names them, and what they do.
+struct HelpLine {
+  std::string_view keys;  // empty: the command is not listed
+  std::string_view text;  // code page 1252
+};
+
 struct CommandRow {
   Command id;
   std::string_view name;  // what the accelerator file calls it
@@ -139,28 +146,47 @@ struct CommandRow {
   SceneAction scene;
   Part part = Part::None;
   std::int8_t step = 0;  // +1 or -1 for steps
+  HelpLine help{};
 };
 
-// In the order of the accelerator file.
+// The commands with a help line come first, in the order the Help page
+// lists them.
 inline constexpr CommandRow kCommandTable[] = {
     // clang-format off
     // id                      name                    tuning?  held?     shell              scene
-    {kCmdAbout,                "About",                false,   false,    ShellAction::AboutPage,  SceneAction::None},
-    {kCmdHelp,                 "Help",                 false,   false,    ShellAction::HelpPage,   SceneAction::None},
-    {kCmdFlags,                "Flags",                false,   false,    ShellAction::FlagsPage,  SceneAction::None},
-    {kCmdFullScreen,           "FullScreen",           false,   false,    ShellAction::FullScreen, SceneAction::None},
-    {kCmdStatistics,           "Statistics",           false,   false,    ShellAction::Statistics, SceneAction::None},
-    {kCmdExit,                 "Exit",                 false,   false,    ShellAction::Exit,       SceneAction::None},
-    {kCmdMouseExit,            "MouseExit",            false,   false,    ShellAction::MouseExit,  SceneAction::None},
-    {kCmdWireframe,            "Wireframe",            false,   false,    ShellAction::Wireframe,  SceneAction::ClearCounter},
-    {kCmdBlankspace,           "Blankspace",           false,   false,    ShellAction::Blankspace, SceneAction::None},
-    {kCmdDrop,                 "Drop",                 false,   false,    ShellAction::None,       SceneAction::Drop},
-    {kCmdView,                 "View",                 false,   false,    ShellAction::View,       SceneAction::None},
-    {kCmdFlagPositionFile,     "FlagPositionFile",     false,   false,    ShellAction::FlagPositionFile, SceneAction::None},
-    {kCmdNext,                 "Next",                 false,   false,    ShellAction::None,       SceneAction::Next},
-    {kCmdWind,                 "Wind",                 false,   false,    ShellAction::Wind,       SceneAction::None},
-    {kCmdFlagInfo,             "FlagInfo",             false,   false,    ShellAction::FlagInfo,   SceneAction::None},
-    {kCmdRestore,              "Restore",              false,   false,    ShellAction::Restore,    SceneAction::None},
+    {kCmdExit,                 "Exit",                 false,   false,    ShellAction::Exit,       SceneAction::None, Part::None, 0,
+     {"Esc", "Exits out of all dialogues, and the program"}},
+    {kCmdFlags,                "Flags",                false,   false,    ShellAction::FlagsPage,  SceneAction::None, Part::None, 0,
+     {"Spacebar", "Flag Settings"}},
+    {kCmdAbout,                "About",                false,   false,    ShellAction::AboutPage,  SceneAction::None, Part::None, 0,
+     {"A, F1", "About Flags"}},
+    {kCmdWind,                 "Wind",                 false,   false,    ShellAction::Wind,       SceneAction::None, Part::None, 0,
+     {"C", "Cycle Wind: Gusty/Windy/Blustery/Hurricane"}},
+    {kCmdDrop,                 "Drop",                 false,   false,    ShellAction::None,       SceneAction::Drop, Part::None, 0,
+     {"D", "Drop Flag"}},
+    {kCmdFullScreen,           "FullScreen",           false,   false,    ShellAction::FullScreen, SceneAction::None, Part::None, 0,
+     {"F", "Full screen mode/windowed mode"}},
+    {kCmdHelp,                 "Help",                 false,   false,    ShellAction::HelpPage,   SceneAction::None, Part::None, 0,
+     {"H", "Help"}},
+    {kCmdFlagInfo,             "FlagInfo",             false,   false,    ShellAction::FlagInfo,   SceneAction::None, Part::None, 0,
+     {"I", "Toggle Flag info"}},
+    {kCmdMouseExit,            "MouseExit",            false,   false,    ShellAction::MouseExit,  SceneAction::None, Part::None, 0,
+     {"M", "Toggle Exit on Mouse Move"}},
+    {kCmdNext,                 "Next",                 false,   false,    ShellAction::None,       SceneAction::Next, Part::None, 0,
+     {"N", "Next Flag"}},
+    // Which settings R restores: those the keys change (the settings table's restoredByR).
+    {kCmdRestore,              "Restore",              false,   false,    ShellAction::Restore,    SceneAction::None, Part::None, 0,
+     {"R", "Restore all settings."}},
+    {kCmdStatistics,           "Statistics",           false,   false,    ShellAction::Statistics, SceneAction::None, Part::None, 0,
+     {"S", "Show frame rate, screen res, and settings"}},
+    {kCmdBlankspace,           "Blankspace",           false,   false,    ShellAction::Blankspace, SceneAction::None, Part::None, 0,
+     {"Ctrl+S", "Toggle the blank drawn into every frame"}},
+    {kCmdFlagPositionFile,     "FlagPositionFile",     false,   false,    ShellAction::FlagPositionFile, SceneAction::None, Part::None, 0,
+     {"T", "Create an empty flagpos.txt"}},
+    {kCmdView,                 "View",                 false,   false,    ShellAction::View,       SceneAction::None, Part::None, 0,
+     {"V", "Cycle Flag View: Scenic/Close Up/Macro/Centered"}},
+    {kCmdWireframe,            "Wireframe",            false,   false,    ShellAction::Wireframe,  SceneAction::ClearCounter, Part::None, 0,
+     {"W", "Toggle normal render/wire frame Flag"}},
     {kCmdTuning,               "Tuning",               false,   false,    ShellAction::Tuning,     SceneAction::None},
     {kCmdSwallowCtrlAltDelete, "SwallowCtrlAltDelete", false,   false,    ShellAction::None,       SceneAction::None},
     {kCmdSwallowAltTab,        "SwallowAltTab",        false,   false,    ShellAction::None,       SceneAction::None},

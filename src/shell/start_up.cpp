@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/screen_saver_running.h"
 #include "platform/foreground_window.h"
+#include "platform/foreign_window.h"
 #include "platform/video.h"
 #include "shell/password.h"
 #include "shell/render_shell.h"
@@ -67,6 +68,19 @@ void loadLibrary(const StartUpState& s) {
 // a windowed run neither take the lock nor are turned away by it.
 bool takesInstanceLock(const CommandLine& line) { return line.target == DrawTarget::Default && !line.snapshot; }
 
+// Another program's window the run is to draw in, and how the command line
+// or the environment named it.
+struct NamedWindow {
+  std::uint64_t id;
+  const char* namedBy;
+};
+std::optional<NamedWindow> namedWindow(const CommandLine& line) {
+  if (line.target == DrawTarget::ForeignWindow) return NamedWindow{line.targetWindow, "--window-id"};
+  if (line.target == DrawTarget::Root && line.targetWindow) return NamedWindow{line.targetWindow, "$XSCREENSAVER_WINDOW"};
+  if (line.mode == SaverMode::Preview && line.parentWindow) return NamedWindow{line.parentWindow, "/p"};
+  return std::nullopt;
+}
+
 int saverRun(const CommandLine& line, const ProgramParts& parts, std::optional<InstanceLock>& lock) {
   std::unique_ptr<ShellHost> host = parts.makeHost(line);
   if (!host) return 0;
@@ -113,6 +127,12 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
     if (std::optional<std::string> problem = displayProblem()) {
       std::fprintf(stderr, "wavenel: %s\n", problem->c_str());
       return kNoDisplayExit;
+    }
+    // Without this, a window that is not there ends the run in silence.
+    if (std::optional<NamedWindow> w = namedWindow(line); w && !foreignWindowExists(w->id)) {
+      std::fprintf(stderr, "wavenel: %s 0x%llx (%llu): there is no window with this id\n", w->namedBy,
+                   static_cast<unsigned long long>(w->id), static_cast<unsigned long long>(w->id));
+      return 1;
     }
   }
   std::optional<InstanceLock> lock;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,12 @@ class PreviewTest : public ::testing::Test {
     XSync(display, False);
   }
   std::string parentId() const { return std::to_string(parent); }
+  // As xwininfo and xdotool print it.
+  static std::string hexId(Window w) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(w));
+    return text;
+  }
 
   // The program with these arguments; its standard error goes to a file.
   void start(const std::vector<std::string>& args) {
@@ -159,6 +166,59 @@ TEST_F(PreviewTest, FillsTheParentWindowBlackAndEndsOnRequest) {
 
   kill(pid, SIGTERM);
   EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 0);
+}
+
+// Window ids as xwininfo prints them work, in the Windows switches too.
+TEST_F(PreviewTest, AWindowIdInHexWorks) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/p", hexId(parent)},
+                                               std::vector<std::string>{"/p:" + hexId(parent)}}) {
+    SCOPED_TRACE(args.front());
+    XSetWindowBackground(display, parent, white);
+    XClearWindow(display, parent);
+    XSync(display, False);
+    start(args);
+    unsigned long corner = white;
+    for (int i = 0; i < 200 && corner != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (auto pixels = row(230); !pixels.empty()) corner = pixels[310];
+    }
+    EXPECT_EQ(corner, 0u) << "the preview did not draw into " << hexId(parent);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 0);
+  }
+}
+
+// A window that is not there (gone, or never made) is named in one line
+// and the program fails, however the id came.
+TEST_F(PreviewTest, AWindowThatIsNotThereIsNamedAndTheRunFails) {
+  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, white, white);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  struct Case {
+    std::vector<std::string> args;
+    const char* daemonWindow;  // $XSCREENSAVER_WINDOW, if set
+    std::string named;         // how the line names it
+  };
+  const std::string id = hexId(gone);
+  const Case cases[] = {
+      {{"--window-id", id}, nullptr, "--window-id " + id},
+      {{"--window-id", std::to_string(gone)}, nullptr, "--window-id " + id},
+      {{"/p", id}, nullptr, "/p " + id},
+      {{"/p", std::to_string(gone)}, nullptr, "/p " + id},
+      {{"--root"}, id.c_str(), "$XSCREENSAVER_WINDOW " + id},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.daemonWindow ? std::string(" with $XSCREENSAVER_WINDOW") : ""));
+    std::optional<ScopedEnv> daemon;
+    if (c.daemonWindow) daemon.emplace("XSCREENSAVER_WINDOW", c.daemonWindow);
+    start(c.args);
+    const int code = waitForExit(std::chrono::seconds(20));
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "still running";
+    const std::string said = errors();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.named), std::string::npos) << said;
+  }
 }
 
 // The only child window of parent, or 0.

@@ -35,10 +35,12 @@ std::string textOf(const fs::path& file) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Waits until a window named Wavenel is mapped.
-bool waitForWindow() {
+// Waits until count windows named Wavenel are mapped.
+bool waitForWindow(int count = 1) {
+  const std::string search =
+      "test \"$(xdotool search --onlyvisible --name '^Wavenel$' 2>/dev/null | wc -l)\" -ge " + std::to_string(count);
   for (int i = 0; i < 600; ++i) {
-    if (run("xdotool search --onlyvisible --name '^Wavenel$' >/dev/null 2>&1") == 0) return true;
+    if (run(search) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -87,12 +89,45 @@ TEST_F(SaverRunTest, SigtermEndsTheRunCleanlyAndSavesTheSettings) {
   EXPECT_TRUE(std::filesystem::exists(dir / "config/wavenel/settings.reg"));
 }
 
-TEST_F(SaverRunTest, ConfigurationAndPasswordRunsEndWithoutAWindow) {
-  for (const char* sw : {"/a", "/p"}) {
-    // Without a window number these run the saver; with one they do their job and end.
-    ChildProcess p({WAVENEL_BINARY, sw, "4242"});
-    EXPECT_EQ(p.wait(), 0) << sw;
+// Options stand in for the stored settings during the run only: with no
+// settings file or with one, what the run saves is what was stored (or the
+// defaults), never the options.
+TEST_F(SaverRunTest, OptionsForARunAreNeverStored) {
+  struct Case {
+    const char* what;
+    std::string before;  // the settings file's text before the run; empty: none
+    std::vector<std::string> after;  // lines the file holds after it
+  };
+  const std::string header = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n";
+  const Case cases[] = {
+      {"a first run", "",
+       {"\"SwitchDelay\"=hex:12,00,00,00", "\"Windmode\"=hex:00", "\"Viewmode\"=hex:00", "\"FlagInfoMode\"=hex:01"}},
+      {"a run with stored settings",
+       header + "\"SwitchDelay\"=hex:2d,00,00,00\n\"Windmode\"=hex:01\n\"Viewmode\"=hex:03\n\"FlagInfoMode\"=hex:01\n",
+       {"\"SwitchDelay\"=hex:2d,00,00,00", "\"Windmode\"=hex:01", "\"Viewmode\"=hex:03", "\"FlagInfoMode\"=hex:01"}},
+  };
+  const fs::path file = dir / "config/wavenel/settings.reg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "config");
+    if (!c.before.empty()) {
+      fs::create_directories(file.parent_path());
+      writeFile(file, c.before);
+    }
+    ChildProcess saver({WAVENEL_BINARY, "--window", "--delay", "7", "--wind", "hurricane", "--view", "macro", "--no-name"});
+    ASSERT_TRUE(waitForWindow());
+    kill(saver.pid(), SIGTERM);
+    EXPECT_EQ(saver.wait(), 1);
+    const std::string saved = textOf(file);
+    for (const std::string& line : c.after) EXPECT_NE(saved.find(line + "\n"), std::string::npos) << line << " in\n" << saved;
   }
+}
+
+// Without a window number /a runs the saver; with one it does its job (here
+// nothing) and ends. A /p naming no window is a refusal (preview_test).
+TEST_F(SaverRunTest, APasswordRunEndsWithoutAWindow) {
+  ChildProcess p({WAVENEL_BINARY, "/a", "4242"});
+  EXPECT_EQ(p.wait(), 0);
 }
 
 
@@ -141,6 +176,28 @@ TEST(ProgramCommandLineTest, HelpVersionAndBadValuesEndAtOnceWithTheirExitCodes)
 // Only full-screen starts in the program's own window keep each other out
 // (above). A snapshot, a run inside another program's window, and a --root
 // run (the screen saver daemon starts one for every screen) go on beside one.
+// The single-instance lock as the README describes it: a /s run turns a
+// test run away, but a test run gives the lock up, so a /s started while it
+// runs goes on beside it.
+TEST_F(SaverRunTest, ATestRunIsTurnedAwayByAFullScreenRunButNotTheOtherWayRound) {
+  {
+    ChildProcess saver({WAVENEL_BINARY, "/s"});
+    ASSERT_TRUE(waitForWindow());
+    ChildProcess test({WAVENEL_BINARY, "/t"});
+    EXPECT_EQ(test.wait(), 0) << "/t was not turned away by /s";
+    kill(saver.pid(), SIGTERM);
+    EXPECT_EQ(saver.wait(), 1);
+  }
+  ChildProcess test({WAVENEL_BINARY, "/t"});
+  ASSERT_TRUE(waitForWindow());
+  ChildProcess saver({WAVENEL_BINARY, "/s"});
+  EXPECT_TRUE(waitForWindow(2)) << "/s was turned away by /t";
+  for (ChildProcess* p : {&saver, &test}) {
+    kill(p->pid(), SIGTERM);
+    EXPECT_EQ(p->wait(), 1);
+  }
+}
+
 TEST_F(SaverRunTest, RunsBesideAFullScreenRunAreNotTurnedAway) {
   ChildProcess saver({WAVENEL_BINARY, "/s"});
   ASSERT_TRUE(waitForWindow());

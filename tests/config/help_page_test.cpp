@@ -2,26 +2,34 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <vector>
 
 #include "config/dialog_templates.h"
 #include "config/help_about_pages.h"
 #include "config/rich_text.h"
 #include "dialog_fixture.h"
+#include "shell/command_table.h"
 
 namespace wavenel::test {
 namespace {
 
 class HelpPageTest : public DialogTest {};
 
-TEST_F(HelpPageTest, DeliveredTextGivesFourteenRows) {
+TEST_F(HelpPageTest, DeliveredTextGivesARowPerHelpLineOfTheCommandTable) {
   auto dialog = openDialog(kHelpPage);
   auto* table = control<QTreeWidget>(*dialog->pageWindow(kHelpPage), kHelpKeyList);
   ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->topLevelItemCount(), 14);
+  std::vector<HelpLine> lines;
+  for (const CommandRow& row : kCommandTable)
+    if (!row.help.keys.empty()) lines.push_back(row.help);
+  ASSERT_EQ(table->topLevelItemCount(), static_cast<int>(lines.size()));
   EXPECT_EQ(table->columnCount(), 3);
+  for (int i = 0; i < table->topLevelItemCount(); ++i) {
+    EXPECT_EQ(table->topLevelItem(i)->text(1).toStdString(), lines[std::size_t(i)].keys);
+    EXPECT_EQ(table->topLevelItem(i)->text(2).toStdString(), lines[std::size_t(i)].text);
+  }
   EXPECT_EQ(table->topLevelItem(0)->text(1), "Esc");
   EXPECT_EQ(table->topLevelItem(0)->text(2), "Exits out of all dialogues, and the program");
-  EXPECT_EQ(table->topLevelItem(13)->text(1), "W");
   EXPECT_EQ(table->topLevelItem(0)->text(0), "");
   EXPECT_EQ(table->headerItem()->text(1), "Keys");
   EXPECT_EQ(table->headerItem()->text(2), "Functions");

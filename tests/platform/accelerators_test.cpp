@@ -1,4 +1,5 @@
 #include "platform/accelerators.h"
+#include "shell/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,10 @@ TEST(AcceleratorsTest, TheProgramsTableMapsKeysToCommands) {
 TEST(AcceleratorsTest, TheHelpTextHasItsExactSize) {
   auto help = ResourceModule::program().find("rcdata", "helptext");
   ASSERT_TRUE(help);
-  EXPECT_EQ(help->size(), 403u);
+  std::size_t size = 0;  // each help line: keys, tab, text, CR LF
+  for (const CommandRow& row : kCommandTable)
+    if (!row.help.keys.empty()) size += row.help.keys.size() + 1 + row.help.text.size() + 2;
+  EXPECT_EQ(help->size(), size);
   EXPECT_EQ(help->data()[help->size()], 0);  // the table adds a terminator beyond the size
 }
 

@@ -253,5 +253,45 @@ TEST_F(SettingsTest, RunOverridesAreUsedButOnlyValuesChangedDuringTheRunAreStore
   EXPECT_EQ(settings().flagInfoMode, 1);  // never stored: the default
 }
 
+// A run loads twice (start-up and window creation). Where the store has no
+// value, the second load must not take the first one's override for the
+// stored value: the override would be written back as the user's choice.
+TEST_F(SettingsTest, RunOverridesNeverReachTheStoreWhereItHasNoValue) {
+  struct Case {
+    const char* what;
+    bool fileWithoutTheValues;
+  };
+  for (const Case c : {Case{"no settings file", false}, Case{"a file without those values", true}}) {
+    std::filesystem::remove_all(dir / "config");
+    if (c.fileWithoutTheValues) store({{"Screen", {0}}});
+    RunOverrides o;
+    o.windMode = 3;
+    o.switchDelay = 7;
+    o.viewMode = 2;
+    o.flagInfoMode = 0;
+    setRunOverrides(o);
+    settings() = SaverSettings{};
+    loadSettings();
+    loadSettings();
+    EXPECT_EQ(settings().windMode, 3) << c.what;
+    EXPECT_EQ(settings().switchDelay, 7) << c.what;
+    ASSERT_TRUE(saveSettings());
+    setRunOverrides({});
+
+    RegistryStore written(storeFile());
+    written.load();
+    const RegistryKey* key = written.openKey(kSettingsKey);
+    ASSERT_NE(key, nullptr) << c.what;
+    const SaverSettings defaults;
+    for (const SettingRow& row : kSettingRows) {
+      if (!row.runOverride) continue;
+      settings() = SaverSettings{};
+      setSettingValue(settings(), row, otherValue(row));
+      loadSettings();
+      EXPECT_EQ(settingValue(settings(), row), settingValue(defaults, row)) << c.what << ": " << row.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wavenel::test

@@ -34,6 +34,13 @@ TEST(CommandLineTest, WindowsStyleSwitches) {
       {"C:/Saver/WAVENEL.EXE", SaverMode::Config, 0, false, true, false},
       {"\"C:/dir-with/dash\" /s", SaverMode::Full, 0, false, true, false},  // dashes in the path do not count
       {"wavenel x/p 99", SaverMode::Preview, 99, true, true, false},
+      // X window ids as xwininfo and xdotool print them.
+      {"wavenel /c:0x2a00007", SaverMode::Config, 0x2a00007, true, true, false},
+      {"wavenel /p 0x2a00007", SaverMode::Preview, 0x2a00007, true, true, false},
+      {"wavenel /P 0X2A0000f", SaverMode::Preview, 0x2a0000f, true, true, false},
+      {"wavenel /a 0x10", SaverMode::PasswordChange, 16, true, true, false},
+      {"wavenel /p 0x", SaverMode::Preview, 0, true, true, false},
+      {"wavenel /p 012", SaverMode::Preview, 12, true, true, false},
   };
   for (const Case& c : cases) {
     CommandLine r = parseCommandLine(c.line);

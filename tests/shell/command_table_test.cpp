@@ -1,9 +1,11 @@
 // The accelerator table, the help text and the command table tell the
 // same story: every key sends a command of the table, every command has a
-// key, and every key the help text lists does what its line says.
+// key, the help text is the table's help lines, and every key it lists
+// does what its line says.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,37 +32,50 @@ TEST(CommandTableTest, EveryKeySendsACommandOfTheTableAndEveryCommandHasAKey) {
   for (const CommandRow& row : kCommandTable) EXPECT_TRUE(bound.count(row.id)) << row.name << " has no key";
 }
 
-TEST(CommandTableTest, TheHelpTextListsKeysThatDoWhatItSays) {
-  struct Case {
-    std::string key;     // as the help text names it
-    std::uint16_t vk;    // the virtual key
-    Command command;     // what its line describes
-  };
-  const Case cases[] = {
-      {"Esc", 0x1B, kCmdExit}, {"Spacebar", 0x20, kCmdFlags}, {"A", 'A', kCmdAbout},  {"C", 'C', kCmdWind},
-      {"D", 'D', kCmdDrop},    {"F", 'F', kCmdFullScreen},    {"H", 'H', kCmdHelp},   {"I", 'I', kCmdFlagInfo},
-      {"M", 'M', kCmdMouseExit}, {"N", 'N', kCmdNext},        {"R", 'R', kCmdRestore}, {"S", 'S', kCmdStatistics},
-      {"V", 'V', kCmdView},    {"W", 'W', kCmdWireframe},
-  };
+// A key as a help line names it ("Esc", "Ctrl+S", "F1"): its virtual key
+// and modifiers.
+struct NamedKey {
+  std::uint16_t vk = 0;
+  std::uint16_t modifiers = 0;
+};
+std::optional<NamedKey> keyNamed(std::string name) {
+  NamedKey key;
+  if (name.rfind("Ctrl+", 0) == 0) {
+    key.modifiers |= Accelerator::kControl;
+    name.erase(0, 5);
+  }
+  const std::pair<const char*, std::uint16_t> named[] = {{"Esc", 0x1B}, {"Spacebar", 0x20}, {"F1", 0x70}};
+  for (const auto& [text, vk] : named)
+    if (name == text) key.vk = vk;
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') key.vk = static_cast<std::uint16_t>(name[0]);
+  if (!key.vk) return std::nullopt;
+  return key;
+}
+
+// The program's help text is the command table's help lines, in order;
+// each key a line names sends that line's command; and every command for
+// everyone that does something is listed (the tuning switch stays hidden).
+TEST(CommandTableTest, TheHelpTextIsTheTablesHelpLinesAndListsEveryCommandForEveryone) {
   auto help = ResourceModule::program().find("RCDATA", "HELPTEXT");
   ASSERT_TRUE(help);
-  std::istringstream lines(std::string(help->begin(), help->end()));
+  std::string expected;
+  for (const CommandRow& row : kCommandTable)
+    if (!row.help.keys.empty()) expected.append(row.help.keys).append("\t").append(row.help.text).append("\r\n");
+  EXPECT_EQ(std::string(help->begin(), help->end()), expected);
+
   const std::vector<Accelerator> table = programAccelerators();
-  std::size_t listed = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty()) continue;
-    const std::string key = line.substr(0, line.find('\t'));
-    const Case* c = nullptr;
-    for (const Case& k : cases)
-      if (k.key == key) c = &k;
-    ASSERT_NE(c, nullptr) << "the help text lists " << key << ", which this test does not know";
-    ++listed;
-    EXPECT_EQ(findVirtualKeyCommand(table, c->vk, 0), c->command) << key;
-    const CommandRow* row = findCommand(c->command);
-    ASSERT_NE(row, nullptr) << key;
-    EXPECT_FALSE(row->tuningOnly) << key << " is listed for everyone but needs the tuning mode";
+  for (const CommandRow& row : kCommandTable) {
+    const bool doesSomething = row.shell != ShellAction::None || row.scene != SceneAction::None;
+    const bool forEveryone = !row.tuningOnly && row.shell != ShellAction::Tuning;
+    EXPECT_EQ(!row.help.keys.empty(), forEveryone && doesSomething) << row.name;
+    std::istringstream keys{std::string(row.help.keys)};
+    for (std::string name; std::getline(keys, name, ',');) {
+      name.erase(0, name.find_first_not_of(' '));
+      const std::optional<NamedKey> key = keyNamed(name);
+      ASSERT_TRUE(key) << row.name << ": the help names a key this test does not know: " << name;
+      EXPECT_EQ(findVirtualKeyCommand(table, key->vk, key->modifiers), row.id) << row.name << ": " << name;
+    }
   }
-  EXPECT_EQ(listed, std::size(cases));
 }
 
 // The keys that step a value repeat when held; switches, dialogs and the

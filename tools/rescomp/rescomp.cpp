@@ -3,7 +3,7 @@
 //   rescomp MANIFEST OUT.cpp --symbol NAME [--depfile OUT.d] [--search DIR]...
 //
 // The manifest has one resource per line: TYPE NAME FILE ('#' starts a
-// comment). Two types are compiled rather than copied:
+// comment). Three types are compiled rather than copied:
 //   STRINGTABLE - FILE    lines "ID text" (UTF-8, escapes \n \t \\), each
 //                         becoming a STRING resource numbered ID, in code
 //                         page 1252 like every text of the program;
@@ -12,6 +12,9 @@
 //                         COMMAND is a name from the program's command
 //                         table (shell/command_table.h), read from the same
 //                         header the program is built with.
+//   COMMANDHELP NAME -    an RCDATA resource NAME holding the Help page's key
+//                         list, written from the help lines of the command
+//                         table: "KEYS<tab>TEXT<cr><lf>" for each, in its order.
 // Every other file is embedded byte for byte with .incbin, so large
 // textures cost no compile time.
 //
@@ -213,6 +216,13 @@ std::vector<unsigned char> compileAccelerators(const fs::path& file, std::string
   return out;
 }
 
+std::vector<unsigned char> commandHelpText() {
+  std::string text;
+  for (const wavenel::CommandRow& row : wavenel::kCommandTable)
+    if (!row.help.keys.empty()) text.append(row.help.keys).append("\t").append(row.help.text).append("\r\n");
+  return {text.begin(), text.end()};
+}
+
 fs::path locate(const std::string& name, const fs::path& base, const std::vector<fs::path>& search) {
   fs::path p(name);
   if (p.is_absolute()) return p;
@@ -353,7 +363,14 @@ std::string resourceScript(const std::vector<Resource>& resources, const fs::pat
     } else {
       // The file's exact bytes under its type; BITMAP files are PNG
       // pictures, not Windows bitmaps, so they go under a type of their own.
-      rc << name << " " << (r.type == "BITMAP" ? std::string(kPictureType) : r.type) << " " << quotedPath(*r.file)
+      // Bytes compiled here go to a file beside the script first.
+      fs::path file = r.file.value_or(fs::path());
+      if (!r.file) {
+        file = output;
+        file.replace_filename(output.stem().string() + "_" + r.name + ".bin");
+        writeIfChanged(file, std::string(r.bytes.begin(), r.bytes.end()));
+      }
+      rc << name << " " << (r.type == "BITMAP" ? std::string(kPictureType) : r.type) << " " << quotedPath(file)
          << "\n";
     }
   }
@@ -394,6 +411,15 @@ int main(int argc, char** argv) {
     std::string type, name, file;
     if (!(words >> type)) continue;
     if (!(words >> name >> file)) fail(manifest.string() + ":" + std::to_string(number) + ": expected TYPE NAME FILE");
+    if (type == "COMMANDHELP") {
+      Resource r;
+      r.type = "RCDATA";
+      r.name = name;
+      r.id = parseNumber(name).value_or(0);
+      r.bytes = commandHelpText();
+      resources.push_back(std::move(r));
+      continue;
+    }
     fs::path path = locate(file, base, search);
     inputs.push_back(path);
     if (type == "STRINGTABLE") { compileStrings(path, resources); continue; }

@@ -10,15 +10,6 @@
 namespace wavenel {
 namespace {
 
-bool windowExists(std::uint64_t id) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  int width = 0, height = 0;
-  const bool exists = xWindowSize(display, id, width, height);
-  XCloseDisplay(display);
-  return exists;
-}
-
 // Whether the window SDL draws into is still there (the other program
 // may destroy it at any moment; that is how it ends the preview).
 bool stillThere(SDL_Window* window) {
@@ -31,8 +22,17 @@ bool stillThere(SDL_Window* window) {
 
 }  // namespace
 
+bool foreignWindowExists(std::uint64_t id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  int width = 0, height = 0;
+  const bool exists = xWindowSize(display, id, width, height);
+  XCloseDisplay(display);
+  return exists;
+}
+
 ForeignWindow::ForeignWindow(std::uint64_t nativeId) {
-  if (!nativeId || !windowExists(nativeId)) return;
+  if (!nativeId || !foreignWindowExists(nativeId)) return;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
   // Requests that race the window's end fail quietly instead of ending the process.
   keepXErrorsNonFatal();

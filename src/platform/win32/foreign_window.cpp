@@ -39,6 +39,10 @@ class WindowDc {
 
 }  // namespace
 
+bool foreignWindowExists(std::uint64_t nativeId) {
+  return nativeId && IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(nativeId)));
+}
+
 // The window is the other program's: it is only borrowed, never destroyed.
 ForeignWindow::ForeignWindow(std::uint64_t nativeId) {
   const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(nativeId));
