@@ -88,7 +88,8 @@ class BlockWriter {
 
 void initTexts(const std::filesystem::path& folder) {
   TextState& s = state();
-  s.language = ResourceModule::open(folder / moduleFileName(kLanguageModuleStem));
+  // Only from a known folder: a bare name would be looked for elsewhere.
+  s.language = folder.is_absolute() ? ResourceModule::open(folder / moduleFileName(kLanguageModuleStem)) : std::nullopt;
   std::string title = languageModule().loadString(kProductTitleId);
   if (title.empty()) title = s.program.loadString(kProductTitleId);
   s.placeholder0 = title.empty() ? "NONE" : title;
