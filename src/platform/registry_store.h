@@ -57,9 +57,10 @@ class RegistryStore {
   // Reads the file, applies change and writes the result while holding an
   // exclusive lock on "<file>.lock" beside it (on Windows a named mutex),
   // so that a value another process wrote meanwhile is not lost; temporary
-  // files of killed saves are removed. False when the lock cannot be had
-  // within about a second, when the file is there but cannot be read (it is
-  // then left alone), or when the save fails.
+  // files of killed saves are removed. False when another process holds
+  // the lock for about a second without the file changing (someone stuck;
+  // ten seconds at most while others save), when the file is there but
+  // cannot be read (it is then left alone), or when the save fails.
   bool update(const std::function<void(RegistryStore&)>& change);
   // Why the last load or update failed, when errno does not tell it (a
   // file of the wrong kind, a lock held elsewhere); empty otherwise.

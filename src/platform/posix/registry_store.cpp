@@ -7,6 +7,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -23,13 +27,68 @@ using registry_text::Entry;
 using KeyMap = std::map<std::string, RegistryKey, CaseInsensitiveLess>;
 
 constexpr const char* kHeader = "REGEDIT4\n";
-// How long a save waits for another process's save: theirs take
-// milliseconds, so a lock held longer is held by something stuck, and a
-// run that ends (on SIGTERM, say) must not wait for it.
+// How long a save waits for other processes' saves: theirs take
+// milliseconds (more on a loaded disk), so a lock held a second without
+// the file changing is held by something stuck, and a run that ends (on
+// SIGTERM, say) must not wait for it. Saves that go on and on still end
+// the wait after the longest one.
 constexpr auto kLockWait = std::chrono::seconds(1);
-constexpr auto kLockRetry = std::chrono::milliseconds(10);
+constexpr auto kLongestLockWait = std::chrono::seconds(10);
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// What changes when a save replaces the file.
+struct FileVersion {
+  ino_t inode = 0;
+  std::int64_t seconds = 0, nanoseconds = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+FileVersion versionOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// Takes an exclusive flock on fd, giving up once file has not changed for
+// kLockWait while waiting. The waiting is a blocking flock, which the
+// kernel hands on to waiters in turn (polling with LOCK_NB would let a
+// busy process keep the lock from the others), in a thread of its own on
+// a duplicate of fd, so that it can be given up: a lock it still gets
+// afterwards is let go at once.
+bool lockWhileSavesGoOn(int fd, const fs::path& file) {
+  struct Attempt {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false, abandoned = false, locked = false;
+  };
+  const int waiter = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (waiter < 0) return false;
+  auto attempt = std::make_shared<Attempt>();
+  std::thread([attempt, waiter] {
+    int result;
+    do result = ::flock(waiter, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    const std::lock_guard<std::mutex> hold(attempt->mutex);
+    if (attempt->abandoned && result == 0) ::flock(waiter, LOCK_UN);
+    ::close(waiter);  // the lock stays with fd's open file
+    attempt->done = true;
+    attempt->locked = result == 0 && !attempt->abandoned;
+    attempt->ended.notify_all();
+  }).detach();
+  const auto last = std::chrono::steady_clock::now() + kLongestLockWait;
+  FileVersion seen = versionOf(file);
+  std::unique_lock<std::mutex> hold(attempt->mutex);
+  while (!attempt->ended.wait_for(hold, kLockWait, [&] { return attempt->done; })) {
+    const FileVersion now = versionOf(file);
+    if (now == seen || std::chrono::steady_clock::now() >= last) {
+      attempt->abandoned = true;
+      break;
+    }
+    seen = now;
+  }
+  return attempt->locked;
+}
 
 // An exclusive flock on "<file>.lock" beside the store, released with
 // the object. The lock file stays: removing it would let two processes
@@ -40,30 +99,24 @@ class StoreLock {
     path_ += ".lock";
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;  // errno tells why
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      const bool busy = errno == EWOULDBLOCK || errno == EINTR;
-      if (!busy || std::chrono::steady_clock::now() >= deadline) {
-        if (busy) problem_ = "another process holds " + path_.string() + " locked";
-        const int reason = errno;
-        release();
-        errno = reason;
-        return;
-      }
-      std::this_thread::sleep_for(kLockRetry);
-    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    const bool busy = errno == EWOULDBLOCK;
+    if (busy && lockWhileSavesGoOn(fd_, file)) return;
+    const int reason = errno;
+    if (busy) problem_ = "another process holds " + path_.string() + " locked";
+    ::close(fd_);
+    fd_ = -1;
+    errno = reason;
   }
-  ~StoreLock() { release(); }
+  ~StoreLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
   bool held() const { return fd_ >= 0; }
   const std::string& problem() const { return problem_; }
 
  private:
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
   fs::path path_;
   std::string problem_;
   int fd_ = -1;
