@@ -89,7 +89,7 @@ class BlockWriter {
 void initTexts(const std::filesystem::path& folder) {
   TextState& s = state();
   // Only from a known folder: a bare name would be looked for elsewhere.
-  s.language = folder.is_absolute() ? ResourceModule::open(folder / moduleFileName(kLanguageModuleStem)) : std::nullopt;
+  s.language = folder.empty() ? std::nullopt : ResourceModule::open(folder / moduleFileName(kLanguageModuleStem));
   std::string title = languageModule().loadString(kProductTitleId);
   if (title.empty()) title = s.program.loadString(kProductTitleId);
   s.placeholder0 = title.empty() ? "NONE" : title;
