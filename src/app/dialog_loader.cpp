@@ -19,7 +19,10 @@ namespace {
 constexpr const char* kDialogModule = "wavenel-dialog.so";
 
 const DialogEntries* loadDialog() {
-  // Beside the program as built, else where it is installed.
+  // Beside the program as built, else where it is installed; never found
+  // from the working directory.
+  // Without the program's own folder start-up has said that there is no dialog.
+  if (programDirectory().empty()) return nullptr;
   std::string error;
   for (const std::filesystem::path& path :
        {programDirectory() / kDialogModule, (programDirectory() / WAVENEL_INSTALLED_DIALOG).lexically_normal()}) {

@@ -1,8 +1,10 @@
 #include "app/snapshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "library/flag_catalog.h"
 #include "platform/codepage.h"
@@ -14,6 +16,35 @@
 #include "settings/settings.h"
 
 namespace wavenel {
+namespace {
+
+struct WriteReason {
+  int error;
+  const char* text;
+};
+
+// Said in the user's terms; other reasons in the system's words.
+constexpr WriteReason kWriteReasons[] = {
+    {ENOENT, "no such folder"},
+    {ENOTDIR, "a part of the path is not a folder"},
+    {EISDIR, "it is a folder"},
+    {EEXIST, "it is not a regular file"},
+    {EACCES, "permission denied (the file or its folder is read-only)"},
+    {EPERM, "permission denied"},
+    {EROFS, "the file system is read-only"},
+    {ENOSPC, "no space left on the device"},
+    {EDQUOT, "the disk quota is used up"},
+    {EFBIG, "the file would be too large"},
+    {ELOOP, "too many links"},
+};
+
+std::string writeReason(int error) {
+  for (const WriteReason& r : kWriteReasons)
+    if (r.error == error) return r.text;
+  return error ? std::strerror(error) : "the picture could not be encoded";
+}
+
+}  // namespace
 
 int runSnapshot(const CommandLine& line) {
   // SDL takes SIGTERM only while nobody handles it, and this frame loop
@@ -53,8 +84,11 @@ int runSnapshot(const CommandLine& line) {
     return 1;
   }
   Bitmap picture = captureRenderTarget();
+  errno = 0;
   const bool written = writePngFile(picture, *line.snapshot);
-  if (!written) std::fprintf(stderr, "wavenel: could not write %s\n", line.snapshot->c_str());
+  const int error = errno;  // the replacement's failed call leaves its reason there
+  if (!written)
+    std::fprintf(stderr, "wavenel: could not write %s: %s\n", line.snapshot->c_str(), writeReason(error).c_str());
   // Ends like a run, but a snapshot changes no settings.
   app.cleanUp();
   host.attach(nullptr);

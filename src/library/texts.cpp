@@ -90,7 +90,8 @@ class BlockWriter {
 
 void initTexts(const std::filesystem::path& folder) {
   TextState& s = state();
-  s.language = ResourceModule::open(folder / moduleFileName(kLanguageModuleStem));
+  // Only from a known folder: a bare name would be looked for elsewhere.
+  s.language = folder.empty() ? std::nullopt : ResourceModule::open(folder / moduleFileName(kLanguageModuleStem));
   std::string title = languageModule().loadString(kProductTitleId);
   if (title.empty()) title = s.program.loadString(kProductTitleId);
   s.placeholder0 = title.empty() ? "NONE" : title;

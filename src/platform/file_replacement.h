@@ -3,9 +3,10 @@
 // their own in the same folder ("<name>.tmp.XXXXXX"), which is renamed
 // over the path only once everything is written and on the disk. On any
 // failure only that temporary file is removed: whatever was at the path
-// (a file, a link, another process's result) stays as it was. A path that
-// holds something other than a regular file or a link (a device, a FIFO,
-// a folder) is never replaced.
+// (a file, a link, another process's result) stays as it was, and errno
+// holds the system's reason. Something other than a regular file or a
+// link (a device, a FIFO, a folder) is never replaced, nor is a read-only
+// file; a file replaced keeps its permissions.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,10 +19,17 @@ namespace wavenel {
 // user's defaults allow (pictures).
 enum class FileReaders { Owner, Everyone };
 
+// A link at the path is replaced like a file (a picture written where the
+// user said), or written through: the file it leads to is replaced in its
+// own folder and the link stays (settings a dotfile manager links; on
+// Windows a link is always replaced).
+enum class LinkHandling { Replace, WriteThrough };
+
 class FileReplacement {
  public:
   // Creates the temporary file; check isOpen().
-  explicit FileReplacement(std::filesystem::path target, FileReaders readers = FileReaders::Owner);
+  explicit FileReplacement(std::filesystem::path target, FileReaders readers = FileReaders::Owner,
+                           LinkHandling links = LinkHandling::Replace);
   ~FileReplacement();  // removes the temporary file unless committed
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -34,6 +42,9 @@ class FileReplacement {
 
   // Whether a name in the target's folder is one of its temporary files.
   static bool isTemporaryOf(const std::filesystem::path& target, const std::string& name);
+  // The file a replacement of target writes: where its links lead (on
+  // Linux; target itself on Windows). Empty when the links go round.
+  static std::filesystem::path finalTarget(const std::filesystem::path& target);
 
  private:
   std::filesystem::path target_, temporary_;

@@ -13,9 +13,10 @@ namespace wavenel {
 std::filesystem::path pathFromUtf8(std::string_view text);
 std::string utf8FromPath(const std::filesystem::path& path);
 
-// The running executable.
+// The running executable, an absolute path; empty when it is unknown (on
+// Linux without /proc).
 std::filesystem::path programPath();
-// The folder of the running executable.
+// The folder of the running executable; empty when it is unknown.
 std::filesystem::path programDirectory();
 // The user's settings folder (on Linux $XDG_CONFIG_HOME/wavenel, default
 // ~/.config/wavenel; on Windows %APPDATA%\Wavenel).

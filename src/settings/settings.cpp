@@ -137,11 +137,21 @@ SaverSettings withoutRunOverrides(const SaverSettings& s) {
   return out;
 }
 
+// A settings file that is there but cannot be read is told once, not at
+// each of the run's loads.
+void load(RegistryStore& store) {
+  static std::string told;
+  if (store.load() || store.problem().empty()) return;
+  const std::string line = "wavenel: the settings in " + store.file().string() + " were not read: " + store.problem();
+  if (line != told) std::fprintf(stderr, "%s\n", line.c_str());
+  told = line;
+}
+
 void loadStoredSettings() {
   SaverSettings& s = settings();
   s.screen = 0;
   RegistryStore store(RegistryStore::defaultFile());
-  store.load();
+  load(store);
   const RegistryKey* key = store.openKey(kSettingsKey);
   if (!key) return;
   for (std::size_t i : kLoadSequence) {
@@ -191,11 +201,11 @@ bool saveSettings() {
       key[row.name] = RegistryValue::binary(isFlagSet(row) ? flagSetBytes(s) : lowBytes(bytesOf(s, row), row.width));
   });
   if (saved) return true;
-  const int reason = errno;  // of the save's failed call
+  const std::string reason = store.problem().empty() ? std::strerror(errno) : store.problem();
   showMessageBox(" ", text(kWriteErrorId, "Could not write to Registry."), MessageIcon::Error);
-  // The message box keeps the program's text; the file and the system's reason go to the log.
+  // The message box keeps the program's text; the file and the reason go to the log.
   std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().string().c_str(),
-               std::strerror(reason));
+               reason.c_str());
   return false;
 }
 
@@ -203,7 +213,7 @@ std::string photoFolderPath() { return installFolder() + "/MyPhotos"; }
 
 std::string installFolder() {
   RegistryStore store(RegistryStore::defaultFile());
-  store.load();
+  load(store);
   std::string folder;
   if (const RegistryKey* key = store.openKey(kSettingsKey)) {
     auto it = key->find("InstallDir");

@@ -25,16 +25,25 @@ namespace wavenel {
 namespace fs = std::filesystem;
 namespace {
 
-// The program's folder becomes the working directory, so the archive is
-// opened by the program's bare file name.
+// The program's folder becomes the working directory. Code and data of
+// the program's own (the archive, the language module, the dialog) are
+// only ever found from the program's own path: without it they are left
+// out, never looked for relative to the working directory, where anyone
+// may have put a file of that name.
 // The names are UTF-8, whatever the system's own encoding of paths.
 void enterProgramFolder(StartUpState& s) {
   std::error_code ec;
   s.startFolder = utf8FromPath(fs::current_path(ec));
-  fs::path path = programPath();
+  const fs::path path = programPath();
+  if (path.empty()) {
+    std::fprintf(stderr,
+                 "wavenel: the program's own path is unknown (no /proc/self/exe): running without the flag "
+                 "archive, the language module and the configuration dialog\n");
+    return;
+  }
   s.programPath = utf8FromPath(path);
-  if (!path.parent_path().empty()) fs::current_path(path.parent_path(), ec);
-  s.programFolder = utf8FromPath(fs::current_path(ec));
+  fs::current_path(path.parent_path(), ec);
+  s.programFolder = utf8FromPath(path.parent_path());
   s.programFileName = utf8FromPath(path.filename());
 }
 
@@ -46,7 +55,8 @@ void enterProgramFolder(StartUpState& s) {
 // lost its archive; the copy installed as a data file, found from the
 // program's folder, stands in.
 void loadArchiveOrInstalledCopy(const StartUpState& s) {
-  loadArchive(s.programFileName);
+  if (s.programPath.empty()) return;  // said when the program's folder was looked for
+  loadArchive(s.programPath);
   if (!archiveFiles().entries().empty()) return;
   const std::string installed =
       utf8FromPath((pathFromUtf8(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal());

@@ -42,7 +42,7 @@ struct StartUpState {
   std::string startFolder;  // the working directory the program was started in
   std::string programPath;
   std::string programFolder;
-  std::string programFileName;  // the archive is opened by this name
+  std::string programFileName;
   bool announce = true;         // tell the system a screen saver runs
 };
 

@@ -16,12 +16,43 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTemporaryInfix = ".tmp.";
+constexpr int kMostLinks = 40;  // as the kernel's own limit
 
-// Nothing, a regular file or a link: what a replacement may take the place of.
-bool replaceable(const fs::path& target) {
-  struct stat st {};
+// Keeps errno through clean-up calls, so a failure's reason survives them.
+class KeepErrno {
+ public:
+  KeepErrno() : saved_(errno) {}
+  ~KeepErrno() { errno = saved_; }
+  KeepErrno(const KeepErrno&) = delete;
+  KeepErrno& operator=(const KeepErrno&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A file that is read-only for everyone stays as it is, also for root
+// (whom access() lets write anything); otherwise the caller's own rights
+// decide, by the effective ids.
+bool writable(const fs::path& file, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Nothing or a regular file that may be written: what a replacement may
+// take the place of (a link seen here is one put in meanwhile, which the
+// rename replaces, as it would a file). False with errno: EISDIR for a
+// folder, EEXIST for another kind of file (a device, a FIFO), EACCES for a
+// read-only file.
+bool replaceable(const fs::path& target, struct stat& st) {
   if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
-  return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+  if (S_ISLNK(st.st_mode)) return true;
+  if (S_ISDIR(st.st_mode)) errno = EISDIR;
+  else if (!S_ISREG(st.st_mode)) errno = EEXIST;
+  else return writable(target, st);
+  return false;
 }
 
 // Read, not set and put back: setting it would briefly change it for the
@@ -42,18 +73,37 @@ mode_t currentUmask() {
 
 }  // namespace
 
-FileReplacement::FileReplacement(fs::path target, FileReaders readers) : target_(std::move(target)) {
-  if (!replaceable(target_)) return;
+fs::path FileReplacement::finalTarget(const fs::path& target) {
+  fs::path at = target;
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+    const fs::path next = fs::read_symlink(at, ec);
+    if (ec) return at;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+FileReplacement::FileReplacement(fs::path target, FileReaders readers, LinkHandling links)
+    : target_(links == LinkHandling::WriteThrough ? finalTarget(target) : std::move(target)) {
+  struct stat existing {};
+  if (target_.empty() || !replaceable(target_, existing)) return;
+  const bool replacing = existing.st_mode != 0;
   std::string pattern = target_.string() + kTemporaryInfix + "XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return;
   handle_ = fd;
   temporary_ = pattern;
+  // A file replaced keeps the rights it had; a new one gets the readers asked for.
   const mode_t mode = readers == FileReaders::Owner ? 0600 : 0666;
-  ::fchmod(fd, mode & ~currentUmask());
+  const KeepErrno keep;
+  ::fchmod(fd, replacing && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : (mode & ~currentUmask()));
 }
 
 FileReplacement::~FileReplacement() {
+  const KeepErrno keep;
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
@@ -62,6 +112,7 @@ bool FileReplacement::write(std::string_view bytes) {
   while (!failed_ && handle_ >= 0 && !bytes.empty()) {
     const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) failed_ = true;
     else bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -72,9 +123,15 @@ bool FileReplacement::commit() {
   if (handle_ < 0 || failed_) return false;
   const int fd = static_cast<int>(std::exchange(handle_, -1));
   bool ok = ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    const KeepErrno keep;
+    ::close(fd);
+  } else {
+    ok = ::close(fd) == 0;
+  }
   // Checked again: something may have been put at the path meanwhile.
-  if (!ok || !replaceable(target_) || std::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  struct stat now {};
+  if (!ok || !replaceable(target_, now) || std::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
   temporary_.clear();
   // The rename itself reaches the disk with the folder.
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");

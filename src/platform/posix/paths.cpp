@@ -28,10 +28,12 @@ fs::path pathFromUtf8(std::string_view text) { return fs::path(text); }
 
 std::string utf8FromPath(const fs::path& path) { return path.string(); }
 
+// Empty when the system does not tell it (no /proc): never a relative
+// path, which would name files in the working directory instead.
 fs::path programPath() {
   std::error_code ec;
   fs::path p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : p;
+  return ec || !p.is_absolute() ? fs::path() : p;
 }
 
 fs::path programDirectory() { return programPath().parent_path(); }

@@ -49,7 +49,7 @@ std::string randomSuffix(std::mt19937_64& generator) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(fs::path target, FileReaders) : target_(std::move(target)) {
+FileReplacement::FileReplacement(fs::path target, FileReaders, LinkHandling) : target_(std::move(target)) {
   if (!replaceable(target_)) return;
   std::mt19937_64 generator(std::random_device{}() ^ GetCurrentProcessId() ^ GetTickCount64());
   // A new name each time another file already has it, as mkstemp does.
@@ -101,6 +101,8 @@ bool FileReplacement::commit() {
   temporary_.clear();
   return true;
 }
+
+fs::path FileReplacement::finalTarget(const fs::path& target) { return target; }
 
 bool FileReplacement::isTemporaryOf(const fs::path& target, const std::string& name) {
   const std::string prefix = target.filename().string() + kTemporaryInfix;
