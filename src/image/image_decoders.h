@@ -109,7 +109,8 @@ bool loadPngPixels(const ResourceModule& module, const std::string& name, PixelB
 // The pixel loaders in two halves, so that the decode may run on another
 // thread: the source is found (an archive file's bytes read) where the
 // picture is asked for; none unless the name is one the loaders take.
-// The decode then needs nothing but the source and the name.
+// The decode then needs nothing but the source and the name. These also
+// take HEIC, AVIF and WebP photos, known by their bytes (image_format.h).
 std::optional<ImageSource> findPixelSource(const ResourceModule& module, const std::string& name);
 bool decodePixelSource(const ImageSource& source, const std::string& name, PixelBuffer& pixels, std::int32_t& width,
                        std::int32_t& height);

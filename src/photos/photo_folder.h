@@ -1,7 +1,8 @@
 #pragma once
-// The user's photo folder: each PNG or JPEG file in it becomes a catalogue
-// record (ids from 1000, ranked by creation time) and a member of the
-// folder "My Photos" (64001). Scanned at start-up and after every change.
+// The user's photo folder: each PNG, JPEG, HEIC, AVIF or WebP file in it
+// becomes a catalogue record (ids from 1000, ranked by creation time) and a
+// member of the folder "My Photos" (64001). Scanned at start-up and after
+// every change.
 
 #include <cstdint>
 #include <functional>

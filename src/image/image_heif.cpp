@@ -1,0 +1,247 @@
+// HEIC and AVIF photos on libheif (HEVC through libde265, AV1 through
+// dav1d or aom), decoded upright: libheif applies the file's own rotation,
+// mirroring and cropping.
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/image_format.h"
+#include "platform/debug_output.h"
+
+namespace wavenel {
+namespace {
+
+// Beyond the decoders' size a HEIF picture is decoded whole and then
+// reduced (its codecs cannot decode at a smaller size); past this many
+// pixels that would take more memory than a photo is worth. A phone's
+// 108-megapixel picture is within it.
+constexpr std::uint64_t kHeifWholePixels = std::uint64_t{128} << 20;
+
+struct ContextFree {
+  void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleRelease {
+  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageRelease {
+  void operator()(heif_image* i) const { heif_image_release(i); }
+};
+struct OptionsFree {
+  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
+
+// A loose file read where libheif asks, so that a probe reads only the
+// boxes that describe the picture and not its coded data.
+struct FileInput {
+  const ReadOnlyFile* file = nullptr;
+  std::int64_t position = 0;
+};
+
+std::int64_t filePosition(void* user) { return static_cast<FileInput*>(user)->position; }
+
+int readFile(void* data, std::size_t size, void* user) {
+  auto* in = static_cast<FileInput*>(user);
+  const std::size_t n = in->file->readAt(in->position, data, size);
+  in->position += static_cast<std::int64_t>(n);
+  return n == size ? 0 : 1;
+}
+
+int seekFile(std::int64_t position, void* user) {
+  auto* in = static_cast<FileInput*>(user);
+  if (position < 0 || position > in->file->size()) return 1;
+  in->position = position;
+  return 0;
+}
+
+heif_reader_grow_status fileSize(std::int64_t target, void* user) {
+  return target > static_cast<FileInput*>(user)->file->size() ? heif_reader_grow_status_size_beyond_eof
+                                                              : heif_reader_grow_status_size_reached;
+}
+
+// A file's primary picture with its boxes read, no pixels decoded. The
+// context reads through input, so the object stays where it was made.
+struct HeifFile {
+  std::unique_ptr<heif_context, ContextFree> context{heif_context_alloc()};
+  FileInput input;
+  heif_reader reader{1, filePosition, readFile, seekFile, fileSize};
+  Handle primary;
+
+  HeifFile() = default;
+  HeifFile(const HeifFile&) = delete;
+  HeifFile& operator=(const HeifFile&) = delete;
+};
+
+// libheif's reason goes to the debug log.
+bool failed(const heif_error& e, const std::string& name) {
+  if (e.code == heif_error_Ok) return false;
+  debugOutput(name + ": libheif error: " + (e.message ? e.message : "") + "\n");
+  return true;
+}
+
+bool openPrimary(const ImageSource& source, const std::string& name, HeifFile& f) {
+  if (!f.context) return false;
+  // Sizes no photo has are refused while the boxes are read.
+  heif_context_set_maximum_image_size_limit(f.context.get(), kHardImageSide);
+  heif_error e{};
+  if (source.isFile()) {
+    f.input.file = &source.file->file();
+    e = heif_context_read_from_reader(f.context.get(), &f.reader, &f.input, nullptr);
+  } else {
+    std::span<const unsigned char> bytes = source.bytes();
+    e = heif_context_read_from_memory_without_copy(f.context.get(), bytes.data(), bytes.size(), nullptr);
+  }
+  if (failed(e, name)) return false;
+  heif_image_handle* primary = nullptr;
+  if (failed(heif_context_get_primary_image_handle(f.context.get(), &primary), name)) return false;
+  f.primary.reset(primary);
+  return true;
+}
+
+// The largest thumbnail that still has at least width x height pixels and
+// is within the decoders' own size; none if no thumbnail is that large.
+Handle largeThumbnail(const heif_image_handle* primary, std::uint64_t width, std::uint64_t height) {
+  const int count = heif_image_handle_get_number_of_thumbnails(primary);
+  if (count <= 0) return {};
+  std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+  const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+  Handle best;
+  for (int i = 0; i < listed; ++i) {
+    heif_image_handle* thumbnail = nullptr;
+    if (heif_image_handle_get_thumbnail(primary, ids[static_cast<std::size_t>(i)], &thumbnail).code != heif_error_Ok)
+      continue;
+    Handle candidate(thumbnail);
+    const auto w = static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_width(thumbnail)));
+    const auto h = static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_height(thumbnail)));
+    if (w < width || h < height || !withinImageLimits(w, h)) continue;
+    if (!best || w > static_cast<std::uint64_t>(heif_image_handle_get_width(best.get()))) best = std::move(candidate);
+  }
+  return best;
+}
+
+// Which picture of the file to decode: the primary one, or for one beyond
+// the decoders' size a thumbnail large enough; null when it is too large
+// to decode at all.
+const heif_image_handle* pictureToDecode(const HeifFile& f, const std::string& name, Handle& thumbnail) {
+  const auto width = static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_width(f.primary.get())));
+  const auto height = static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_height(f.primary.get())));
+  if (!withinHardLimits(width, height)) {
+    debugOutput(name + ": libheif error: Image too large: larger than any photo\n");
+    return nullptr;
+  }
+  const std::uint32_t factor = reductionFactor(width, height);
+  if (factor == 1) return f.primary.get();
+  debugOutput(name + ": libheif warning: Image larger than the decoders' size: decoded scaled down\n");
+  thumbnail = largeThumbnail(f.primary.get(), (width + factor - 1) / factor, (height + factor - 1) / factor);
+  if (thumbnail) return thumbnail.get();
+  if (width * height > kHeifWholePixels) {
+    debugOutput(name + ": libheif error: Image too large to decode scaled down\n");
+    return nullptr;
+  }
+  return f.primary.get();
+}
+
+// Rows of red, green, blue (and alpha) samples, top row first.
+struct TopDownRows {
+  const std::uint8_t* data;
+  std::size_t stride;  // bytes from one row to the next
+  int width, height, channels;
+};
+
+// The picture as bottom-up rows of blue, green, red, alpha with each
+// factor x factor block averaged into one pixel (factor 1: as it is).
+void reduceToBgra(const TopDownRows& in, std::uint32_t factor, PixelImage& image) {
+  const std::size_t f = factor, w = (static_cast<std::size_t>(in.width) + f - 1) / f;
+  const std::size_t h = (static_cast<std::size_t>(in.height) + f - 1) / f;
+  const auto channels = static_cast<std::size_t>(in.channels);
+  image.pixels.resize(w * h * 4);
+  std::vector<std::uint32_t> sums(w * 4);
+  for (std::size_t band = 0; band < h; ++band) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    const std::size_t top = band * f, rows = std::min(f, static_cast<std::size_t>(in.height) - top);
+    for (std::size_t y = top; y < top + rows; ++y) {
+      const std::uint8_t* s = in.data + y * in.stride;
+      for (std::size_t x = 0; x < static_cast<std::size_t>(in.width); ++x, s += channels) {
+        std::uint32_t* sum = &sums[x / f * 4];
+        sum[0] += s[2];
+        sum[1] += s[1];
+        sum[2] += s[0];
+        sum[3] += channels == 4 ? s[3] : 255u;
+      }
+    }
+    unsigned char* out = image.pixels.data() + (h - 1 - band) * w * 4;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::size_t n = rows * (std::min(static_cast<std::size_t>(in.width), (x + 1) * f) - x * f);
+      for (std::size_t c = 0; c < 4; ++c)
+        out[x * 4 + c] = static_cast<unsigned char>((sums[x * 4 + c] + n / 2) / n);
+    }
+  }
+  image.paletteCount = 0;
+  image.headerBitsPerPixel = image.bitsPerPixel = 32;
+  image.width = static_cast<std::int32_t>(w);
+  image.height = static_cast<std::int32_t>(h);
+  image.rowLength = static_cast<std::int32_t>(w * 4);
+}
+
+}  // namespace
+
+bool buildDecodesHeif(PictureFormat format) {
+  const bool hevc = heif_have_decoder_for_format(heif_compression_HEVC) != 0;
+  const bool av1 = heif_have_decoder_for_format(heif_compression_AV1) != 0;
+  switch (format) {
+    case PictureFormat::Heic: return hevc;
+    case PictureFormat::Avif: return av1;
+    case PictureFormat::Heif: return hevc || av1;
+    default: return false;
+  }
+}
+
+std::int32_t probeHeif(const ImageSource& source, const std::string& name, std::int32_t& width,
+                       std::int32_t& height, std::int32_t& bits) {
+  HeifFile f;
+  if (!openPrimary(source, name, f)) return kImageFailed;
+  // The size as shown, after the file's rotation.
+  width = heif_image_handle_get_width(f.primary.get());
+  height = heif_image_handle_get_height(f.primary.get());
+  bits = heif_image_handle_has_alpha_channel(f.primary.get()) ? 32 : 24;
+  return width > 0 && height > 0 ? kImageOk : kImageFailed;
+}
+
+std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, PixelImage& image) {
+  HeifFile f;
+  if (!openPrimary(source, name, f)) return kImageFailed;
+  Handle thumbnail;
+  const heif_image_handle* chosen = pictureToDecode(f, name, thumbnail);
+  if (!chosen) return kImageFailed;
+  const bool alpha = heif_image_handle_has_alpha_channel(chosen) != 0;
+  std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) return kImageFailed;
+  options->ignore_transformations = 0;  // upright, as the file says
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded = nullptr;
+  if (failed(heif_decode_image(chosen, &decoded, heif_colorspace_RGB,
+                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),
+             name))
+    return kImageFailed;
+  std::unique_ptr<heif_image, ImageRelease> picture(decoded);
+  int stride = 0;
+  const std::uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+  const int channels = alpha ? 4 : 3;
+  if (!plane || width <= 0 || height <= 0 || stride < width * channels ||
+      heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8 ||
+      !withinHardLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
+    debugOutput(name + ": libheif error: Unexpected decoded layout\n");
+    return kImageFailed;
+  }
+  reduceToBgra(TopDownRows{plane, static_cast<std::size_t>(stride), width, height, channels},
+               reductionFactor(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)), image);
+  return kImageOk;
+}
+
+}  // namespace wavenel
