@@ -196,11 +196,12 @@ std::optional<ImageSource> findPixelSource(const ResourceModule& module, const s
 }
 
 bool decodePixelSource(const ImageSource& source, const std::string& name, PixelBuffer& pixels, std::int32_t& width,
-                       std::int32_t& height) {
+                       std::int32_t& height, const ImageBound& bound) {
   PixelImage image;
   const bool jpeg = isJpegName(name);
   if (!jpeg && !isPngName(name)) return false;
-  if ((jpeg ? decodeJpegSource(source, name, image) : decodePngSource(source, name, image, true)) != kImageOk) {
+  if ((jpeg ? decodeJpegSource(source, name, image, bound) : decodePngSource(source, name, image, true, bound)) !=
+      kImageOk) {
     pixels = {};
     return false;
   }
@@ -208,17 +209,21 @@ bool decodePixelSource(const ImageSource& source, const std::string& name, Pixel
   return finishPixels(image, pixels, width, height);
 }
 
-std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap) {
+std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                            const ImageBound& bound) {
   if (!isJpegName(name)) return 0;
   PixelImage image;
-  if (decodeJpeg(module, name, image) != kImageOk) return 0;
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source || decodeJpegSource(*source, name, image, bound) != kImageOk) return 0;
   return finishBitmap(image, bitmap);
 }
 
-std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap) {
+std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                           const ImageBound& bound) {
   if (!isPngName(name)) return 0;
   PixelImage image;
-  if (decodePng(module, name, image) != kImageOk) return 0;
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source || decodePngSource(*source, name, image, false, bound) != kImageOk) return 0;
   return finishBitmap(image, bitmap);
 }
 
