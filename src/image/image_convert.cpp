@@ -112,15 +112,16 @@ bool isPixelName(const std::string& name) { return isJpegName(name) || isPngName
 
 // A photo as a phone or a browser saves it is known by its bytes; other
 // pictures by their names.
-std::int32_t decodeForPixels(const ImageSource& source, const std::string& name, PixelImage& image) {
+std::int32_t decodeForPixels(const ImageSource& source, const std::string& name, PixelImage& image,
+                             const ImageBound& bound) {
   if (const PictureFormat format = pictureFormatOf(source); format != PictureFormat::Other)
-    return decodePicture(source, format, name, image);
+    return decodePicture(source, format, name, image, bound);
   if (isJpegName(name)) {
-    const std::int32_t result = decodeJpegSource(source, name, image);
+    const std::int32_t result = decodeJpegSource(source, name, image, bound);
     if (result == kImageOk && image.bitsPerPixel == 8) image.bitsPerPixel = 0;  // greyscale and CMYK are refused
     return result;
   }
-  return isPngName(name) ? decodePngSource(source, name, image, true) : kImageFailed;
+  return isPngName(name) ? decodePngSource(source, name, image, true, bound) : kImageFailed;
 }
 
 bool finishPixels(PixelImage& image, PixelBuffer& pixels, std::int32_t& width,
@@ -211,26 +212,30 @@ std::optional<ImageSource> findPixelSource(const ResourceModule& module, const s
 }
 
 bool decodePixelSource(const ImageSource& source, const std::string& name, PixelBuffer& pixels, std::int32_t& width,
-                       std::int32_t& height) {
+                       std::int32_t& height, const ImageBound& bound) {
   PixelImage image;
-  if (!isPixelName(name) || decodeForPixels(source, name, image) != kImageOk) {
+  if (!isPixelName(name) || decodeForPixels(source, name, image, bound) != kImageOk) {
     pixels = {};
     return false;
   }
   return finishPixels(image, pixels, width, height);
 }
 
-std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap) {
+std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                            const ImageBound& bound) {
   if (!isJpegName(name)) return 0;
   PixelImage image;
-  if (decodeJpeg(module, name, image) != kImageOk) return 0;
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source || decodeJpegSource(*source, name, image, bound) != kImageOk) return 0;
   return finishBitmap(image, bitmap);
 }
 
-std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap) {
+std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                           const ImageBound& bound) {
   if (!isPngName(name)) return 0;
   PixelImage image;
-  if (decodePng(module, name, image) != kImageOk) return 0;
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source || decodePngSource(*source, name, image, false, bound) != kImageOk) return 0;
   return finishBitmap(image, bitmap);
 }
 

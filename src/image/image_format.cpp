@@ -88,12 +88,13 @@ std::int32_t probePicture(const ImageSource& source, PictureFormat format, const
 // A picture too large for the memory left fails like a broken one, and a
 // failed decode leaves no pixels behind.
 std::int32_t decodePicture(const ImageSource& source, PictureFormat format, const std::string& name,
-                           PixelImage& image) {
+                           PixelImage& image, const ImageBound& bound) {
   image.pixels.clear();
   std::int32_t result = kImageFailed;
   if (format != PictureFormat::Other && buildDecodes(format)) {
     try {
-      result = format == PictureFormat::Webp ? decodeWebpFrom(source, name, image) : decodeHeifFrom(source, name, image);
+      result = format == PictureFormat::Webp ? decodeWebpFrom(source, name, image, bound)
+                                              : decodeHeifFrom(source, name, image, bound);
     } catch (const std::bad_alloc&) {
       result = kImageFailed;
     }

@@ -41,10 +41,10 @@ bool buildDecodes(PictureFormat format);
 std::int32_t probePicture(const ImageSource& source, PictureFormat format, const std::string& name,
                           std::int32_t& width, std::int32_t& height, std::int32_t& bits);
 // Decodes into 32-bit rows (blue, green, red, alpha, bottom-up), upright
-// as the file's own rotation and mirroring say; pictures beyond the
-// decoders' size are decoded scaled down. 0 on success, 1 on failure.
+// as the file's own rotation and mirroring say, and within bound as
+// ImageBound promises. 0 on success, 1 on failure.
 std::int32_t decodePicture(const ImageSource& source, PictureFormat format, const std::string& name,
-                           PixelImage& image);
+                           PixelImage& image, const ImageBound& bound = {});
 
 // What each build's decoders provide for the two above (Linux: libheif
 // and libwebp; a build without them fails every picture of theirs). The
@@ -55,7 +55,9 @@ std::int32_t probeHeif(const ImageSource& source, const std::string& name, std::
                        std::int32_t& height, std::int32_t& bits);
 std::int32_t probeWebp(const ImageSource& source, const std::string& name, std::int32_t& width,
                        std::int32_t& height, std::int32_t& bits);
-std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, PixelImage& image);
-std::int32_t decodeWebpFrom(const ImageSource& source, const std::string& name, PixelImage& image);
+std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, PixelImage& image,
+                            const ImageBound& bound);
+std::int32_t decodeWebpFrom(const ImageSource& source, const std::string& name, PixelImage& image,
+                            const ImageBound& bound);
 
 }  // namespace wavenel

@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "image/image_backend.h"
 #include "image/image_format.h"
 #include "platform/debug_output.h"
 
 namespace wavenel {
 namespace {
 
-// Beyond the decoders' size a HEIF picture is decoded whole and then
-// reduced (its codecs cannot decode at a smaller size); past this many
-// pixels that would take more memory than a photo is worth. A phone's
-// 108-megapixel picture is within it.
+// A HEIF picture is decoded whole and then reduced to the size asked for
+// (its codecs cannot decode at a smaller size); beyond the decoders' own
+// size and past this many pixels that would take more memory than a photo
+// is worth. A phone's 108-megapixel picture is within it.
 constexpr std::uint64_t kHeifWholePixels = std::uint64_t{128} << 20;
 
 struct ContextFree {
@@ -123,22 +124,21 @@ Handle largeThumbnail(const heif_image_handle* primary, std::uint64_t width, std
   return best;
 }
 
-// Which picture of the file to decode: the primary one, or for one beyond
-// the decoders' size a thumbnail large enough; null when it is too large
-// to decode at all.
-const heif_image_handle* pictureToDecode(const HeifFile& f, const std::string& name, Handle& thumbnail) {
+// Which picture of the file to decode for a picture of size: the primary
+// one, or for a smaller size a thumbnail at least that large; null when
+// the primary is too large to decode at all.
+const heif_image_handle* pictureToDecode(const HeifFile& f, const std::string& name, ImageSize size,
+                                         Handle& thumbnail) {
   const auto width = static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_width(f.primary.get())));
   const auto height = static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_height(f.primary.get())));
   if (!withinHardLimits(width, height)) {
     debugOutput(name + ": libheif error: Image too large: larger than any photo\n");
     return nullptr;
   }
-  const std::uint32_t factor = reductionFactor(width, height);
-  if (factor == 1) return f.primary.get();
-  debugOutput(name + ": libheif warning: Image larger than the decoders' size: decoded scaled down\n");
-  thumbnail = largeThumbnail(f.primary.get(), (width + factor - 1) / factor, (height + factor - 1) / factor);
+  if (size.width == width && size.height == height) return f.primary.get();
+  thumbnail = largeThumbnail(f.primary.get(), size.width, size.height);
   if (thumbnail) return thumbnail.get();
-  if (width * height > kHeifWholePixels) {
+  if (!withinImageLimits(width, height) && width * height > kHeifWholePixels) {
     debugOutput(name + ": libheif error: Image too large to decode scaled down\n");
     return nullptr;
   }
@@ -149,35 +149,38 @@ const heif_image_handle* pictureToDecode(const HeifFile& f, const std::string& n
 struct TopDownRows {
   const std::uint8_t* data;
   std::size_t stride;  // bytes from one row to the next
-  int width, height, channels;
+  std::size_t width, height, channels;
 };
 
-// The picture as bottom-up rows of blue, green, red, alpha with each
-// factor x factor block averaged into one pixel (factor 1: as it is).
-void reduceToBgra(const TopDownRows& in, std::uint32_t factor, PixelImage& image) {
-  const std::size_t f = factor, w = (static_cast<std::size_t>(in.width) + f - 1) / f;
-  const std::size_t h = (static_cast<std::size_t>(in.height) + f - 1) / f;
-  const auto channels = static_cast<std::size_t>(in.channels);
+// The mean of each source block that maps to an output pixel, as blue,
+// green, red, alpha, into bottom-up rows of size (the source's own size:
+// the pixels as they are).
+void reduceToBgra(const TopDownRows& in, ImageSize size, PixelImage& image) {
+  const std::size_t w = size.width, h = size.height, n = in.channels;
   image.pixels.resize(w * h * 4);
   std::vector<std::uint32_t> sums(w * 4);
-  for (std::size_t band = 0; band < h; ++band) {
+  for (std::size_t oy = 0; oy < h; ++oy) {
+    const std::size_t y0 = oy * in.height / h, y1 = std::max(y0 + 1, (oy + 1) * in.height / h);
     std::fill(sums.begin(), sums.end(), 0u);
-    const std::size_t top = band * f, rows = std::min(f, static_cast<std::size_t>(in.height) - top);
-    for (std::size_t y = top; y < top + rows; ++y) {
-      const std::uint8_t* s = in.data + y * in.stride;
-      for (std::size_t x = 0; x < static_cast<std::size_t>(in.width); ++x, s += channels) {
-        std::uint32_t* sum = &sums[x / f * 4];
-        sum[0] += s[2];
-        sum[1] += s[1];
-        sum[2] += s[0];
-        sum[3] += channels == 4 ? s[3] : 255u;
+    for (std::size_t y = y0; y < y1; ++y) {
+      const std::uint8_t* row = in.data + y * in.stride;
+      for (std::size_t ox = 0; ox < w; ++ox) {
+        const std::size_t x0 = ox * in.width / w, x1 = std::max(x0 + 1, (ox + 1) * in.width / w);
+        std::uint32_t* sum = &sums[ox * 4];
+        for (const std::uint8_t* s = row + x0 * n; s < row + x1 * n; s += n) {
+          sum[0] += s[2];
+          sum[1] += s[1];
+          sum[2] += s[0];
+          sum[3] += n == 4 ? s[3] : 255u;
+        }
       }
     }
-    unsigned char* out = image.pixels.data() + (h - 1 - band) * w * 4;
-    for (std::size_t x = 0; x < w; ++x) {
-      const std::size_t n = rows * (std::min(static_cast<std::size_t>(in.width), (x + 1) * f) - x * f);
+    unsigned char* out = image.pixels.data() + (h - 1 - oy) * w * 4;
+    for (std::size_t ox = 0; ox < w; ++ox) {
+      const std::size_t x0 = ox * in.width / w, x1 = std::max(x0 + 1, (ox + 1) * in.width / w);
+      const auto count = static_cast<std::uint32_t>((y1 - y0) * (x1 - x0));
       for (std::size_t c = 0; c < 4; ++c)
-        out[x * 4 + c] = static_cast<unsigned char>((sums[x * 4 + c] + n / 2) / n);
+        out[ox * 4 + c] = static_cast<unsigned char>((sums[ox * 4 + c] + count / 2) / count);
     }
   }
   image.paletteCount = 0;
@@ -211,11 +214,15 @@ std::int32_t probeHeif(const ImageSource& source, const std::string& name, std::
   return width > 0 && height > 0 ? kImageOk : kImageFailed;
 }
 
-std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, PixelImage& image) {
+std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, PixelImage& image,
+                            const ImageBound& bound) {
   HeifFile f;
   if (!openPrimary(source, name, f)) return kImageFailed;
+  const ImageSize size = fittedSize(static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_width(f.primary.get()))),
+                                    static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_height(f.primary.get()))),
+                                    bound);
   Handle thumbnail;
-  const heif_image_handle* chosen = pictureToDecode(f, name, thumbnail);
+  const heif_image_handle* chosen = pictureToDecode(f, name, size, thumbnail);
   if (!chosen) return kImageFailed;
   const bool alpha = heif_image_handle_has_alpha_channel(chosen) != 0;
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
@@ -239,8 +246,11 @@ std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, 
     debugOutput(name + ": libheif error: Unexpected decoded layout\n");
     return kImageFailed;
   }
-  reduceToBgra(TopDownRows{plane, static_cast<std::size_t>(stride), width, height, channels},
-               reductionFactor(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)), image);
+  // The decoded picture (a thumbnail's, or one whose cropping libheif
+  // applied) sets the size within the bound.
+  const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  reduceToBgra(TopDownRows{plane, static_cast<std::size_t>(stride), w, h, static_cast<std::size_t>(channels)},
+               fittedSize(w, h, bound), image);
   return kImageOk;
 }
 

@@ -1,6 +1,5 @@
 // WebP photos on libwebp. A loose file is fed to the decoder piece by
-// piece, so only the picture and not the whole file is held; pictures
-// beyond the decoders' size are scaled down by libwebp while it decodes.
+// piece, so only the picture and not the whole file is held.
 
 #include <webp/decode.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_backend.h"
 #include "image/image_format.h"
 #include "platform/debug_output.h"
 
@@ -89,7 +89,8 @@ std::int32_t probeWebp(const ImageSource& source, const std::string& name, std::
   return kImageOk;
 }
 
-std::int32_t decodeWebpFrom(const ImageSource& source, const std::string& name, PixelImage& image) {
+std::int32_t decodeWebpFrom(const ImageSource& source, const std::string& name, PixelImage& image,
+                            const ImageBound& bound) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config) || !readFeatures(source, name, config.input)) return kImageFailed;
   if (config.input.has_animation) {
@@ -102,15 +103,15 @@ std::int32_t decodeWebpFrom(const ImageSource& source, const std::string& name, 
     debugOutput(name + ": libwebp error: Image too large: larger than any photo\n");
     return kImageFailed;
   }
-  const std::uint64_t factor = reductionFactor(width, height);
-  const std::uint64_t outWidth = (width + factor - 1) / factor, outHeight = (height + factor - 1) / factor;
-  if (factor > 1) {
-    debugOutput(name + ": libwebp warning: Image larger than the decoders' size: decoded scaled down\n");
+  // libwebp scales while it decodes: only the picture at the size asked
+  // for is ever held.
+  const ImageSize size = fittedSize(width, height, bound);
+  if (size.width != width || size.height != height) {
     config.options.use_scaling = 1;
-    config.options.scaled_width = static_cast<int>(outWidth);
-    config.options.scaled_height = static_cast<int>(outHeight);
+    config.options.scaled_width = static_cast<int>(size.width);
+    config.options.scaled_height = static_cast<int>(size.height);
   }
-  aimOutput(config, outWidth, outHeight, image);
+  aimOutput(config, size.width, size.height, image);
   std::span<const unsigned char> bytes = source.bytes();
   const VP8StatusCode status =
       source.isFile() ? decodeFile(*source.file, config) : WebPDecode(bytes.data(), bytes.size(), &config);

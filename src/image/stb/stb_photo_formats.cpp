@@ -14,7 +14,11 @@ std::int32_t probeHeif(const ImageSource&, const std::string&, std::int32_t&, st
 std::int32_t probeWebp(const ImageSource&, const std::string&, std::int32_t&, std::int32_t&, std::int32_t&) {
   return kImageFailed;
 }
-std::int32_t decodeHeifFrom(const ImageSource&, const std::string&, PixelImage&) { return kImageFailed; }
-std::int32_t decodeWebpFrom(const ImageSource&, const std::string&, PixelImage&) { return kImageFailed; }
+std::int32_t decodeHeifFrom(const ImageSource&, const std::string&, PixelImage&, const ImageBound&) {
+  return kImageFailed;
+}
+std::int32_t decodeWebpFrom(const ImageSource&, const std::string&, PixelImage&, const ImageBound&) {
+  return kImageFailed;
+}
 
 }  // namespace wavenel
