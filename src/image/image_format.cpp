@@ -26,15 +26,16 @@ PictureFormat brandFormat(const unsigned char* brand) {
   return PictureFormat::Other;
 }
 
-// The major brand decides when it is one of ours; otherwise the most
-// telling compatible brand.
+// A major brand that names the codec decides; otherwise the compatible
+// brands do, one that names the codec before a plain HEIF one.
 PictureFormat ftypFormat(std::span<const unsigned char> head) {
   const std::uint32_t size = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 |
                              std::uint32_t{head[2]} << 8 | head[3];
   if (size < 16) return PictureFormat::Other;
-  if (PictureFormat major = brandFormat(head.data() + 8); major != PictureFormat::Other) return major;
+  const PictureFormat major = brandFormat(head.data() + 8);
+  if (major == PictureFormat::Heic || major == PictureFormat::Avif) return major;
   const std::size_t end = std::min<std::size_t>(size, head.size());
-  PictureFormat best = PictureFormat::Other;
+  PictureFormat best = major;
   for (std::size_t at = 16; at + 4 <= end; at += 4) {
     const PictureFormat f = brandFormat(head.data() + at);
     if (f != PictureFormat::Other && (best == PictureFormat::Other || best == PictureFormat::Heif)) best = f;
