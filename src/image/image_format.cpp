@@ -79,6 +79,19 @@ bool buildDecodes(PictureFormat format) {
   return false;
 }
 
+std::string photoFilePatterns() {
+  struct Patterns {
+    PictureFormat format;
+    const char* patterns;
+  };
+  static constexpr Patterns kPatterns[] = {
+      {PictureFormat::Heic, ";*.HEIC;*.HEIF"}, {PictureFormat::Avif, ";*.AVIF"}, {PictureFormat::Webp, ";*.WEBP"}};
+  std::string out = "*.JPG;*.PNG";
+  for (const Patterns& p : kPatterns)
+    if (buildDecodes(p.format)) out += p.patterns;
+  return out;
+}
+
 std::int32_t probePicture(const ImageSource& source, PictureFormat format, const std::string& name,
                           std::int32_t& width, std::int32_t& height, std::int32_t& bits) {
   if (format == PictureFormat::Other || !buildDecodes(format)) return kImageFailed;

@@ -35,6 +35,9 @@ bool isPhotoFormatName(std::string_view name);
 
 // Whether this build decodes pictures of the format (PNG and JPEG: Other).
 bool buildDecodes(PictureFormat format);
+// The file patterns a chooser of photos offers: "*.JPG;*.PNG", then those
+// of the formats above that this build decodes.
+std::string photoFilePatterns();
 
 // Header only, like probeJpeg: bits 24, or 32 with alpha. 0 on success,
 // 1 on failure (a format this build does not decode fails too).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_format.h"
 #include "library/flag_catalog.h"
 
 namespace wavenel {
@@ -44,7 +45,7 @@ void setPhotoListView(PhotoListView* view);
 // What the open-file chooser is asked for.
 struct PhotoChooserRequest {
   std::string filterName = "Pictures";
-  std::string filterPattern = "*.JPG;*.PNG";
+  std::string filterPattern = photoFilePatterns();  // the kinds this build shows
   bool multipleFiles = true;
   bool filesMustExist = true;
   bool keepCurrentDirectory = true;

@@ -216,7 +216,7 @@ TEST_F(PhotoFolderTest, AddCopiesChosenFilesAndRescans) {
     return std::vector<std::string>{(source / "one.png").string()};
   });
   EXPECT_EQ(asked.filterName, "Pictures");
-  EXPECT_EQ(asked.filterPattern, "*.JPG;*.PNG");
+  EXPECT_EQ(asked.filterPattern, "*.JPG;*.PNG;*.HEIC;*.HEIF;*.AVIF;*.WEBP");
   EXPECT_TRUE(asked.multipleFiles);
   EXPECT_TRUE(fs::exists(folder() + "/one.png"));
   EXPECT_EQ(photos().table.size(), 2u);
