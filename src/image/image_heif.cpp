@@ -190,6 +190,23 @@ void reduceToBgra(const TopDownRows& in, ImageSize size, PixelImage& image) {
   image.rowLength = static_cast<std::int32_t>(w * 4);
 }
 
+// The picture as 8-bit interleaved red, green, blue (and alpha), upright
+// as the file says; none on a failure.
+std::unique_ptr<heif_image, ImageRelease> decodeRgb(const heif_image_handle* handle, bool alpha,
+                                                    const std::string& name) {
+  std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) return {};
+  options->ignore_transformations = 0;  // the file's rotation, mirroring and cropping applied
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded = nullptr;
+  const heif_error e = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                         options.get());
+  std::unique_ptr<heif_image, ImageRelease> picture(decoded);
+  if (failed(e, name)) picture.reset();
+  return picture;
+}
+
 }  // namespace
 
 bool buildDecodesHeif(PictureFormat format) {
@@ -225,16 +242,9 @@ std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, 
   const heif_image_handle* chosen = pictureToDecode(f, name, size, thumbnail);
   if (!chosen) return kImageFailed;
   const bool alpha = heif_image_handle_has_alpha_channel(chosen) != 0;
-  std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options) return kImageFailed;
-  options->ignore_transformations = 0;  // upright, as the file says
-  options->convert_hdr_to_8bit = 1;
-  heif_image* decoded = nullptr;
-  if (failed(heif_decode_image(chosen, &decoded, heif_colorspace_RGB,
-                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),
-             name))
-    return kImageFailed;
-  std::unique_ptr<heif_image, ImageRelease> picture(decoded);
+  std::unique_ptr<heif_image, ImageRelease> picture = decodeRgb(chosen, alpha, name);
+  if (!picture) return kImageFailed;
+  heif_image* decoded = picture.get();
   int stride = 0;
   const std::uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
   const int width = heif_image_get_width(decoded, heif_channel_interleaved);

@@ -161,6 +161,35 @@ TEST_F(ImageTest, AHeifPicturesOwnRotationIsApplied) {
   }
 }
 
+// A HEIF file's thumbnail stands in for the picture when a small size is
+// asked for and it is at least that large; never a smaller one.
+TEST_F(ImageTest, AHeifThumbnailLargeEnoughStandsInForASmallSize) {
+  TempDir dir;
+  const RgbPicture picture = quarters(64, 48);
+  const RgbPicture other(64, 48, [](int, int) { return RgbPixel{250, 220, 0}; });
+  const std::string path = (dir / "thumbnail.heic").string();
+  writeFile(path, encodeHeif(picture, heif_compression_HEVC, Orientation::Upright, false, &other, 32));
+  const struct {
+    ImageBound bound;
+    bool fromThumbnail;
+  } cases[] = {{{16, 16}, true}, {{32, 32}, true}, {{40, 40}, false}, {{64, 48}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound.width);
+    std::optional<ImageSource> source = findPixelSource(module, path);
+    ASSERT_TRUE(source);
+    PixelBuffer pixels;
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(decodePixelSource(*source, path, pixels, w, h, c.bound));
+    EXPECT_EQ(w, c.bound.width);
+    EXPECT_EQ(h, c.bound.width * 3 / 4);
+    if (c.fromThumbnail) {
+      expectNear(pixelAt(pixels, w, h, w / 4, h / 4), RgbPixel{250, 220, 0}, 40, "the thumbnail's colour");
+    } else {
+      expectQuarters(pixels, w, h, 40);
+    }
+  }
+}
+
 TEST_F(ImageTest, APhotosAlphaIsKeptAndReported) {
   TempDir dir;
   const RgbPicture picture = quarters(64, 48);
