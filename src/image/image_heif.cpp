@@ -251,9 +251,14 @@ std::int32_t decodeHeifFrom(const ImageSource& source, const std::string& name, 
   const int height = heif_image_get_height(decoded, heif_channel_interleaved);
   const int channels = alpha ? 4 : 3;
   if (!plane || width <= 0 || height <= 0 || stride < width * channels ||
-      heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8 ||
-      !withinHardLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
+      heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8) {
     debugOutput(name + ": libheif error: Unexpected decoded layout\n");
+    return kImageFailed;
+  }
+  // The coded picture may claim another size than the header that was
+  // checked; cropping may make it smaller, nothing may make it larger.
+  if (width > heif_image_handle_get_width(chosen) || height > heif_image_handle_get_height(chosen)) {
+    debugOutput(name + ": libheif error: Image larger than its header says\n");
     return kImageFailed;
   }
   // The decoded picture (a thumbnail's, or one whose cropping libheif

@@ -4,6 +4,7 @@
 // rows, and within the size asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -129,7 +130,7 @@ TEST_P(PhotoFormatTest, ACutShortFileFailsAndLeavesNoPixels) {
   ASSERT_TRUE(source);
   PixelBuffer pixels(8);
   std::int32_t w = 5, h = 5;
-  EXPECT_FALSE(decodePixelSource(*source, path, pixels, w, h));
+  EXPECT_FALSE(decodePixelSource(*source, path, pixels, w, h)) << w << "x" << h;
   EXPECT_TRUE(pixels.empty());
   EXPECT_NE(log.text().find(path), std::string::npos) << "the reason goes to the debug log";
 }
@@ -188,6 +189,30 @@ TEST_F(ImageTest, AHeifThumbnailLargeEnoughStandsInForASmallSize) {
       expectQuarters(pixels, w, h, 40);
     }
   }
+}
+
+// The size checked before decoding is the header's: a coded picture
+// larger than its header says is refused, not shown at its own size.
+TEST_F(ImageTest, AHeifPictureLargerThanItsHeaderSaysIsRefused) {
+  TempDir dir;
+  PhotoBytes bytes = encodeHeif(quarters(64, 48), heif_compression_HEVC);
+  // The last size property is the shown picture's (the first may be a
+  // coded tile's).
+  const std::string box = "ispe";
+  const auto at = std::find_end(bytes.begin(), bytes.end(), box.begin(), box.end());
+  ASSERT_NE(at, bytes.end());
+  // Version and flags, then width and height, big-endian: 16 x 12.
+  const unsigned char smaller[] = {0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 12};
+  std::copy(std::begin(smaller), std::end(smaller), at + 4);
+  const std::string path = (dir / "lying.heic").string();
+  writeFile(path, bytes);
+  DebugCapture log;
+  std::optional<ImageSource> source = findPixelSource(module, path);
+  ASSERT_TRUE(source);
+  PixelBuffer pixels;
+  std::int32_t w = 0, h = 0;
+  EXPECT_FALSE(decodePixelSource(*source, path, pixels, w, h)) << w << "x" << h;
+  EXPECT_NE(log.text().find("larger than its header says"), std::string::npos) << log.text();
 }
 
 TEST_F(ImageTest, APhotosAlphaIsKeptAndReported) {
