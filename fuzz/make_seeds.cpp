@@ -12,6 +12,7 @@
 
 #include "flagpack/archive_writer.h"
 #include "image_fixtures.h"
+#include "photo_fixtures.h"
 
 namespace fs = std::filesystem;
 using namespace wavenel;
@@ -54,6 +55,20 @@ ImageBytes greyPng16() {
   return test::encodePng(p);
 }
 
+// Photos as phones and browsers save them: HEIC and AVIF (one of them
+// turned by its irot box, one with alpha), lossy and lossless WebP.
+void photos() {
+  const test::RgbPicture picture(12, 8, [](int x, int y) {
+    return test::RgbPixel{static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 30), 90};
+  });
+  put("heif", "plain.heic", test::encodeHeif(picture, heif_compression_HEVC));
+  put("heif", "turned.heic",
+      test::encodeHeif(picture.turnedAnticlockwise(), heif_compression_HEVC, test::Orientation::TurnClockwise));
+  put("heif", "alpha.avif", test::encodeHeif(picture, heif_compression_AV1, test::Orientation::Upright, true));
+  put("webp", "lossy.webp", test::encodeWebp(picture, false));
+  put("webp", "lossless.webp", test::encodeWebp(picture, true, true));
+}
+
 void pictures() {
   put("png", "rgba.png", rgbaPng(7, 5, false));
   put("png", "laced.png", rgbaPng(9, 9, true));
@@ -67,6 +82,7 @@ void pictures() {
   put("jpeg", "progressive.jpg", test::encodeJpeg(colour));
   put("jpeg", "grey.jpg", test::encodeJpeg(test::solidJpeg(8, 8, {99}, JCS_GRAYSCALE)));
   put("jpeg", "cmyk.jpg", test::encodeJpeg(test::solidJpeg(8, 8, {1, 2, 3, 4}, JCS_CMYK)));
+  photos();
 }
 
 pack::FlagEntry flag(std::int32_t id) {

@@ -12,14 +12,30 @@
 
 namespace wavenel {
 
+// Every decoder keeps the contract of ImageBound (image_decoders.h).
+
 // The PNG decode of decodePngRows; may throw std::bad_alloc.
-std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32);
+std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32,
+                           const ImageBound& bound);
 // The JPEG decode of decodeJpeg; may throw std::bad_alloc.
-std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image);
+std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image,
+                            const ImageBound& bound);
 
 // The same with a failure from lack of memory turned into kImageFailed,
 // and no pixels left behind by a failure.
-std::int32_t decodePngSource(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32);
-std::int32_t decodeJpegSource(const ImageSource& source, const std::string& name, PixelImage& image);
+std::int32_t decodePngSource(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32,
+                             const ImageBound& bound = {});
+std::int32_t decodeJpegSource(const ImageSource& source, const std::string& name, PixelImage& image,
+                              const ImageBound& bound = {});
+
+struct ImageSize {
+  std::uint32_t width = 0, height = 0;
+};
+// The size a width x height picture takes within bound, aspect kept, at
+// least 1 x 1; its own size when it fits.
+ImageSize fittedSize(std::uint64_t width, std::uint64_t height, const ImageBound& bound);
+// The decoded rows reduced by area averages to fittedSize (rows of 24 or
+// 32 bits; others are left as they are). A picture that fits is untouched.
+void reduceToFit(PixelImage& image, const ImageBound& bound);
 
 }  // namespace wavenel

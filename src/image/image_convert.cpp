@@ -7,6 +7,7 @@
 
 #include "image/image_backend.h"
 #include "image/image_decoders.h"
+#include "image/image_format.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
 
@@ -107,6 +108,21 @@ bool rowsAreWhole(const PixelImage& image) {
 
 bool isJpegName(const std::string& name) { return hasExtension(name, {".JPG", ".JPE", ".JPEG"}); }
 bool isPngName(const std::string& name) { return hasExtension(name, {".PNG", ".PING"}); }
+bool isPixelName(const std::string& name) { return isJpegName(name) || isPngName(name) || isPhotoFormatName(name); }
+
+// A photo as a phone or a browser saves it is known by its bytes; other
+// pictures by their names.
+std::int32_t decodeForPixels(const ImageSource& source, const std::string& name, PixelImage& image,
+                             const ImageBound& bound) {
+  if (const PictureFormat format = pictureFormatOf(source); format != PictureFormat::Other)
+    return decodePicture(source, format, name, image, bound);
+  if (isJpegName(name)) {
+    const std::int32_t result = decodeJpegSource(source, name, image, bound);
+    if (result == kImageOk && image.bitsPerPixel == 8) image.bitsPerPixel = 0;  // greyscale and CMYK are refused
+    return result;
+  }
+  return isPngName(name) ? decodePngSource(source, name, image, true, bound) : kImageFailed;
+}
 
 bool finishPixels(PixelImage& image, PixelBuffer& pixels, std::int32_t& width,
                   std::int32_t& height) {
@@ -191,34 +207,35 @@ bool loadPngPixels(const ResourceModule& module, const std::string& name, PixelB
 }
 
 std::optional<ImageSource> findPixelSource(const ResourceModule& module, const std::string& name) {
-  if (!isJpegName(name) && !isPngName(name)) return std::nullopt;
+  if (!isPixelName(name)) return std::nullopt;
   return openImageSource(module, name);
 }
 
 bool decodePixelSource(const ImageSource& source, const std::string& name, PixelBuffer& pixels, std::int32_t& width,
-                       std::int32_t& height) {
+                       std::int32_t& height, const ImageBound& bound) {
   PixelImage image;
-  const bool jpeg = isJpegName(name);
-  if (!jpeg && !isPngName(name)) return false;
-  if ((jpeg ? decodeJpegSource(source, name, image) : decodePngSource(source, name, image, true)) != kImageOk) {
+  if (!isPixelName(name) || decodeForPixels(source, name, image, bound) != kImageOk) {
     pixels = {};
     return false;
   }
-  if (jpeg && image.bitsPerPixel == 8) image.bitsPerPixel = 0;  // greyscale and CMYK are refused
   return finishPixels(image, pixels, width, height);
 }
 
-std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap) {
+std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                            const ImageBound& bound) {
   if (!isJpegName(name)) return 0;
   PixelImage image;
-  if (decodeJpeg(module, name, image) != kImageOk) return 0;
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source || decodeJpegSource(*source, name, image, bound) != kImageOk) return 0;
   return finishBitmap(image, bitmap);
 }
 
-std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap) {
+std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                           const ImageBound& bound) {
   if (!isPngName(name)) return 0;
   PixelImage image;
-  if (decodePng(module, name, image) != kImageOk) return 0;
+  std::optional<ImageSource> source = openImageSource(module, name);
+  if (!source || decodePngSource(*source, name, image, false, bound) != kImageOk) return 0;
   return finishBitmap(image, bitmap);
 }
 

@@ -35,6 +35,15 @@ inline constexpr std::int64_t kScaledImagePixels = std::int64_t{16} << 20;  // 1
 inline constexpr std::int32_t kHardImageSide = 65535;                  // pixels per side
 inline constexpr std::int64_t kHardImagePixels = std::int64_t{1} << 30;  // 1 gigapixel
 
+// Decoders take the largest size the caller will use: a picture larger
+// than the bound comes out upright (the file's orientation applied) and
+// reduced to fit within it, aspect kept, and is never held whole at more
+// than the nearest size at or above the bound its format decodes to.
+struct ImageBound {
+  std::int32_t width = kScaledImageSide;   // pixels of the upright picture
+  std::int32_t height = kScaledImageSide;  // rows of the upright picture
+};
+
 inline constexpr std::int32_t kImageOk = 0;
 inline constexpr std::int32_t kImageFailed = 1;
 
@@ -109,15 +118,18 @@ bool loadPngPixels(const ResourceModule& module, const std::string& name, PixelB
 // The pixel loaders in two halves, so that the decode may run on another
 // thread: the source is found (an archive file's bytes read) where the
 // picture is asked for; none unless the name is one the loaders take.
-// The decode then needs nothing but the source and the name.
+// The decode then needs nothing but the source and the name. These also
+// take HEIC, AVIF and WebP photos, known by their bytes (image_format.h).
 std::optional<ImageSource> findPixelSource(const ResourceModule& module, const std::string& name);
 bool decodePixelSource(const ImageSource& source, const std::string& name, PixelBuffer& pixels, std::int32_t& width,
-                       std::int32_t& height);
+                       std::int32_t& height, const ImageBound& bound = {});
 
 // 1 with an opaque screen bitmap, or 0 (bitmap untouched). Same extension
 // rules as the pixel loaders.
-std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap);
-std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap);
+std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                            const ImageBound& bound = {});
+std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
+                           const ImageBound& bound = {});
 
 // Header only. bits: 8 for greyscale or CMYK output, else 24 (per pixel).
 // Returns like decodeJpeg; after a failure the values reached are

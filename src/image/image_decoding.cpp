@@ -25,14 +25,16 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 }  // namespace
 
-std::int32_t decodePngSource(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
+std::int32_t decodePngSource(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32,
+                             const ImageBound& bound) {
   image.pixels.clear();
-  return guarded(image, [&] { return decodePngFrom(source, name, image, forPixels32); });
+  return guarded(image, [&] { return decodePngFrom(source, name, image, forPixels32, bound); });
 }
 
-std::int32_t decodeJpegSource(const ImageSource& source, const std::string& name, PixelImage& image) {
+std::int32_t decodeJpegSource(const ImageSource& source, const std::string& name, PixelImage& image,
+                              const ImageBound& bound) {
   image.pixels.clear();
-  return guarded(image, [&] { return decodeJpegFrom(source, name, image); });
+  return guarded(image, [&] { return decodeJpegFrom(source, name, image, bound); });
 }
 
 std::int32_t decodePngRows(const ResourceModule& module, const std::string& name, PixelImage& image,
@@ -51,7 +53,7 @@ std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& im
   image.pixels.clear();
   ImageSource source;
   source.resource = bytes;
-  return guarded(image, [&] { return decodePngFrom(source, "(picture in memory)", image, false); });
+  return guarded(image, [&] { return decodePngFrom(source, "(picture in memory)", image, false, {}); });
 }
 
 std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, PixelImage& image) {

@@ -235,9 +235,12 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 }  // namespace
 
-std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image) {
+std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image,
+                            const ImageBound& bound) {
   JpegDecoder decoder(source);
-  return decodeSteps(decoder, name, image);
+  const std::int32_t result = decodeSteps(decoder, name, image);
+  if (result == kImageOk) reduceToFit(image, bound);
+  return result;
 }
 
 std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,

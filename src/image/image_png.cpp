@@ -300,10 +300,13 @@ std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
 
 }  // namespace
 
-std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
+std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32,
+                           const ImageBound& bound) {
   PngReader reader(source, name);
   reader.forPixels32 = forPixels32;
-  return reader.png && reader.info ? decodeSteps(reader, image) : kImageFailed;
+  const std::int32_t result = reader.png && reader.info ? decodeSteps(reader, image) : kImageFailed;
+  if (result == kImageOk) reduceToFit(image, bound);
+  return result;
 }
 
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,

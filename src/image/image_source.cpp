@@ -62,6 +62,18 @@ std::size_t FileReader::read(void* out, std::size_t count) {
   return done + n;
 }
 
+std::span<const unsigned char> FileReader::head(std::size_t count) {
+  if (next_ == 0) {
+    buffer_.resize(kFirstRead);
+    end_ = file_.readAt(0, buffer_.data(), kFirstRead);
+    next_ = static_cast<std::int64_t>(end_);
+    begin_ = 0;
+  }
+  // The buffer still holds the file from its first byte on.
+  if (begin_ != 0 || next_ != static_cast<std::int64_t>(end_)) return {};
+  return {buffer_.data(), std::min(count, end_)};
+}
+
 bool hasExtension(std::string_view name, std::initializer_list<std::string_view> extensions) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;

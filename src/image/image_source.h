@@ -31,6 +31,10 @@ class FileReader {
   const ReadOnlyFile& file() const { return file_; }
   // The next count bytes; fewer only at the end of the file or on an error.
   std::size_t read(void* out, std::size_t count);
+  // Up to count of the file's first bytes (at most kFirstRead), left to be
+  // read, so that a look at the format costs no read of its own; empty
+  // once reading has gone past them.
+  std::span<const unsigned char> head(std::size_t count);
 
  private:
   ReadOnlyFile file_;

@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "image/image_decoders.h"
+#include "image/image_format.h"
 #include "image/image_source.h"
+#include "library/texts.h"
 #include "platform/codepage.h"
 #include "platform/file_access.h"
 #include "platform/paths.h"
@@ -20,10 +22,24 @@ PhotoListView*& listView() {
   return view;
 }
 
-// A name the listing takes: an extension of one to three characters.
+constexpr std::uint32_t kTextCannotBeShown = 440;
+
+// A name the listing takes: an extension of one to three characters, or
+// one that phones and browsers give their photos (.heic, .webp, ...).
 bool takesName(const std::string& name) {
   std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && name.size() - dot - 1 >= 1 && name.size() - dot - 1 <= 3;
+  return dot != std::string::npos &&
+         ((name.size() - dot - 1 >= 1 && name.size() - dot - 1 <= 3) || isPhotoFormatName(name));
+}
+
+// Width, height and depth from the picture's header; 1 when none could
+// be read. A photo as a phone or a browser saves it is known by its bytes
+// (format).
+std::int32_t probePhoto(const ImageSource& source, PictureFormat format, const std::string& name,
+                        const std::string& path, std::int32_t& width, std::int32_t& height, std::int32_t& depth) {
+  if (format != PictureFormat::Other) return probePicture(source, format, path, width, height, depth);
+  const bool png = name.find(".PNG") != std::string::npos || name.find(".png") != std::string::npos;
+  return png ? probePng(source, path, width, height, depth) : probeJpeg(source, path, width, height, depth);
 }
 
 // Regular files of the folder in name order (the order a Windows file
@@ -34,22 +50,25 @@ std::vector<std::string> listFolder(const Folder& folder) {
   return names;
 }
 
-// "name (WxHxD)" and the creation time; a picture neither probe can read
-// shows 0x0x0. A loose file is opened once for both.
+// "name (WxHxD)" and the creation time; a picture no probe can read
+// shows 0x0x0, and one of a kind this build cannot decode says so. A
+// loose file is opened once for both.
 void describePhoto(const ResourceModule& module, const Folder& folder, const std::string& name, Photo& photo) {
   std::int32_t width = 0, height = 0, depth = 0;
-  const bool png = name.find(".PNG") != std::string::npos || name.find(".png") != std::string::npos;
   std::optional<ImageSource> source =
       openImageSource(module, photo.path, [&] { return folder.openRegular(name); });
-  std::int32_t result = kImageFailed;
-  if (source) {
-    result = png ? probePng(*source, photo.path, width, height, depth)
-                 : probeJpeg(*source, photo.path, width, height, depth);
-  }
+  const PictureFormat format = source ? pictureFormatOf(*source) : PictureFormat::Other;
+  std::int32_t result = source ? probePhoto(*source, format, name, photo.path, width, height, depth) : kImageFailed;
   if (result != kImageOk) width = height = depth = 0;
   photo.title.reserve(name.size() + 40);
-  photo.title.append(name).append(" (").append(std::to_string(width)).append("x").append(std::to_string(height));
-  photo.title.append("x").append(std::to_string(depth)).append(")");
+  photo.title.append(name).append(" (");
+  if (!buildDecodes(format)) {
+    photo.title.append(text(kTextCannotBeShown, "cannot be shown by this build"));
+  } else {
+    photo.title.append(std::to_string(width)).append("x").append(std::to_string(height));
+    photo.title.append("x").append(std::to_string(depth));
+  }
+  photo.title.append(")");
   // The title field's length, as the record has always held it. The name
   // is the file system's, in UTF-8, and stays so: shown as it is.
   cutUtf8(photo.title, kPhotoTitleField - 1);

@@ -1,13 +1,15 @@
 #pragma once
-// The user's photo folder: each PNG or JPEG file in it becomes a catalogue
-// record (ids from 1000, ranked by creation time) and a member of the
-// folder "My Photos" (64001). Scanned at start-up and after every change.
+// The user's photo folder: each PNG, JPEG, HEIC, AVIF or WebP file in it
+// becomes a catalogue record (ids from 1000, ranked by creation time) and a
+// member of the folder "My Photos" (64001). Scanned at start-up and after
+// every change.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "image/image_format.h"
 #include "library/flag_catalog.h"
 
 namespace wavenel {
@@ -43,7 +45,7 @@ void setPhotoListView(PhotoListView* view);
 // What the open-file chooser is asked for.
 struct PhotoChooserRequest {
   std::string filterName = "Pictures";
-  std::string filterPattern = "*.JPG;*.PNG";
+  std::string filterPattern = photoFilePatterns();  // the kinds this build shows
   bool multipleFiles = true;
   bool filesMustExist = true;
   bool keepCurrentDirectory = true;

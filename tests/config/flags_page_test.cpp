@@ -244,7 +244,7 @@ TEST_F(FlagsPageTest, MyPhotosSwitchesToThePhotoListWithAddAndRemove) {
   chosen = {source.string(), "beach.png", "hill.PNG"};
   click(kAddPhotos);
   EXPECT_EQ(asked.filterName, "Pictures");
-  EXPECT_EQ(asked.filterPattern, "*.JPG;*.PNG");
+  EXPECT_EQ(asked.filterPattern, "*.JPG;*.PNG;*.HEIC;*.HEIF;*.AVIF;*.WEBP");
   EXPECT_TRUE(asked.multipleFiles);
   ASSERT_EQ(list(ListKind::Photo).model()->rowCount(), 2);
   EXPECT_TRUE(fs::exists(fs::path(photoFolderPath()) / "hill.PNG"));

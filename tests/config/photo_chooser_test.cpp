@@ -37,7 +37,7 @@ TEST_F(PhotoChooserTest, OffersPicturesAndReturnsTheFolderWithTheNames) {
     d.selectFile("\"one.png\" \"two.JPG\"");
     static_cast<QDialog&>(d).accept();  // the file dialog checks the choice as OK does
   });
-  EXPECT_EQ(filters, QStringList{"Pictures (*.JPG *.PNG)"});
+  EXPECT_EQ(filters, QStringList{"Pictures (*.JPG *.PNG *.HEIC *.HEIF *.AVIF *.WEBP)"});
   EXPECT_EQ(mode, QFileDialog::ExistingFiles);
   ASSERT_EQ(chosen.size(), 3u);
   EXPECT_EQ(fs::path(chosen[0]), source);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/x_session.h"
+#include "image/photo_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {
@@ -187,6 +188,12 @@ class ProgramHome {
     writeFile(settingsFile(),
               "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n"
               "\"FlagSet\"=hex:01,00,00,00,e8,03,00,00\n");
+  }
+
+  // The one photo saved another way: the test flag as name holds it.
+  void replacePhoto(const std::string& name, const std::vector<unsigned char>& bytes) {
+    fs::remove(dir / "home/.local/share/Wavenel/MyPhotos/flag.png");
+    writeFile(dir / "home/.local/share/Wavenel/MyPhotos" / name, bytes);
   }
 
   fs::path settingsFile() const { return dir / "home/.config/wavenel/settings.reg"; }
@@ -425,10 +432,46 @@ TEST_P(RunModeTest, ShowsTheWavingFlagAndEndsOnItsSignal) {
 INSTANTIATE_TEST_SUITE_P(Modes, RunModeTest, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
+// The test flag as the photo of each kind a phone or a browser saves; the
+// HEIC one stored turned, as a phone held on its side stores it, with the
+// turn back in the file.
+struct PhotoKind {
+  const char* name;
+  const char* file;
+  std::function<std::vector<unsigned char>(const test::RgbPicture&)> encode;
+};
+
+void PrintTo(const PhotoKind& k, std::ostream* out) { *out << k.name; }
+
+const PhotoKind kPhotoKinds[] = {
+    {"Png", "flag.png", nullptr},
+    {"HeicTakenSideways", "IMG_0001.HEIC",
+     [](const test::RgbPicture& p) {
+       return test::encodeHeif(p.turnedAnticlockwise(), heif_compression_HEVC, test::Orientation::TurnClockwise);
+     }},
+    {"Avif", "flag.avif", [](const test::RgbPicture& p) { return test::encodeHeif(p, heif_compression_AV1); }},
+    {"Webp", "flag.webp", [](const test::RgbPicture& p) { return test::encodeWebp(p, false); }},
+};
+
+test::RgbPicture testFlagPicture() {
+  const Bitmap flag = testFlag();
+  return test::RgbPicture(flag.width(), flag.height(), [&](int x, int y) {
+    const Rgb c = rgbOf(flag.pixel(x, y));
+    return test::RgbPixel{std::uint8_t(c.r), std::uint8_t(c.g), std::uint8_t(c.b)};
+  });
+}
+
+class FlagOrientationTest : public ::testing::TestWithParam<PhotoKind> {};
+
 // The snapshot draws the scene without a display: the test flag flies with
 // its top-hoist quarter top left, next to the pole.
-TEST(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
+TEST_P(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
   ProgramHome home;
+  if (GetParam().encode) {
+    const std::vector<unsigned char> bytes = GetParam().encode(testFlagPicture());
+    ASSERT_FALSE(bytes.empty()) << "the encoder is missing";
+    home.replacePhoto(GetParam().file, bytes);
+  }
   const fs::path shot = home.path("shot.png");
   ChildProcess program({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "640x480", "--seconds", "6", "--flag",
                         std::to_string(kTestFlagId)},
@@ -437,13 +480,17 @@ TEST(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
   const Bitmap picture = readPng(shot);
   ASSERT_FALSE(picture.empty());
   if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"))
-    writePng(picture, fs::path(folder) / "e2e_orientation.png");
+    writePng(picture, fs::path(folder) / (std::string("e2e_orientation_") + GetParam().name + ".png"));
   const FlagView flag = findFlag(picture);
-  ASSERT_TRUE(flag.shown(picture)) << flag.green << " green, " << flag.magenta << " magenta pixels";
+  ASSERT_TRUE(flag.shown(picture)) << flag.green << " green, " << flag.magenta << " magenta pixels\n"
+                                   << firstPart(home.path("snapshot.log"));
   EXPECT_TRUE(flag.upright()) << "green centre (" << flag.greenX << ", " << flag.greenY << "), magenta centre ("
                               << flag.magentaX << ", " << flag.magentaY << ")";
   EXPECT_TRUE(poleAtHoist(picture, flag)) << "no pole left of x = " << flag.hoistLeft;
 }
+
+INSTANTIATE_TEST_SUITE_P(Photos, FlagOrientationTest, ::testing::ValuesIn(kPhotoKinds),
+                         [](const ::testing::TestParamInfo<PhotoKind>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wavenel::test

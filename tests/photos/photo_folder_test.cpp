@@ -9,6 +9,7 @@
 
 #include "image/image_fixtures.h"
 #include "image/image_test_support.h"
+#include "image/photo_fixtures.h"
 #include "library/text_pool.h"
 #include "library/library_fixture.h"
 #include "platform/file_access.h"
@@ -114,6 +115,27 @@ TEST_F(PhotoFolderTest, ScanRanksByCreationTimeAndTitlesEachFile) {
   EXPECT_EQ(view.items[3].second, 1003);
 }
 
+// Phones save HEIC (a picture taken sideways says in the file how to turn
+// it), browsers WebP, sometimes under a name of another kind: each is
+// known by its bytes and titled with its size as shown.
+TEST_F(PhotoFolderTest, PhotosAsPhonesAndBrowsersSaveThemAreListedWithTheirSizes) {
+  fs::create_directories(folder());
+  const RgbPicture picture(40, 30, [](int x, int) { return RgbPixel{static_cast<std::uint8_t>(x), 90, 200}; });
+  create("IMG_0001.HEIC", encodeHeif(picture.turnedAnticlockwise(), heif_compression_HEVC, Orientation::TurnClockwise));
+  create("cat.avif", encodeHeif(picture, heif_compression_AV1, Orientation::Upright, true));
+  create("page.webp", encodeWebp(picture, false));
+  create("saved.jpg", encodeWebp(picture, true));
+  create("broken.heic", ImageBytes{0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1'});
+  create("notes.text", ImageBytes{1, 2, 3});
+  scanPhotos(folder());
+  ASSERT_EQ(photos().table.size(), 5u);
+  EXPECT_EQ(titleOf(1000), "IMG_0001.HEIC (40x30x24)");
+  EXPECT_EQ(titleOf(1001), "cat.avif (40x30x32)");
+  EXPECT_EQ(titleOf(1002), "page.webp (40x30x24)");
+  EXPECT_EQ(titleOf(1003), "saved.jpg (40x30x24)");
+  EXPECT_EQ(titleOf(1004), "broken.heic (0x0x0)");
+}
+
 // A link counts as what it points to; a FIFO is no photo and is never
 // waited on. The time is the one of the file opened for the title.
 TEST_F(PhotoFolderTest, LinksCountAsTheirTargetsAndOnlyRegularFilesArePhotos) {
@@ -194,7 +216,7 @@ TEST_F(PhotoFolderTest, AddCopiesChosenFilesAndRescans) {
     return std::vector<std::string>{(source / "one.png").string()};
   });
   EXPECT_EQ(asked.filterName, "Pictures");
-  EXPECT_EQ(asked.filterPattern, "*.JPG;*.PNG");
+  EXPECT_EQ(asked.filterPattern, "*.JPG;*.PNG;*.HEIC;*.HEIF;*.AVIF;*.WEBP");
   EXPECT_TRUE(asked.multipleFiles);
   EXPECT_TRUE(fs::exists(folder() + "/one.png"));
   EXPECT_EQ(photos().table.size(), 2u);

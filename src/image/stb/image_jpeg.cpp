@@ -138,9 +138,12 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 
 }  // namespace
 
-std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image) {
+std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image,
+                            const ImageBound& bound) {
   std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
-  return bytes ? decodeBytes(*bytes, name, image) : kImageFailed;
+  const std::int32_t result = bytes ? decodeBytes(*bytes, name, image) : kImageFailed;
+  if (result == kImageOk) reduceToFit(image, bound);
+  return result;
 }
 
 std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,

@@ -153,13 +153,16 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
 
 }  // namespace
 
-std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32) {
+std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, PixelImage& image, bool forPixels32,
+                           const ImageBound& bound) {
   std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
   if (!bytes) {
     debugOutput(fullName(name, "stb_image error: ", "Read Error"));
     return kImageFailed;
   }
-  return decodeBytes(*bytes, name, image, forPixels32);
+  const std::int32_t result = decodeBytes(*bytes, name, image, forPixels32);
+  if (result == kImageOk) reduceToFit(image, bound);
+  return result;
 }
 
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,

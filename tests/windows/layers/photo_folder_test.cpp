@@ -58,5 +58,30 @@ TEST(WindowsPhotoFolderTest, NonAsciiNamesAreListedDecodedAddedAndRemoved) {
   clearPhotos();
 }
 
+// This build has no HEIF or WebP decoder: such photos are listed, say so
+// in place of their size, and are not decoded.
+TEST(WindowsPhotoFolderTest, HeicAndWebpPhotosSayTheyCannotBeShown) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "MyPhotos";
+  fs::create_directories(folder);
+  const std::string heic("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24);
+  const std::string webp("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
+  writeFile(folder / "IMG_0001.HEIC", heic);
+  writeFile(folder / "page.webp", webp);
+  clearPhotos();
+  scanPhotos(utf8(folder));
+  ASSERT_EQ(photos().table.size(), 2u);
+  for (const Photo& photo : photos().table) {
+    const std::string name = utf8(fs::path(photo.path).filename());
+    EXPECT_EQ(photo.title, name + " (cannot be shown by this build)");
+    std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), photo.path);
+    ASSERT_TRUE(source);
+    PixelBuffer pixels;
+    std::int32_t width = 0, height = 0;
+    EXPECT_FALSE(decodePixelSource(*source, photo.path, pixels, width, height));
+  }
+  clearPhotos();
+}
+
 }  // namespace
 }  // namespace wavenel::test
