@@ -70,7 +70,7 @@ bool takesInstanceLock(const CommandLine& line) { return line.target == DrawTarg
 int saverRun(const CommandLine& line, const ProgramParts& parts, std::optional<InstanceLock>& lock) {
   std::unique_ptr<ShellHost> host = parts.makeHost(line);
   if (!host) return 0;
-  std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
+  std::unique_ptr<RenderShell> app = parts.makeApplication(*host, line);
   // Withdrawn on every way out, also when the window cannot be made.
   ScreenSaverAnnouncement announcement(startUpState().announce);
   host->attach(app.get());
@@ -108,6 +108,7 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
                                        : parseCommandLine(joinCommandLine(argv));
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
+  if (line.display) useDisplay(*line.display);
   // Only the snapshot draws off screen; everything else shows on a display.
   if (!line.snapshot) {
     if (std::optional<std::string> problem = displayProblem()) {

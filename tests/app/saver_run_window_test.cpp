@@ -121,5 +121,26 @@ TEST(SaverWindowTest, TheWindowKeepsItsPlaceUnderTwmOnAResizeAndAfterTheDialogsO
   EXPECT_EQ(saver.wait(), 1) << fileText(log);
 }
 
+// --display shows the run on the display it names, whatever $DISPLAY says.
+TEST(SaverWindowTest, TheDisplayOptionPutsTheWindowOnThatDisplay) {
+  TempDir dir, serverDir;
+  TestXServer x(false, serverDir.path());
+  ASSERT_TRUE(x.ready());
+  const auto log = dir / "run.log";
+  ChildProcess saver({WAVENEL_BINARY, "-display", x.name(), "--window"},
+                     {.changes = {{"DISPLAY", ":4999"},  // no server there
+                                  {"HOME", dir.path().string()},
+                                  {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                  {"XDG_DATA_HOME", (dir / "data").string()},
+                                  {"XDG_RUNTIME_DIR", dir.path().string()}},
+                      .output = log});
+  const Window window = x.findWindow("Wavenel");
+  ASSERT_NE(window, 0u) << fileText(log);
+  EXPECT_TRUE(waitUntil([&] { return brightnessAt(x.capture(), placeOf(x.display(), window)) > 60; }))
+      << "no scene in the window";
+  saver.signal(SIGTERM);
+  EXPECT_EQ(saver.wait(), 1) << fileText(log);
+}
+
 }  // namespace
 }  // namespace wavenel::test
