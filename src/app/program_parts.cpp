@@ -16,8 +16,10 @@ ProgramParts programParts() {
   parts.makeHost = [](const CommandLine& line) -> std::unique_ptr<ShellHost> {
     return std::make_unique<SaverHost>(line);
   };
-  parts.makeApplication = [](ShellHost& host) -> std::unique_ptr<RenderShell> {
-    return std::make_unique<FlagSaverApp>(host);
+  parts.makeApplication = [](ShellHost& host, const CommandLine& line) -> std::unique_ptr<RenderShell> {
+    auto app = std::make_unique<FlagSaverApp>(host);
+    app->randomSeed = line.seed;
+    return app;
   };
   parts.runPreview = runPreview;
   parts.runDialog = runConfigurationDialog;

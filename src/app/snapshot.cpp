@@ -62,6 +62,7 @@ int runSnapshot(const CommandLine& line) {
   host.setHidden(true, width, height);
   ManualClock clock(1000);
   FlagSaverApp app(host, clock);
+  app.randomSeed = line.seed;
   host.attach(&app);
   if (line.fps) app.setStatistics(true);
   if (line.wireframe) app.setWireframe(1);

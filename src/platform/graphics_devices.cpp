@@ -23,6 +23,18 @@ DeviceDescription describe(const RendererInfo& info) {
 
 }  // namespace
 
+std::vector<DisplayModeInfo> distinctModes(const std::vector<DisplayModeInfo>& modes) {
+  std::vector<DisplayModeInfo> distinct;
+  for (const DisplayModeInfo& mode : modes) {
+    auto same = std::find_if(distinct.begin(), distinct.end(), [&](const DisplayModeInfo& m) {
+      return m.width == mode.width && m.height == mode.height && m.bitsPerPixel == mode.bitsPerPixel;
+    });
+    if (same == distinct.end()) distinct.push_back(mode);
+    else same->refreshRate = std::max(same->refreshRate, mode.refreshRate);
+  }
+  return distinct;
+}
+
 Guid displayDriverGuid(int display) {
   Guid g{{0x57, 0x4e, 0x44, 0x52, 0x56}};
   g.bytes[15] = std::uint8_t(display);

@@ -51,6 +51,10 @@ std::optional<GraphicsDeviceInfo> findGraphicsDevice(const Guid& device);
 DisplayModeInfo desktopDisplayMode(const Guid* driver);
 // The video system's display index of a driver id; -1 when there is none.
 int displayIndexOf(const Guid* driver);
+// A display's modes as the mode list offers them: each width x height x
+// depth once, where it first comes, at the highest refresh rate listed for
+// it (the rate a mode change that names none gets).
+std::vector<DisplayModeInfo> distinctModes(const std::vector<DisplayModeInfo>& modes);
 // Bits per pixel of a video system's pixel format as stored in memory.
 std::uint32_t modeBitsOfSdlFormat(std::uint32_t sdlFormat);
 

@@ -37,6 +37,9 @@ bool videoAvailable();
 // program runs (allow), or keeps it awake.
 void allowScreenBlanking(bool allow);
 
+// Makes the X display of that name the one this process (and what it
+// starts) shows on, as $DISPLAY would; before the video system starts.
+void useDisplay(const std::string& name);
 // Why the X display named by $DISPLAY cannot be opened, naming it, or
 // nothing when it can. Asked before anything is shown: without this, the
 // video layer would quietly fall back to drawing off screen.

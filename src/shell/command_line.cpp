@@ -42,6 +42,8 @@ const OptionSpec kLongOptions[] = {
     {OptionId::Size, "size", "WxH", {}, "the snapshot's size in pixels (16x16 to 8192x8192, default 1280x720)", false},
     {OptionId::Seconds, "seconds", "S", {}, "simulated seconds before the snapshot (0 to 600, default 6)", false},
     {OptionId::Flag, "flag", "ID", {}, "the flag to fly in the snapshot (an id `flagpack list` shows)", false},
+    {OptionId::Display, "display", "NAME", {}, "the X display to show on, instead of $DISPLAY", false},
+    {OptionId::Seed, "seed", "N", {}, "start the scene's random numbers from N (0 to 4294967295): same options, same pictures", false},
 };
 
 const SwitchSpec kWindowsSwitches[] = {
@@ -275,6 +277,16 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
       r.snapshotFlag = static_cast<std::int32_t>(*v);
       return {};
     }
+    case OptionId::Display:
+      if (value.empty()) return bad + "not a display name";
+      r.display = value;
+      return {};
+    case OptionId::Seed: {
+      auto v = wholeInteger(value);
+      if (!v || *v < 0 || *v > 0xffffffffLL) return bad + "not a whole number from 0 to 4294967295";
+      r.seed = static_cast<std::uint32_t>(*v);
+      return {};
+    }
   }
   return {};
 }
@@ -341,9 +353,11 @@ CommandLine parseArguments(const std::vector<std::string>& argv, const char* scr
   windows.fps = result.fps;
   windows.wireframe = result.wireframe;
   windows.overrides = result.overrides;
+  windows.display = result.display;
+  windows.seed = result.seed;
   // Options for a run and no switch: a run, not the dialog.
   const bool runOptions = result.fps || result.wireframe || result.overrides.windMode || result.overrides.viewMode ||
-                          result.overrides.switchDelay || result.overrides.flagInfoMode;
+                          result.overrides.switchDelay || result.overrides.flagInfoMode || result.seed;
   if (rest.size() == 1 && runOptions && windows.mode == SaverMode::Config) windows.mode = SaverMode::Full;
   return windows;
 }
@@ -358,8 +372,10 @@ std::string usageText() {
   std::string text =
       "Usage: wavenel [/s | /c[:N] | /p N | /a N | /t]\n"
       "       wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] [--name on|off] "
-      "[--wireframe]\n"
-      "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID]\n"
+      "[--wireframe] [--seed N] [--display NAME]
+"
+      "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID] [--seed N]
+"
       "\nWindows switches (with / or -, any letter case; the first one counts):\n";
   for (const SwitchSpec& s : kWindowsSwitches) text += line(s.form, s.help);
   text += "\nOptions (with - or --; those for a run are not stored):\n";

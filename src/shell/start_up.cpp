@@ -94,7 +94,7 @@ std::optional<NamedWindow> namedWindow(const CommandLine& line) {
 int saverRun(const CommandLine& line, const ProgramParts& parts, std::optional<InstanceLock>& lock) {
   std::unique_ptr<ShellHost> host = parts.makeHost(line);
   if (!host) return 0;
-  std::unique_ptr<RenderShell> app = parts.makeApplication(*host);
+  std::unique_ptr<RenderShell> app = parts.makeApplication(*host, line);
   // Withdrawn on every way out, also when the window cannot be made.
   ScreenSaverAnnouncement announcement(startUpState().announce);
   host->attach(app.get());
@@ -132,6 +132,7 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
                                        : parseCommandLine(joinCommandLine(argv));
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
+  if (line.display) useDisplay(*line.display);
   // Only the snapshot draws off screen; everything else shows on a display.
   if (!line.snapshot) {
     if (std::optional<std::string> problem = displayProblem()) {

@@ -21,8 +21,9 @@ class ShellHost;
 struct ProgramParts {
   // The window and 3D environment of a saver run.
   std::function<std::unique_ptr<ShellHost>(const CommandLine&)> makeHost;
-  // The application object on that host (the scene's class).
-  std::function<std::unique_ptr<RenderShell>(ShellHost&)> makeApplication;
+  // The application object on that host (the scene's class), set up for
+  // the run the command line asks for.
+  std::function<std::unique_ptr<RenderShell>(ShellHost&, const CommandLine&)> makeApplication;
   // The configuration dialog without a running saver (owner: a window id or 0).
   std::function<int(std::uint64_t owner, int page)> runDialog;
   // The preview inside a foreign window.

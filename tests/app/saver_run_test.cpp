@@ -281,6 +281,16 @@ TEST(NoDisplayTest, EveryModeButTheSnapshotSaysWhichDisplayItCannotOpen) {
       EXPECT_NE(said.find(m.named), std::string::npos) << said;
     }
 
+  // --display names the display before anything opens one, over $DISPLAY.
+  for (const std::optional<std::string>& display : {std::optional<std::string>(), std::optional<std::string>(":4998")}) {
+    SCOPED_TRACE("--display :4999 with DISPLAY " + display.value_or("unset"));
+    EnvChanges env = homes;
+    env.push_back({"DISPLAY", display});
+    ChildProcess run({WAVENEL_BINARY, "--display", ":4999", "--window"}, {.changes = env, .errors = errors});
+    EXPECT_EQ(run.wait(10s), 2);
+    EXPECT_NE(textOf(errors).find("\":4999\""), std::string::npos) << textOf(errors);
+  }
+
   const fs::path shot = dir / "shot.png";
   EnvChanges env = homes;
   env.push_back({"DISPLAY", std::nullopt});
@@ -288,6 +298,29 @@ TEST(NoDisplayTest, EveryModeButTheSnapshotSaysWhichDisplayItCannotOpen) {
                         {.changes = env});
   EXPECT_EQ(snapshot.wait(60s), 0);
   EXPECT_TRUE(fs::exists(shot));
+}
+
+// The same seed gives the same picture, byte for byte; another seed another
+// picture (its clouds and its cloth's wind).
+TEST(SnapshotSeedTest, TheSameSeedGivesTheSameBytesAndAnotherSeedAnother) {
+  TempDir dir;
+  const EnvChanges env = {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                          {"XDG_DATA_HOME", (dir / "data").string()},
+                          {"XDG_RUNTIME_DIR", dir.path().string()},
+                          {"DISPLAY", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt}};
+  auto shoot = [&](const std::string& name, const std::string& seed) {
+    const fs::path shot = dir / name;
+    ChildProcess run({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "320x240", "--seconds", "3", "--seed",
+                      seed},
+                     {.changes = env});
+    EXPECT_EQ(run.wait(60s), 0) << name;
+    return textOf(shot);
+  };
+  const std::string first = shoot("first.png", "7"), again = shoot("again.png", "7"), other = shoot("other.png", "8");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == again) << "two snapshots with --seed 7 differ";
+  EXPECT_FALSE(first == other) << "--seed 8 drew the same picture as --seed 7";
 }
 
 }  // namespace

@@ -70,10 +70,11 @@ struct ScreenPicture {
 };
 
 // An Xvfb of 1280 x 720 x 24 on a free display number, and optionally twm
-// on it; both end with the object.
+// on it (with more lines of configuration, if given); both end with the
+// object.
 class TestXServer {
  public:
-  explicit TestXServer(bool windowManager, const std::filesystem::path& dir) {
+  explicit TestXServer(bool windowManager, const std::filesystem::path& dir, const std::string& managerLines = "") {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     const std::string fd = std::to_string(pipeFds[1]);
@@ -94,7 +95,8 @@ class TestXServer {
       // twm's own fonts may be missing; the core "fixed" font is always there.
       const auto rc = dir / "twmrc";
       std::ofstream(rc) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-                           "IconManagerFont \"fixed\"\n";
+                           "IconManagerFont \"fixed\"\n"
+                        << managerLines;
       manager_.emplace(std::vector<std::string>{"twm", "-display", name_, "-f", rc.string()},
                        ChildSetup{.changes = {{"LC_ALL", "C"}}, .output = "/dev/null"});
       std::this_thread::sleep_for(std::chrono::milliseconds(500));

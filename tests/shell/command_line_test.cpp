@@ -144,6 +144,11 @@ TEST(CommandLineTest, EachBadValueIsOneErrorLine) {
       {{"--delay", "0"}, nullptr, "1 to 3600", false},
       {{"--delay", "2.5"}, nullptr, "1 to 3600", false},
       {{"--delay", "99999999999999999999"}, nullptr, "1 to 3600", false},
+      {{"--seed", "-1"}, nullptr, "0 to 4294967295", false},
+      {{"--seed", "4294967296"}, nullptr, "0 to 4294967295", false},
+      {{"--seed", "1.5"}, nullptr, "0 to 4294967295", false},
+      {{"--display"}, nullptr, "--display needs", false},
+      {{"--display", ""}, nullptr, "not a display name", false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{"wavenel"};
@@ -181,6 +186,33 @@ TEST(CommandLineTest, RunOptionsOverrideForOneRunWhateverTheMode) {
   // Single-letter Windows switches keep their rules.
   EXPECT_EQ(parseArguments({"wavenel", "-x"}, nullptr).mode, SaverMode::Full);
   EXPECT_EQ(parseArguments({"wavenel", "-foo"}, nullptr).request, CommandRequest::Run);
+}
+
+// The display and the seed go with every kind of start, as the hacks'
+// -display does; a seed alone asks for a run, a display alone does not.
+TEST(CommandLineTest, DisplayAndSeedGoWithAnyStart) {
+  struct Case {
+    std::vector<std::string> argv;
+    SaverMode mode;
+    std::optional<std::string> display;
+    std::optional<std::uint32_t> seed;
+  };
+  const Case cases[] = {
+      {{"wavenel", "-display", ":7", "--window", "--seed", "42"}, SaverMode::Full, ":7", 42},
+      {{"wavenel", "--snapshot", "a.png", "--seed", "4294967295"}, SaverMode::Full, std::nullopt, 4294967295u},
+      {{"wavenel", "--display", "host:1.0", "/c"}, SaverMode::Config, "host:1.0", std::nullopt},
+      {{"wavenel", "--display", ":3"}, SaverMode::Config, ":3", std::nullopt},
+      {{"wavenel", "--seed", "0"}, SaverMode::Full, std::nullopt, 0u},
+      {{"wavenel", "/s", "-seed", "9", "-display", ":2"}, SaverMode::Full, ":2", 9u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joinCommandLine(c.argv));
+    CommandLine r = parseArguments(c.argv, nullptr);
+    EXPECT_EQ(r.request, CommandRequest::Run) << r.error;
+    EXPECT_EQ(r.mode, c.mode);
+    EXPECT_EQ(r.display, c.display);
+    EXPECT_EQ(r.seed, c.seed);
+  }
 }
 
 TEST(CommandLineTest, TheUsageHasOneLinePerSwitchAndOption) {

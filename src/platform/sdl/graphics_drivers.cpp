@@ -2,31 +2,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/graphics_devices.h"
+#include "platform/sdl/sdl_modes.h"
 
 namespace wavenel {
 namespace {
-
-std::vector<DisplayModeInfo> displayModes(int display) {
-  std::vector<DisplayModeInfo> modes;
-  const int count = SDL_GetNumDisplayModes(display);
-  for (int i = 0; i < count; ++i) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0 ||
-        mode.format == SDL_PIXELFORMAT_UNKNOWN)
-      continue;
-    modes.push_back(DisplayModeInfo{std::uint32_t(mode.w), std::uint32_t(mode.h), modeBitsOfSdlFormat(mode.format),
-                                    std::uint32_t(mode.refresh_rate)});
-  }
-  return modes;
-}
 
 DisplayModeInfo desktopOf(int display);
 
 // A display without a list of modes (SDL's offscreen driver) offers its
 // desktop mode.
 std::vector<DisplayModeInfo> modesOrDesktop(int display) {
-  std::vector<DisplayModeInfo> modes = displayModes(display);
+  std::vector<DisplayModeInfo> modes = listedModes(sdlModes(display));
   if (modes.empty()) {
     const DisplayModeInfo desktop = desktopOf(display);
     if (desktop.width > 0) modes.push_back(desktop);
@@ -37,11 +26,43 @@ std::vector<DisplayModeInfo> modesOrDesktop(int display) {
 DisplayModeInfo desktopOf(int display) {
   SDL_DisplayMode mode{};
   if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return {};
-  return DisplayModeInfo{std::uint32_t(mode.w), std::uint32_t(mode.h), modeBitsOfSdlFormat(mode.format),
-                         std::uint32_t(mode.refresh_rate)};
+  return modeOfSdl(mode);
 }
 
 }  // namespace
+
+std::vector<SDL_DisplayMode> sdlModes(int display) {
+  std::vector<SDL_DisplayMode> modes;
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) == 0) modes.push_back(mode);
+  }
+  return modes;
+}
+
+DisplayModeInfo modeOfSdl(const SDL_DisplayMode& mode) {
+  return DisplayModeInfo{std::uint32_t(std::max(mode.w, 0)), std::uint32_t(std::max(mode.h, 0)),
+                         modeBitsOfSdlFormat(mode.format), std::uint32_t(std::max(mode.refresh_rate, 0))};
+}
+
+std::vector<DisplayModeInfo> listedModes(const std::vector<SDL_DisplayMode>& modes) {
+  std::vector<DisplayModeInfo> infos;
+  for (const SDL_DisplayMode& mode : modes)
+    if (mode.w > 0 && mode.h > 0 && mode.format != SDL_PIXELFORMAT_UNKNOWN) infos.push_back(modeOfSdl(mode));
+  return distinctModes(infos);
+}
+
+std::optional<SDL_DisplayMode> bestSdlMode(const std::vector<SDL_DisplayMode>& modes, const DisplayModeInfo& wanted) {
+  std::optional<SDL_DisplayMode> best;
+  for (const SDL_DisplayMode& mode : modes) {
+    const DisplayModeInfo m = modeOfSdl(mode);
+    if (m.width != wanted.width || m.height != wanted.height || m.bitsPerPixel != wanted.bitsPerPixel) continue;
+    if (wanted.refreshRate && m.refreshRate == wanted.refreshRate) return mode;
+    if (!best || m.refreshRate > std::uint32_t(std::max(best->refresh_rate, 0))) best = mode;
+  }
+  return best;
+}
 
 std::uint32_t modeBitsOfSdlFormat(std::uint32_t format) {
   const std::uint32_t bytes = SDL_BYTESPERPIXEL(format);

@@ -45,6 +45,24 @@ void queueEmbeddedNotice(SDL_Window* window, int type) {
   XPutBackEvent(display, &notice);
 }
 
+// A window manager that does not tell the size of its frames (twm) puts
+// the frame, not the window, where a move asks: the window lands lower by
+// the title bar, and each request for the place it already has would sink
+// it further. So a window is moved only when it is elsewhere, and a move
+// that lands beside the place asked for is corrected once by the
+// difference. SDL reports where the window went, or where it still is when
+// the window manager took too long: that is never corrected.
+void moveWindowTo(SDL_Window* window, int x, int y) {
+  int fromX = 0, fromY = 0;
+  SDL_GetWindowPosition(window, &fromX, &fromY);
+  if (fromX == x && fromY == y) return;
+  SDL_SetWindowPosition(window, x, y);
+  int atX = 0, atY = 0;
+  SDL_GetWindowPosition(window, &atX, &atY);
+  const bool moved = atX != fromX || atY != fromY;
+  if (moved && (atX != x || atY != y)) SDL_SetWindowPosition(window, x - (atX - x), y - (atY - y));
+}
+
 }  // namespace
 
 // SDL hides a window before destroying it.
@@ -170,7 +188,7 @@ void RenderWindow::setWindowRect(const Rect& outer) {
     return;
   }
   const Rect client = clientFor(outer);
-  SDL_SetWindowPosition(handle_->window, client.left, client.top);
+  moveWindowTo(handle_->window, client.left, client.top);
   SDL_SetWindowSize(handle_->window, std::max(1, client.width()), std::max(1, client.height()));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gl/gl_window.h"
 #include "platform/render_window.h"
 #include "platform/sdl/gl_library.h"
+#include "platform/sdl/sdl_modes.h"
 #include "platform/sdl/sdl_window_handle.h"
 
 namespace wavenel {
@@ -58,17 +59,9 @@ class SdlGlContext final : public GlContext {
 };
 
 bool findSdlMode(int display, const DisplayModeInfo& wanted, SDL_DisplayMode& out) {
-  const int count = SDL_GetNumDisplayModes(display);
-  for (int i = 0; i < count; ++i) {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-    if (std::uint32_t(mode.w) == wanted.width && std::uint32_t(mode.h) == wanted.height &&
-        modeBitsOfSdlFormat(mode.format) == wanted.bitsPerPixel) {
-      out = mode;
-      return true;
-    }
-  }
-  return false;
+  const std::optional<SDL_DisplayMode> found = bestSdlMode(sdlModes(display), wanted);
+  if (found) out = *found;
+  return found.has_value();
 }
 
 }  // namespace

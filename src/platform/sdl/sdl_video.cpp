@@ -100,6 +100,8 @@ bool rendererHonoured(RendererKind kind, const std::string& renderer) {
   return !expected || renderer.find(expected) != std::string::npos;
 }
 
+void useDisplay(const std::string& name) { setenv("DISPLAY", name.c_str(), 1); }
+
 std::optional<std::string> displayProblem() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "cannot open a display: DISPLAY is not set";

@@ -53,22 +53,29 @@ DisplayModeInfo modeOf(const DEVMODEW& mode) {
 }
 
 // An empty name would be taken as the display of the calling thread.
-std::vector<DisplayModeInfo> modesOf(const std::wstring& device) {
-  std::vector<DisplayModeInfo> modes;
-  if (device.empty()) return modes;
+std::vector<DEVMODEW> settingsList(const std::wstring& device) {
+  std::vector<DEVMODEW> records;
+  if (device.empty()) return records;
   DEVMODEW mode{};
   mode.dmSize = sizeof(mode);
   for (DWORD i = 0; EnumDisplaySettingsW(device.c_str(), i, &mode); ++i) {
-    const DisplayModeInfo info = modeOf(mode);
-    // The same mode comes again for each orientation and scaling.
-    if (info.width > 0 && info.height > 0 && info.bitsPerPixel > 0 &&
-        std::find(modes.begin(), modes.end(), info) == modes.end())
-      modes.push_back(info);
+    records.push_back(mode);
     mode = DEVMODEW{};
     mode.dmSize = sizeof(mode);
   }
-  return modes;
+  return records;
 }
+
+std::vector<DisplayModeInfo> modesOf(const std::vector<DEVMODEW>& records) {
+  std::vector<DisplayModeInfo> modes;
+  for (const DEVMODEW& record : records) {
+    const DisplayModeInfo info = modeOf(record);
+    if (info.width > 0 && info.height > 0 && info.bitsPerPixel > 0) modes.push_back(info);
+  }
+  return distinctModes(modes);
+}
+
+std::vector<DisplayModeInfo> modesOf(const std::wstring& device) { return modesOf(settingsList(device)); }
 
 std::optional<DEVMODEW> settingsOf(const std::wstring& device, DWORD which) {
   DEVMODEW mode{};
@@ -77,21 +84,19 @@ std::optional<DEVMODEW> settingsOf(const std::wstring& device, DWORD which) {
   return mode;
 }
 
-std::optional<DEVMODEW> findMode(const std::wstring& device, const DisplayModeInfo& wanted) {
-  std::optional<DEVMODEW> found;
-  if (device.empty()) return found;
-  DEVMODEW mode{};
-  mode.dmSize = sizeof(mode);
-  for (DWORD i = 0; EnumDisplaySettingsW(device.c_str(), i, &mode); ++i) {
-    const DisplayModeInfo info = modeOf(mode);
-    if (sameMode(info, wanted)) {
-      if (!wanted.refreshRate || info.refreshRate == wanted.refreshRate) return mode;
-      if (!found) found = mode;
-    }
-    mode = DEVMODEW{};
-    mode.dmSize = sizeof(mode);
+std::optional<DEVMODEW> findMode(const std::vector<DEVMODEW>& records, const DisplayModeInfo& wanted) {
+  std::optional<DEVMODEW> best;
+  for (const DEVMODEW& record : records) {
+    const DisplayModeInfo info = modeOf(record);
+    if (!sameMode(info, wanted)) continue;
+    if (wanted.refreshRate && info.refreshRate == wanted.refreshRate) return record;
+    if (!best || info.refreshRate > modeOf(*best).refreshRate) best = record;
   }
-  return found;
+  return best;
+}
+
+std::optional<DEVMODEW> findMode(const std::wstring& device, const DisplayModeInfo& wanted) {
+  return findMode(settingsList(device), wanted);
 }
 
 }  // namespace wavenel::win32

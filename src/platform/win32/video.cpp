@@ -55,6 +55,8 @@ void allowScreenBlanking(bool allow) {
   SetThreadExecutionState(allow ? ES_CONTINUOUS : ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
 }
 
+void useDisplay(const std::string&) {}  // one desktop: no display to name
+
 std::optional<std::string> displayProblem() { return std::nullopt; }
 
 // A WGL context runs whatever GL driver the system has, chosen by the
