@@ -445,5 +445,107 @@ TEST(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
   EXPECT_TRUE(poleAtHoist(picture, flag)) << "no pole left of x = " << flag.hoistLeft;
 }
 
+// Every shape of screen shows the whole 4:3 picture: in Scenic and Centered
+// the pole with its ball and the flag's whole outline, in Close Up and
+// Macro the flag across as much of the width as at 4:3; and sky wherever
+// nothing else is, up to every edge.
+struct Shape {
+  const char* name;
+  int width, height;
+};
+constexpr Shape kShapes[] = {{"4:3", 640, 480},  {"5:4", 600, 480},  {"16:10", 768, 480},
+                             {"16:9", 854, 480}, {"21:9", 1120, 480}, {"9:16", 480, 854}};
+struct ViewCase {
+  const char* view;
+  bool whole;  // pole and whole flag in the picture; else the flag fills the width as at 4:3
+};
+constexpr ViewCase kViews[] = {{"scenic", true}, {"closeup", false}, {"macro", false}, {"centered", true}};
+
+bool flagPixel(Rgb c) { return hoistGreen(c) || fieldMagenta(c); }
+bool poleBall(Rgb c) { return c.r > 110 && c.g > 70 && c.r > c.b + 70 && c.g > c.b + 30; }
+
+// What one picture shows of the flag, the pole's ball and the edges.
+struct Framing {
+  double flagColumns = 0;  // share of the columns the flag shows in
+  int flagOnEdge = 0;  // flag pixels on the edges
+  bool ballSeen = false, ballOnEdge = false, poleBelowBall = false;
+  int darkEdgePixels = 0;  // nothing drawn: black or the clear grey
+};
+
+Framing frame(const Bitmap& b) {
+  Framing f;
+  const int w = b.width(), h = b.height();
+  std::vector<int> flagColumns(std::size_t(w), 0);
+  int ballLeft = w, ballRight = -1, ballBottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = rgbOf(b.pixel(x, y));
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      if (flagPixel(c)) {
+        ++flagColumns[std::size_t(x)];
+        f.flagOnEdge += edge;
+      } else if (poleBall(c)) {
+        ballLeft = std::min(ballLeft, x), ballRight = std::max(ballRight, x), ballBottom = std::max(ballBottom, y);
+        f.ballOnEdge = f.ballOnEdge || edge;
+      }
+      // (The flag's name is written in the bottom right corner.)
+      const bool name = x > w / 2 && y > h - 30;
+      const bool cleared = c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 0x44);
+      if (edge && !name && cleared) ++f.darkEdgePixels;
+    }
+  f.flagColumns = double(std::count_if(flagColumns.begin(), flagColumns.end(), [](int n) { return n >= 2; })) / w;
+  f.ballSeen = ballRight - ballLeft >= 4;
+  if (f.ballSeen) {
+    // The pole: grey under the ball for a good way down (the flag's hoist
+    // may hide part of its middle).
+    const int length = std::min(h - 1 - ballBottom, h / 4);
+    for (int x = ballLeft; x <= ballRight && length > 10; ++x) {
+      int grey = 0;
+      for (int y = ballBottom + 1; y <= ballBottom + length; ++y) grey += poleGrey(rgbOf(b.pixel(x, y)));
+      f.poleBelowBall = f.poleBelowBall || grey * 10 > length * 6;
+    }
+  }
+  return f;
+}
+
+TEST(ScreenShapeTest, EveryShapeShowsTheWhole43PictureInEveryView) {
+  ProgramHome home;
+  for (const ViewCase& v : kViews) {
+    // One snapshot per shape, side by side.
+    std::vector<std::unique_ptr<ChildProcess>> runs;
+    for (const Shape& s : kShapes) {
+      const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+      const std::string name = std::string(v.view) + "_" + size;
+      runs.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{WAVENEL_BINARY, "--snapshot", home.path(name + ".png").string(), "--size", size,
+                                   "--view", v.view, "--seconds", "5", "--flag", std::to_string(kTestFlagId)},
+          ChildSetup{.environment = home.environment("", 0), .output = home.path(name + ".log")}));
+    }
+    double columnsAt43 = 0;
+    for (std::size_t i = 0; i < std::size(kShapes); ++i) {
+      const Shape& s = kShapes[i];
+      const std::string name = std::string(v.view) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
+      SCOPED_TRACE(std::string(v.view) + " at " + s.name);
+      ASSERT_EQ(runs[i]->wait(120s), 0) << firstPart(home.path(name + ".log"));
+      const Bitmap picture = readPng(home.path(name + ".png"));
+      ASSERT_EQ(picture.width(), s.width);
+      if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"))
+        writePng(picture, fs::path(folder) / ("e2e_shape_" + name + ".png"));
+      const Framing f = frame(picture);
+      EXPECT_EQ(f.darkEdgePixels, 0) << "the sky does not reach every edge";
+      if (i == 0) columnsAt43 = f.flagColumns;
+      if (v.whole) {
+        // The fly's tip may touch an edge as it waves, as it does at 4:3
+        // (Centered, the wind blowing right).
+        EXPECT_LT(f.flagOnEdge, s.height / 20) << "the flag runs off the picture";
+        EXPECT_TRUE(f.ballSeen && !f.ballOnEdge) << "the pole's ball is not wholly in the picture";
+        EXPECT_TRUE(f.poleBelowBall) << "no pole under the ball";
+      } else {
+        EXPECT_GT(f.flagColumns, columnsAt43 - 0.03) << "more sky beside the flag than at 4:3 (" << columnsAt43 << ")";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wavenel::test
