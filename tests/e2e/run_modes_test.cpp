@@ -547,5 +547,51 @@ TEST(ScreenShapeTest, EveryShapeShowsTheWhole43PictureInEveryView) {
   }
 }
 
+// A full-screen run in a mode other than the desktop's, with no window
+// manager to fit the window: the window covers the new mode exactly, the
+// picture fills it from the top edge, the 3D environment is built once, and
+// the desktop's mode comes back at the end.
+TEST(FullScreenModeTest, AnotherModeIsCoveredExactlyAndPutBackAtTheEnd) {
+  ProgramHome home;
+  XServer x(1, 1280, 720, home.path("xvfb.log"));
+  ASSERT_TRUE(x.ready()) << firstPart(home.path("xvfb.log"));
+  // Xvfb's one output takes a second mode through RandR.
+  const std::vector<std::string> env = home.environment(x.displayName(0), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"xrandr", "--newmode", "1024x600", "49", "1024", "1072", "1168", "1312", "600", "603",
+                                 "613", "624"},
+        std::vector<std::string>{"xrandr", "--addmode", "screen", "1024x600"}}) {
+    ChildProcess xrandr(args, ChildSetup{.environment = env, .output = home.path("xrandr.log")});
+    ASSERT_EQ(xrandr.wait(20s), 0) << firstPart(home.path("xrandr.log"));
+  }
+  // The second mode of the 32-bit ones (the modes run largest first).
+  writeFile(home.settingsFile(),
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n"
+            "\"FlagSet\"=hex:01,00,00,00,e8,03,00,00\n\"Screen\"=hex:02\n\"ScreenBitMode\"=hex:02\n");
+  const fs::path log = home.path("program.log");
+  ChildProcess program({WAVENEL_BINARY, "/s"}, ChildSetup{.environment = env, .output = log});
+  const Clock::time_point started = Clock::now();
+  const Look look = watch([&] { return capture(x.display(), x.root(0)); }, true, started + kFadeIn,
+                          started + kFadeIn + kLightLimit);
+  keepPictures("e2e_full_screen_mode", look);
+  EXPECT_EQ(look.first.width(), 1024) << "the mode did not change";
+  EXPECT_EQ(look.first.height(), 600);
+  EXPECT_TRUE(look.flag.shown(look.first) && look.flag.upright()) << "no flag the right way up";
+  // The top row is the sky, not the clear colour of a window hanging below it.
+  int sky = 0;
+  for (int px = 0; px < look.first.width(); ++px) {
+    const Rgb c = rgbOf(look.first.pixel(px, 0));
+    sky += c.b > 100 && c.b > c.r + 20;
+  }
+  EXPECT_GT(sky, look.first.width() * 8 / 10) << "the picture does not reach the top edge";
+  const Bitmap window = capture(x.display(), findWindow(x.display(), x.root(0), "Wavenel"));
+  EXPECT_EQ(window.width(), 1024) << "the window does not cover the mode";
+  EXPECT_EQ(window.height(), 600);
+  pressKey(x.display(), findWindow(x.display(), x.root(0), "Wavenel"), "Return");
+  EXPECT_EQ(program.wait(kEndLimit), 1);
+  EXPECT_EQ(linesWith(log, kBuildLine), 1) << "times the 3D environment was built\n" << firstPart(log);
+  EXPECT_EQ(capture(x.display(), x.root(0)).width(), 1280) << "the desktop's mode is not back";
+}
+
 }  // namespace
 }  // namespace wavenel::test
