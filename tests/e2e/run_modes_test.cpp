@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/x_session.h"
@@ -591,6 +592,72 @@ TEST(FullScreenModeTest, AnotherModeIsCoveredExactlyAndPutBackAtTheEnd) {
   EXPECT_EQ(program.wait(kEndLimit), 1);
   EXPECT_EQ(linesWith(log, kBuildLine), 1) << "times the 3D environment was built\n" << firstPart(log);
   EXPECT_EQ(capture(x.display(), x.root(0)).width(), 1280) << "the desktop's mode is not back";
+}
+
+// The share of lit pixels in the top left width x height of a picture.
+double litShareIn(const Bitmap& b, int width, int height) {
+  if (b.width() < width || b.height() < height) return 0;
+  int n = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) n += lit(rgbOf(b.pixel(x, y)));
+  return double(n) / (double(width) * height);
+}
+
+// Dragging the window's size: every picture on the way stays lit where the
+// window was before (a grown part is black until the next frame reaches
+// it), and once the size stands still the 3D environment is built once for
+// it, the flag and its fade going on.
+TEST(WindowResizeTest, ADragKeepsThePictureAndRebuildsOnceAtTheEnd) {
+  ProgramHome home;
+  XServer x(1, kScreenWidth, kScreenHeight, home.path("xvfb.log"));
+  ASSERT_TRUE(x.ready()) << firstPart(home.path("xvfb.log"));
+  const fs::path log = home.path("program.log");
+  ChildProcess program({WAVENEL_BINARY, "--window"},
+                       ChildSetup{.environment = home.environment(x.displayName(0), 0), .output = log});
+  const Clock::time_point started = Clock::now();
+  auto window = [&] { return findWindow(x.display(), x.root(0), "Wavenel"); };
+  auto take = [&] { return capture(x.display(), window()); };
+  const Look before = watch(take, true, started + kFadeIn, started + kFadeIn + kLightLimit);
+  ASSERT_GE(before.lit, kLitShare) << firstPart(log);
+  ASSERT_EQ(linesWith(log, kBuildLine), 1);
+  // The drag: ten steps 40 ms apart, each a 4:3 size (the window keeps to
+  // 4:3), from the first size up to 640 x 480.
+  const int width0 = before.first.width(), height0 = before.first.height();
+  constexpr int kSteps = 10, kWidth = 640, kHeight = 480;
+  for (int step = 1; step <= kSteps; ++step) {
+    resizeWindow(x.display(), window(), width0 + (kWidth - width0) * step / kSteps,
+                 height0 + (kHeight - height0) * step / kSteps);
+    std::this_thread::sleep_for(40ms);
+    const Bitmap seen = take();
+    if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"); folder && step == kSteps / 2)
+      writePng(seen, fs::path(folder) / "e2e_resize_during.png");
+    EXPECT_GE(litShareIn(seen, width0, height0), kLitShare) << "dark at step " << step;
+  }
+  // Built once more for the last size, and lit all along the way there.
+  Bitmap after;
+  const bool rebuilt = pollUntil(
+      [&] {
+        after = take();
+        EXPECT_GE(litShareIn(after, width0, height0), kLitShare) << "dark while the size settles";
+        return linesWith(log, "3D environment started: 640x480") >= 1;
+      },
+      10s, 50ms);
+  EXPECT_TRUE(rebuilt) << firstPart(log);
+  for (int i = 0; i < 5; ++i) {  // the first pictures of the new environment
+    after = take();
+    EXPECT_GE(share(after, lit), kLitShare) << "dark after the rebuild: the fade started again";
+    std::this_thread::sleep_for(100ms);
+  }
+  if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR")) writePng(after, fs::path(folder) / "e2e_resize_after.png");
+  EXPECT_EQ(after.width(), kWidth);
+  EXPECT_TRUE(findFlag(after).shown(after));
+  const int builds = linesWith(log, kBuildLine);
+  // Once for the drag; a loaded machine may hand the program a step late
+  // enough to build once more, never once a step.
+  EXPECT_GE(builds, 2);
+  EXPECT_LE(builds, 3) << "times the 3D environment was built\n" << firstPart(log);
+  pressKey(x.display(), window(), "Escape");
+  EXPECT_EQ(program.wait(kEndLimit), 1);
 }
 
 }  // namespace
