@@ -14,6 +14,7 @@
 #include "scene/scene_device.h"
 #include "scene/scene_state.h"
 #include "scene/texture_store.h"
+#include "scene/view_framing.h"
 #include "settings/settings.h"
 
 namespace wavenel {
@@ -166,22 +167,16 @@ Status FlagSaverApp::createDeviceResources(DisplayEnvironment& environment) {
   // Viewport, view and projection.
   Viewport2 viewport;
   sd.viewport->getViewport2(viewport);
-  Matrix4 view, projection;
+  Matrix4 view;
   setIdentity(view);
   setLookAt(view, kEye, kEyeTarget, {0, 1, 0});
   std::array<float, 16> viewRows;
   for (int i = 0; i < 16; ++i) viewRows[std::size_t(i)] = view.m[i / 4][i % 4];
   setViewMatrix(viewRows);
-  setIdentity(projection);
-  // The scene was laid out for a 4:3 picture; on other shapes the vertical
-  // view stays and the picture widens (or narrows) instead of stretching.
-  const float aspect = sd.width && sd.height ? float(sd.height) / float(sd.width) : kViewAspect;
-  setPerspective(projection, kFieldOfView, aspect, 1, 10000);
-  // The backdrop fills the view, with the margin it has at 4:3.
-  backdropCloth().placeAsBackdrop(kEye, kEyeTarget, kFieldOfView * kViewAspect / aspect, aspect, kBackdropDistance);
   // Transforms and states.
   d.setTransform(TransformState::World, RenderMatrix{});
-  d.setTransform(TransformState::Projection, toRender(projection));
+  framed_ = ViewShape{};
+  frameView();
   d.setTextureStageState(0, TextureStageState::ColorArg1, D3DTA_TEXTURE);
   d.setTextureStageState(0, TextureStageState::ColorArg2, D3DTA_DIFFUSE);
   d.setTextureStageState(0, TextureStageState::ColorOp, D3DTOP_MODULATE);
@@ -205,6 +200,23 @@ Status FlagSaverApp::releaseDeviceResources() {
 // The environment's objects were taken when its device resources were made.
 Status FlagSaverApp::restoreTextures() { return textureStore().restoreTextures(); }
 
+// The projection and the backdrop for the target's shape and the view,
+// set again only when either changes.
+void FlagSaverApp::frameView() {
+  SceneDevice& sd = sceneDevice();
+  if (!sd) return;
+  const ViewShape shape = viewShape(sd.width, sd.height, settings().viewMode);
+  if (shape.fieldOfView == framed_.fieldOfView && shape.aspect == framed_.aspect && shape.shift == framed_.shift)
+    return;
+  framed_ = shape;
+  Matrix4 projection;
+  setIdentity(projection);
+  setPerspective(projection, shape.fieldOfView, shape.aspect, 1, 10000);
+  projection.m[2][1] = shape.shift;  // times the depth, which the division takes out again
+  sd.device->setTransform(TransformState::Projection, toRender(projection));
+  backdropCloth().placeAsBackdrop(kEye, kEyeTarget, shape.backdropFov, shape.aspect, kBackdropDistance);
+}
+
 void FlagSaverApp::resetClearCounter() { sceneState().clearCounter = 3; }
 
 void FlagSaverApp::setLightDirection() {
@@ -220,6 +232,7 @@ void FlagSaverApp::setLightDirection() {
 
 Status FlagSaverApp::prepareFrame() {
   if (!sceneDevice()) return S_OK;
+  frameView();
   lightDesc_.color = {1, 1, 1, 1};
   if (light_) light_.setLight(lightDesc_);
   const Vector3 a = sceneState().ambientBrightness;

@@ -15,6 +15,7 @@
 #include "scene/cloud_sprite.h"
 #include "scene/flag_cloth_device.h"
 #include "scene/flag_rotation.h"
+#include "scene/view_framing.h"
 #include "scene/x_mesh.h"
 #include "shell/command_table.h"
 #include "shell/render_shell.h"
@@ -70,6 +71,7 @@ class FlagSaverApp : public RenderShell {
 
  private:
   void seedRandom();
+  void frameView();
   void stepSceneValue(const CommandRow& command);
   void switchSceneMode(SceneAction action);
   void setRenderStatesForBackdrop(RenderDevice& d);
@@ -85,6 +87,7 @@ class FlagSaverApp : public RenderShell {
   RenderLight light_;
   Light2 lightDesc_;
   Material lastMeshMaterial_;
+  ViewShape framed_{};  // what the projection was last set for
 };
 
 // Reads the current render target into a bitmap (top row first); empty

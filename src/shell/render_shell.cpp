@@ -23,6 +23,9 @@ constexpr Status kSurfaceLost = static_cast<Status>(0x887601C2u);
 // accepted password is not asked for again within it.
 constexpr std::uint32_t kGraceMs = 3000;
 constexpr std::uint32_t kMinFrameGapMs = 15;
+// How long a window's new size must stand still before the environment is
+// built for it: a drag sends a size on every step.
+constexpr std::uint32_t kSizeSettleMs = 150;
 
 // Messages that the user's keys and buttons make.
 constexpr MessageKind kInputKinds[] = {MessageKind::KeyDown,     MessageKind::SysKeyDown,  MessageKind::Char,
@@ -176,6 +179,12 @@ Status RenderShell::frame() {
     rebuildRequest_ = false;
     if (!host_.environmentExists()) return S_OK;
   }
+  if (sizePending_ && clock_.now() - sizeChangedAt_ >= kSizeSettleMs) {
+    // Only the device follows the size: the flag and its fade go on.
+    sizePending_ = false;
+    host_.rebuildEnvironment();
+    if (!host_.environmentExists()) return S_OK;
+  }
   Status level = host_.testCooperativeLevel();
   if (level == kNoExclusiveMode || level == kExclusiveModeAlreadySet) return S_OK;
   if (failed(level)) return host_.rebuildEnvironment();
@@ -223,7 +232,14 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
         if (kind == SizeKind::Minimized) host_.reshowMinimized();
       } else {
         setActive(true, false);
-        if (!sizeIsRenderSize(m)) rebuildRequest_ = true;
+        // Until the size stands still, the old picture is stretched over
+        // the window; a notice without a size rebuilds at once.
+        if (m.x <= 0 || m.y <= 0) {
+          rebuildRequest_ = true;
+        } else {
+          sizePending_ = !sizeIsRenderSize(m);
+          sizeChangedAt_ = clock_.now();
+        }
       }
       return 0;
     }

@@ -143,6 +143,9 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   int inactiveCount_ = 0;
   bool rebuildRequest_ = false;
   bool placementRequest_ = false;
+  // A new window size waits to stand still before the environment follows it.
+  bool sizePending_ = false;
+  std::uint32_t sizeChangedAt_ = 0;
   std::array<float, 16> viewMatrix_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   // A full-screen run lost the screen to another window: coming back rebuilds.
   bool screenLeft_ = false;

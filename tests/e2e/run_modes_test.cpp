@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/x_session.h"
@@ -491,6 +492,220 @@ TEST_P(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
 
 INSTANTIATE_TEST_SUITE_P(Photos, FlagOrientationTest, ::testing::ValuesIn(kPhotoKinds),
                          [](const ::testing::TestParamInfo<PhotoKind>& info) { return std::string(info.param.name); });
+
+// Every shape of screen shows the whole 4:3 picture: in Scenic and Centered
+// the pole with its ball and the flag's whole outline, in Close Up and
+// Macro the flag across as much of the width as at 4:3; and sky wherever
+// nothing else is, up to every edge.
+struct Shape {
+  const char* name;
+  int width, height;
+};
+constexpr Shape kShapes[] = {{"4:3", 640, 480},  {"5:4", 600, 480},  {"16:10", 768, 480},
+                             {"16:9", 854, 480}, {"21:9", 1120, 480}, {"9:16", 480, 854}};
+struct ViewCase {
+  const char* view;
+  bool whole;  // pole and whole flag in the picture; else the flag fills the width as at 4:3
+};
+constexpr ViewCase kViews[] = {{"scenic", true}, {"closeup", false}, {"macro", false}, {"centered", true}};
+
+bool flagPixel(Rgb c) { return hoistGreen(c) || fieldMagenta(c); }
+bool poleBall(Rgb c) { return c.r > 110 && c.g > 70 && c.r > c.b + 70 && c.g > c.b + 30; }
+
+// What one picture shows of the flag, the pole's ball and the edges.
+struct Framing {
+  double flagColumns = 0;  // share of the columns the flag shows in
+  int flagOnEdge = 0;  // flag pixels on the edges
+  bool ballSeen = false, ballOnEdge = false, poleBelowBall = false;
+  int darkEdgePixels = 0;  // nothing drawn: black or the clear grey
+};
+
+Framing frame(const Bitmap& b) {
+  Framing f;
+  const int w = b.width(), h = b.height();
+  std::vector<int> flagColumns(std::size_t(w), 0);
+  int ballLeft = w, ballRight = -1, ballBottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = rgbOf(b.pixel(x, y));
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      if (flagPixel(c)) {
+        ++flagColumns[std::size_t(x)];
+        f.flagOnEdge += edge;
+      } else if (poleBall(c)) {
+        ballLeft = std::min(ballLeft, x), ballRight = std::max(ballRight, x), ballBottom = std::max(ballBottom, y);
+        f.ballOnEdge = f.ballOnEdge || edge;
+      }
+      // (The flag's name is written in the bottom right corner.)
+      const bool name = x > w / 2 && y > h - 30;
+      const bool cleared = c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 0x44);
+      if (edge && !name && cleared) ++f.darkEdgePixels;
+    }
+  f.flagColumns = double(std::count_if(flagColumns.begin(), flagColumns.end(), [](int n) { return n >= 2; })) / w;
+  f.ballSeen = ballRight - ballLeft >= 4;
+  if (f.ballSeen) {
+    // The pole: grey under the ball for a good way down (the flag's hoist
+    // may hide part of its middle).
+    const int length = std::min(h - 1 - ballBottom, h / 4);
+    for (int x = ballLeft; x <= ballRight && length > 10; ++x) {
+      int grey = 0;
+      for (int y = ballBottom + 1; y <= ballBottom + length; ++y) grey += poleGrey(rgbOf(b.pixel(x, y)));
+      f.poleBelowBall = f.poleBelowBall || grey * 10 > length * 6;
+    }
+  }
+  return f;
+}
+
+TEST(ScreenShapeTest, EveryShapeShowsTheWhole43PictureInEveryView) {
+  ProgramHome home;
+  for (const ViewCase& v : kViews) {
+    // One snapshot per shape, side by side.
+    std::vector<std::unique_ptr<ChildProcess>> runs;
+    for (const Shape& s : kShapes) {
+      const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+      const std::string name = std::string(v.view) + "_" + size;
+      runs.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{WAVENEL_BINARY, "--snapshot", home.path(name + ".png").string(), "--size", size,
+                                   "--view", v.view, "--seconds", "5", "--flag", std::to_string(kTestFlagId)},
+          ChildSetup{.environment = home.environment("", 0), .output = home.path(name + ".log")}));
+    }
+    double columnsAt43 = 0;
+    for (std::size_t i = 0; i < std::size(kShapes); ++i) {
+      const Shape& s = kShapes[i];
+      const std::string name = std::string(v.view) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
+      SCOPED_TRACE(std::string(v.view) + " at " + s.name);
+      ASSERT_EQ(runs[i]->wait(120s), 0) << firstPart(home.path(name + ".log"));
+      const Bitmap picture = readPng(home.path(name + ".png"));
+      ASSERT_EQ(picture.width(), s.width);
+      if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"))
+        writePng(picture, fs::path(folder) / ("e2e_shape_" + name + ".png"));
+      const Framing f = frame(picture);
+      EXPECT_EQ(f.darkEdgePixels, 0) << "the sky does not reach every edge";
+      if (i == 0) columnsAt43 = f.flagColumns;
+      if (v.whole) {
+        // The fly's tip may touch an edge as it waves, as it does at 4:3
+        // (Centered, the wind blowing right).
+        EXPECT_LT(f.flagOnEdge, s.height / 20) << "the flag runs off the picture";
+        EXPECT_TRUE(f.ballSeen && !f.ballOnEdge) << "the pole's ball is not wholly in the picture";
+        EXPECT_TRUE(f.poleBelowBall) << "no pole under the ball";
+      } else {
+        EXPECT_GT(f.flagColumns, columnsAt43 - 0.03) << "more sky beside the flag than at 4:3 (" << columnsAt43 << ")";
+      }
+    }
+  }
+}
+
+// A full-screen run in a mode other than the desktop's, with no window
+// manager to fit the window: the window covers the new mode exactly, the
+// picture fills it from the top edge, the 3D environment is built once, and
+// the desktop's mode comes back at the end.
+TEST(FullScreenModeTest, AnotherModeIsCoveredExactlyAndPutBackAtTheEnd) {
+  ProgramHome home;
+  XServer x(1, 1280, 720, home.path("xvfb.log"));
+  ASSERT_TRUE(x.ready()) << firstPart(home.path("xvfb.log"));
+  // Xvfb's one output takes a second mode through RandR.
+  const std::vector<std::string> env = home.environment(x.displayName(0), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"xrandr", "--newmode", "1024x600", "49", "1024", "1072", "1168", "1312", "600", "603",
+                                 "613", "624"},
+        std::vector<std::string>{"xrandr", "--addmode", "screen", "1024x600"}}) {
+    ChildProcess xrandr(args, ChildSetup{.environment = env, .output = home.path("xrandr.log")});
+    ASSERT_EQ(xrandr.wait(20s), 0) << firstPart(home.path("xrandr.log"));
+  }
+  // The second mode of the 32-bit ones (the modes run largest first).
+  writeFile(home.settingsFile(),
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n"
+            "\"FlagSet\"=hex:01,00,00,00,e8,03,00,00\n\"Screen\"=hex:02\n\"ScreenBitMode\"=hex:02\n");
+  const fs::path log = home.path("program.log");
+  ChildProcess program({WAVENEL_BINARY, "/s"}, ChildSetup{.environment = env, .output = log});
+  const Clock::time_point started = Clock::now();
+  const Look look = watch([&] { return capture(x.display(), x.root(0)); }, true, started + kFadeIn,
+                          started + kFadeIn + kLightLimit);
+  keepPictures("e2e_full_screen_mode", look);
+  EXPECT_EQ(look.first.width(), 1024) << "the mode did not change";
+  EXPECT_EQ(look.first.height(), 600);
+  EXPECT_TRUE(look.flag.shown(look.first) && look.flag.upright()) << "no flag the right way up";
+  // The top row is the sky, not the clear colour of a window hanging below it.
+  int sky = 0;
+  for (int px = 0; px < look.first.width(); ++px) {
+    const Rgb c = rgbOf(look.first.pixel(px, 0));
+    sky += c.b > 100 && c.b > c.r + 20;
+  }
+  EXPECT_GT(sky, look.first.width() * 8 / 10) << "the picture does not reach the top edge";
+  const Bitmap window = capture(x.display(), findWindow(x.display(), x.root(0), "Wavenel"));
+  EXPECT_EQ(window.width(), 1024) << "the window does not cover the mode";
+  EXPECT_EQ(window.height(), 600);
+  pressKey(x.display(), findWindow(x.display(), x.root(0), "Wavenel"), "Return");
+  EXPECT_EQ(program.wait(kEndLimit), 1);
+  EXPECT_EQ(linesWith(log, kBuildLine), 1) << "times the 3D environment was built\n" << firstPart(log);
+  EXPECT_EQ(capture(x.display(), x.root(0)).width(), 1280) << "the desktop's mode is not back";
+}
+
+// The share of lit pixels in the top left width x height of a picture.
+double litShareIn(const Bitmap& b, int width, int height) {
+  if (b.width() < width || b.height() < height) return 0;
+  int n = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) n += lit(rgbOf(b.pixel(x, y)));
+  return double(n) / (double(width) * height);
+}
+
+// Dragging the window's size: every picture on the way stays lit where the
+// window was before (a grown part is black until the next frame reaches
+// it), and once the size stands still the 3D environment is built once for
+// it, the flag and its fade going on.
+TEST(WindowResizeTest, ADragKeepsThePictureAndRebuildsOnceAtTheEnd) {
+  ProgramHome home;
+  XServer x(1, kScreenWidth, kScreenHeight, home.path("xvfb.log"));
+  ASSERT_TRUE(x.ready()) << firstPart(home.path("xvfb.log"));
+  const fs::path log = home.path("program.log");
+  ChildProcess program({WAVENEL_BINARY, "--window"},
+                       ChildSetup{.environment = home.environment(x.displayName(0), 0), .output = log});
+  const Clock::time_point started = Clock::now();
+  auto window = [&] { return findWindow(x.display(), x.root(0), "Wavenel"); };
+  auto take = [&] { return capture(x.display(), window()); };
+  const Look before = watch(take, true, started + kFadeIn, started + kFadeIn + kLightLimit);
+  ASSERT_GE(before.lit, kLitShare) << firstPart(log);
+  ASSERT_EQ(linesWith(log, kBuildLine), 1);
+  // The drag: ten steps 40 ms apart, each a 4:3 size (the window keeps to
+  // 4:3), from the first size up to 640 x 480.
+  const int width0 = before.first.width(), height0 = before.first.height();
+  constexpr int kSteps = 10, kWidth = 640, kHeight = 480;
+  for (int step = 1; step <= kSteps; ++step) {
+    resizeWindow(x.display(), window(), width0 + (kWidth - width0) * step / kSteps,
+                 height0 + (kHeight - height0) * step / kSteps);
+    std::this_thread::sleep_for(40ms);
+    const Bitmap seen = take();
+    if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR"); folder && step == kSteps / 2)
+      writePng(seen, fs::path(folder) / "e2e_resize_during.png");
+    EXPECT_GE(litShareIn(seen, width0, height0), kLitShare) << "dark at step " << step;
+  }
+  // Built once more for the last size, and lit all along the way there.
+  Bitmap after;
+  const bool rebuilt = pollUntil(
+      [&] {
+        after = take();
+        EXPECT_GE(litShareIn(after, width0, height0), kLitShare) << "dark while the size settles";
+        return linesWith(log, "3D environment started: 640x480") >= 1;
+      },
+      10s, 50ms);
+  EXPECT_TRUE(rebuilt) << firstPart(log);
+  for (int i = 0; i < 5; ++i) {  // the first pictures of the new environment
+    after = take();
+    EXPECT_GE(share(after, lit), kLitShare) << "dark after the rebuild: the fade started again";
+    std::this_thread::sleep_for(100ms);
+  }
+  if (const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR")) writePng(after, fs::path(folder) / "e2e_resize_after.png");
+  EXPECT_EQ(after.width(), kWidth);
+  EXPECT_TRUE(findFlag(after).shown(after));
+  const int builds = linesWith(log, kBuildLine);
+  // Once for the drag; a loaded machine may hand the program a step late
+  // enough to build once more, never once a step.
+  EXPECT_GE(builds, 2);
+  EXPECT_LE(builds, 3) << "times the 3D environment was built\n" << firstPart(log);
+  pressKey(x.display(), window(), "Escape");
+  EXPECT_EQ(program.wait(kEndLimit), 1);
+}
 
 }  // namespace
 }  // namespace wavenel::test

@@ -132,6 +132,11 @@ void destroyWindow(Display* display, XWindow window) {
   XSync(display, False);
 }
 
+void resizeWindow(Display* display, XWindow window, int width, int height) {
+  XResizeWindow(display, window, unsigned(width), unsigned(height));
+  XSync(display, False);
+}
+
 bool windowManagerRuns(Display* display, XWindow root) {
   XWindowAttributes attributes{};
   return XGetWindowAttributes(display, root, &attributes) && (attributes.all_event_masks & SubstructureRedirectMask);

@@ -55,6 +55,9 @@ XWindow makeWindow(_XDisplay* display, int screen, int width, int height, unsign
 
 void destroyWindow(_XDisplay* display, XWindow window);
 
+// Gives window a new size, as a drag of its frame would.
+void resizeWindow(_XDisplay* display, XWindow window, int width, int height);
+
 // True once a window manager has taken the screen's root.
 bool windowManagerRuns(_XDisplay* display, XWindow root);
 

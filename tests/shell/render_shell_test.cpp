@@ -125,17 +125,43 @@ TEST_F(RenderShellTest, ActivationInFullScreen) {
 
 // Entering full screen repeats the size notice and activates the window;
 // neither may rebuild what create has just built, or every rebuild's own
-// notice asks for the next one.
-TEST_F(RenderShellTest, RepeatedSizeNoticesAndTheFirstActivationRebuildNothing) {
+// notice asks for the next one. A dragged size rebuilds the device once,
+// when it has stood still, and leaves the scene (its flag and fade) alone;
+// a notice without a size (back from a minimise) rebuilds everything.
+TEST_F(RenderShellTest, SizeNoticesRebuildOnceTheSizeStandsStill) {
   auto size = [&](std::int32_t w, std::int32_t h) {
     shell.handleMessage({MessageKind::Size, static_cast<std::uint32_t>(SizeKind::Restored), w, h});
+  };
+  auto frameAfter = [&](std::uint32_t ms) {
+    clock.advance(ms);
+    shell.frame();
   };
   shell.handleMessage({MessageKind::ActivateApp, 1});
   shell.handleMessage({MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::Active)});
   size(host.width, host.height);
   EXPECT_TRUE(shell.active());
+  frameAfter(1000);
+  EXPECT_EQ(host.rebuilds, 0);
+  for (int step = 1; step <= 10; ++step) {  // a drag: a new size every 40 ms, drawn meanwhile
+    size(host.width + 8 * step, host.height + 6 * step);
+    frameAfter(20);
+    frameAfter(20);
+  }
+  EXPECT_EQ(host.rebuilds, 0);
+  EXPECT_EQ(shell.frames, 21);
+  frameAfter(100);
+  EXPECT_EQ(host.rebuilds, 0);  // 140 ms
+  frameAfter(10);
+  EXPECT_EQ(host.rebuilds, 1);  // 150 ms: the device is built for the new size
   EXPECT_FALSE(shell.rebuildRequested());
+  frameAfter(1000);
+  EXPECT_EQ(host.rebuilds, 1);
+  // Dragged back to the size it draws at: nothing to build.
   size(host.width + 8, host.height);
+  size(host.width, host.height);
+  frameAfter(1000);
+  EXPECT_EQ(host.rebuilds, 1);
+  size(0, 0);
   EXPECT_TRUE(shell.rebuildRequested());
 }
 

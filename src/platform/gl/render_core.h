@@ -284,7 +284,8 @@ Status clear(DeviceImpl& device, const Viewport2& viewport, std::uint32_t count,
 }  // namespace gl_pipeline
 
 // Surface work shared by the implementation files.
-Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& backBuffer, const Rect* screenRect);
+// Shows the back buffer over the whole window (its client area), scaled when the sizes differ.
+Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& backBuffer);
 // The framebuffer to draw a render target in: 0 for one on the window. A
 // target whose window has changed size is first moved back off the window.
 GLuint targetFramebuffer(SurfaceImpl& target);

@@ -480,7 +480,7 @@ Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const R
   SurfaceImpl& d = *impl_;
   const SurfaceImpl& s = *src.impl_;
   if (d.kind == SurfaceKind::Primary && s.kind == SurfaceKind::RenderTarget && wholeSurface(srcRect, s))
-    return presentBackBuffer(d, *src.impl_, dstRect);
+    return presentBackBuffer(d, *src.impl_);
   if (!cpuBacked(d) || !cpuBacked(s) || !wholeSurface(dstRect, d) || !wholeSurface(srcRect, s) ||
       d.desc.width != s.desc.width || d.desc.height != s.desc.height)
     return DDERR_UNSUPPORTED;
@@ -492,7 +492,7 @@ Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const R
 Status RenderSurface::flip(std::uint32_t) {
   if (!impl_) return DDERR_INVALIDPARAMS;
   if (impl_->kind != SurfaceKind::Primary || !impl_->next) return DDERR_UNSUPPORTED;
-  return presentBackBuffer(*impl_, *impl_->next, nullptr);
+  return presentBackBuffer(*impl_, *impl_->next);
 }
 
 Status RenderSurface::queryTexture(RenderSurface& texture) const {
@@ -530,34 +530,21 @@ GLuint targetFramebuffer(SurfaceImpl& target) {
   return target.framebuffer;
 }
 
-Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& back, const Rect* screenRect) {
+Status presentBackBuffer(SurfaceImpl& primary, SurfaceImpl& back) {
   RenderCore& core = *primary.core;
   if (!core.windowCurrent() || !core.makeCurrent()) return DDERR_SURFACELOST;
-  const auto [ww, wh] = core.context->windowSize();
+  // The picture covers the window's client area, stretched while the
+  // window waits to be drawn at a new size (a resize being dragged).
   const auto [dw, dh] = core.context->drawableSize();
-  // The window shows only its own client area: the screen rectangle gives
-  // the size there, its origin is where that client area is.
-  Rect dest{0, 0, ww, wh};
-  if (screenRect && !(core.cooperativeFlags & DDSCL_FULLSCREEN))
-    dest = Rect{0, 0, screenRect->width(), screenRect->height()};
-  const double sx = ww > 0 ? double(dw) / ww : 1.0, sy = wh > 0 ? double(dh) / wh : 1.0;
-  const auto x0 = GLint(dest.left * sx), x1 = GLint(dest.right * sx);
-  const auto y0 = GLint(dh - dest.bottom * sy), y1 = GLint(dh - dest.top * sy);
-  const bool fills = x0 == 0 && y0 == 0 && x1 == dw && y1 == dh && GLint(back.desc.width) == dw &&
-                     GLint(back.desc.height) == dh;
+  const bool fills = GLint(back.desc.width) == dw && GLint(back.desc.height) == dh;
   if (back.onWindow && !fills) moveOffWindow(back);
   if (!back.onWindow) {
     // The blit would draw over another target's picture.
     if (core.windowTarget) moveOffWindow(*core.windowTarget);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (x0 > 0 || y0 > 0 || x1 < dw || y1 < dh) {
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, back.framebuffer);
-    const bool scaled = (x1 - x0) != GLint(back.desc.width) || (y1 - y0) != GLint(back.desc.height);
-    glBlitFramebuffer(0, 0, GLint(back.desc.width), GLint(back.desc.height), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
-                      scaled ? GL_LINEAR : GL_NEAREST);
+    glBlitFramebuffer(0, 0, GLint(back.desc.width), GLint(back.desc.height), 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                      fills ? GL_NEAREST : GL_LINEAR);
     core.pipeline.cache.framebuffer = ~0u;
     if (fills) moveOntoWindow(back);
   }

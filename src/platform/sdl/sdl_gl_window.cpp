@@ -13,6 +13,7 @@
 #include "platform/sdl/gl_library.h"
 #include "platform/sdl/sdl_modes.h"
 #include "platform/sdl/sdl_window_handle.h"
+#include "platform/sdl/x11_windows.h"
 
 namespace wavenel {
 namespace {
@@ -112,6 +113,9 @@ void applyFullScreen(RenderWindow& window, int display, bool fullScreen, const s
     SDL_SetWindowSize(w, mode.w, mode.h);
     const bool desktopMode = mode.w == desktop.w && mode.h == desktop.h;
     SDL_SetWindowFullscreen(w, desktopMode ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN);
+    // Without a window manager nobody fits the window to a new mode: it
+    // kept the desktop's size, and the picture showed shifted and cut.
+    if (!desktopMode) coverScreen(w, mode.w, mode.h);
   } else {
     SDL_SetWindowFullscreen(w, 0);
   }

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
 #include "platform/foreground_window.h"
 // After Xlib (x11_windows.h): XA_WINDOW.
 #include <X11/Xatom.h>
@@ -31,6 +34,15 @@ bool xWindowSize(Display* display, std::uint64_t id, int& width, int& height) {
   width = attributes.width;
   height = attributes.height;
   return true;
+}
+
+void coverScreen(SDL_Window* window, int width, int height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XMoveResizeWindow(display, info.info.x11.window, 0, 0, unsigned(width), unsigned(height));
+  XSync(display, False);
 }
 
 std::uint64_t foregroundWindow() {

@@ -1,0 +1,58 @@
+#include "scene/view_framing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "scene/flag_saver_app.h"
+
+namespace wavenel {
+namespace {
+
+enum class Framing {
+  WholePicture,  // the 4:3 picture fits inside
+  FullWidth,     // the 4:3 picture's width fills the target's
+};
+
+struct ViewFraming {
+  Framing framing;
+  // How far below the 4:3 picture's bottom the view may reach, in its
+  // half heights: the pole ends a little further down.
+  float lowest;
+};
+
+constexpr float kNoLimit = 1e9f;
+// By ViewMode; the manual placement and any other value as Scenic.
+constexpr ViewFraming kFramings[] = {
+    {Framing::WholePicture, 0.25f},  // Scenic
+    {Framing::FullWidth, kNoLimit},  // Close Up
+    {Framing::FullWidth, kNoLimit},  // Macro
+    {Framing::WholePicture, 0.25f},  // Centered
+};
+
+const ViewFraming& framingOf(int viewMode) {
+  return viewMode >= 0 && viewMode < int(std::size(kFramings)) ? kFramings[viewMode] : kFramings[0];
+}
+
+}  // namespace
+
+ViewShape viewShape(std::uint32_t width, std::uint32_t height, int viewMode) {
+  const float aspect = width && height ? float(height) / float(width) : kViewAspect;
+  // The view's height against the 4:3 picture's: a target narrower than
+  // 4:3, or any in a view that fills the width, keeps the 4:3 width.
+  const ViewFraming& f = framingOf(viewMode);
+  const float taller = aspect / kViewAspect;
+  const float scale = f.framing == Framing::FullWidth || taller > 1 ? taller : 1;
+  // At scale 1 the very field of view of the 4:3 layout, bit for bit.
+  const float fov = scale == 1 ? kFieldOfView : 2 * std::atan(scale * std::tan(kFieldOfView / 2));
+  // In the 4:3 picture's half heights the view spans bottom ... bottom +
+  // 2 scale; what the limit keeps from below goes on top.
+  const float bottom = -std::min(scale, 1 + f.lowest);
+  const float shift = bottom == -scale ? 0 : -(bottom / scale + 1);
+  // The backdrop's half width is distance x backdropFov: as large against
+  // the view's farthest edge from the middle as at 4:3.
+  const float reach = std::max(scale, bottom + 2 * scale);
+  return ViewShape{fov, aspect, shift, kFieldOfView * kViewAspect * reach / aspect};
+}
+
+}  // namespace wavenel

@@ -1,0 +1,26 @@
+#pragma once
+// How much of the scene a render target of any shape shows. The scene is
+// laid out for a 4:3 picture; the other shapes show that picture whole
+// with more sky beside it (wider) or above and below it (narrower; the
+// pole's foot stays below the bottom edge, so on a tall target most of
+// the sky goes above). The close views fill the width as at 4:3 instead,
+// so that a wide screen shows the flag as large as a 4:3 one and crops
+// above and below.
+
+#include <cstdint>
+
+namespace wavenel {
+
+struct ViewShape {
+  float fieldOfView;  // vertical, radians
+  float aspect;       // height / width of the render target
+  float shift;        // added to the projected height (-1 bottom to 1 top); below 0 it lowers the picture
+  float backdropFov;  // the backdrop's size argument, which keeps its 4:3 margin
+};
+
+// The shape for a render target of width x height pixels (0 x 0 counts as
+// 4:3) in ViewMode viewMode (0 Scenic, 1 Close Up, 2 Macro, 3 Centered,
+// other values manual placement).
+ViewShape viewShape(std::uint32_t width, std::uint32_t height, int viewMode);
+
+}  // namespace wavenel
