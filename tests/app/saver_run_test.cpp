@@ -20,6 +20,7 @@
 
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace wavenel::test {
 namespace {
@@ -37,11 +38,7 @@ std::string textOf(const fs::path& file) {
 
 // Waits until a window named Wavenel is mapped.
 bool waitForWindow() {
-  for (int i = 0; i < 600; ++i) {
-    if (run("xdotool search --onlyvisible --name '^Wavenel$' >/dev/null 2>&1") == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return waitUntil([] { return run("xdotool search --onlyvisible --name '^Wavenel$' >/dev/null 2>&1") == 0; });
 }
 
 class SaverRunTest : public ::testing::Test {
