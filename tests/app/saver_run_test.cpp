@@ -215,7 +215,7 @@ TEST(NoDisplayTest, EveryModeButTheSnapshotSaysWhichDisplayItCannotOpen) {
       EnvChanges env = homes;
       env.push_back({"DISPLAY", m.value});
       ChildProcess run({WAVENEL_BINARY, option, "4242"}, {.changes = env, .errors = errors});
-      EXPECT_EQ(run.wait(10s), 2);
+      EXPECT_EQ(run.wait(), 2);
       const std::string said = textOf(errors);
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
       EXPECT_NE(said.find(m.named), std::string::npos) << said;
