@@ -62,14 +62,24 @@ def main():
                 capture = os.path.join(args.capture_dir, f"page-{page}.xwd")
                 x, y, width, height = geometry
 
-                def colours_now():
+                def look():
+                    """The colours in the window's area now, and the whole capture."""
                     with open(capture, "wb") as out:
                         subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True)
                     _, _, pixel = read_xwd(capture)
-                    return colours_in(pixel, x, y, width, height)
+                    with open(capture, "rb") as taken:
+                        return colours_in(pixel, x, y, width, height), taken.read()
 
-                # Mapped comes before painted.
-                found = read_until(colours_now, lambda n: n >= MIN_COLOURS)
+                earlier = [None]
+
+                def painted(seen):
+                    """Drawn, and done: the same capture twice running (the
+                    page before may still show while this one paints)."""
+                    colours, picture = seen
+                    same, earlier[0] = picture == earlier[0], picture
+                    return colours >= MIN_COLOURS and same
+
+                found, _ = read_until(look, painted, step=0.3)
                 if shutil.which("convert"):
                     subprocess.run(["convert", f"xwd:{capture}", capture[:-4] + ".png"], check=False)
                 if found < MIN_COLOURS:
