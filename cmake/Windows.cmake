@@ -35,7 +35,9 @@ function(wavenel_windows_tests name dir)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
-    DISCOVERY_TIMEOUT 120)
+    # The first listing boots the Wine prefix (half a minute alone, a few
+    # on a loaded machine) while the others wait for it.
+    DISCOVERY_TIMEOUT 600)
 endfunction()
 
 enable_testing()

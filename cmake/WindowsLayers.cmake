@@ -86,7 +86,9 @@ function(wavenel_windows_suite name dir)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS windows
-    DISCOVERY_TIMEOUT 120)
+    # The first listing boots the Wine prefix (half a minute alone, a few
+    # on a loaded machine) while the others wait for it.
+    DISCOVERY_TIMEOUT 600)
 endfunction()
 
 set(suites ${PROJECT_SOURCE_DIR}/tests)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -139,11 +140,7 @@ class PreviewTest : public ::testing::Test {
     return sky;
   }
   bool waitForSky() {
-    for (int i = 0; i < 300; ++i) {
-      if (skyOnTopRow() >= 20) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return waitUntil([&] { return skyOnTopRow() >= 20; });
   }
 
   TempDir dir;
@@ -158,14 +155,14 @@ class PreviewTest : public ::testing::Test {
 TEST_F(PreviewTest, FillsTheParentWindowBlackAndEndsOnRequest) {
   start({"/p", parentId()});
   unsigned long corner = white;
-  for (int i = 0; i < 100 && corner == white; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  waitUntil([&] {
     if (auto pixels = row(230); !pixels.empty()) corner = pixels[310];
-  }
+    return corner != white;
+  });
   EXPECT_EQ(corner, 0u);  // outside the picture: black
 
   kill(pid, SIGTERM);
-  EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(waitForExit(kPatience), 0);
 }
 
 // Window ids as xwininfo prints them work, in the Windows switches too.
@@ -236,10 +233,7 @@ Window onlyChild(Display* display, Window parent) {
 TEST_F(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
   start({"--window-id", parentId()});
   Window child = 0;
-  for (int i = 0; i < 200 && !child; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    child = onlyChild(display, parent);
-  }
+  waitUntil([&] { return (child = onlyChild(display, parent)) != 0; });
   ASSERT_NE(child, 0u) << "no window inside the parent";
 
   // The sky fades in: along the top row blue wins over the parent's white
@@ -251,18 +245,18 @@ TEST_F(PreviewTest, TheSceneRunsInsideAForeignWindowAndEndsWithIt) {
   XResizeWindow(display, parent, 400, 300);
   XSync(display, False);
   XWindowAttributes attributes{};
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  waitUntil([&] {
     child = onlyChild(display, parent);
-    if (child && XGetWindowAttributes(display, child, &attributes) && attributes.width == 400) break;
-  }
+    return child && XGetWindowAttributes(display, child, &attributes) && attributes.width == 400 &&
+           attributes.height == 300;
+  });
   EXPECT_EQ(attributes.width, 400);
   EXPECT_EQ(attributes.height, 300);
 
   XDestroyWindow(display, parent);
   XSync(display, False);
   parent = 0;
-  EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 1);  // a saver run's ordinary end
+  EXPECT_EQ(waitForExit(kPatience), 1);  // a saver run's ordinary end
 }
 
 // The settings program ends the preview by destroying the window: until
@@ -293,16 +287,13 @@ TEST_F(PreviewTest, ShowsThePreviewPictureAndEndsQuietlyWhenItsWindowGoes) {
   };
   start({"/p", parentId()});
   int wrong = picture.width * picture.height;
-  for (int i = 0; i < 100 && wrong > 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    wrong = differing();
-  }
+  waitUntil([&] { return (wrong = differing()) == 0; });
   EXPECT_EQ(wrong, 0) << "of " << picture.width * picture.height << " pixels differ from the preview picture";
 
   XDestroyWindow(display, parent);
   XSync(display, False);
   parent = 0;
-  EXPECT_EQ(waitForExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(waitForExit(kPatience), 0);
   EXPECT_EQ(errors(), "");
 }
 
@@ -332,7 +323,7 @@ TEST_F(PreviewTest, AnEmbeddedRunSavesItsSettingsHoweverItEnds) {
     XDestroyWindow(display, parent);
     XSync(display, False);
     parent = 0;
-    EXPECT_EQ(waitForExit(std::chrono::seconds(15)), 1);
+    EXPECT_EQ(waitForExit(kPatience), 1);
     EXPECT_TRUE(std::filesystem::exists(saved));
   }
 }

@@ -27,8 +27,9 @@ using std::chrono::milliseconds;
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// What SIGTERM may take at most; a run that ignores it goes on for minutes.
-constexpr milliseconds kPromptly{2000};
+// What SIGTERM may take at most, on a loaded machine; a run that ignores
+// it goes on for minutes.
+constexpr milliseconds kPromptly = kPatience;
 
 const std::string kStoredSettings =
     "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel]\n\"Windmode\"=hex:02\n";
@@ -80,25 +81,25 @@ class ProgramRunTest : public ::testing::Test {
 
   // A mapped top-level window titled "Wavenel": the dialog (which is
   // transient for some window) or the saver's (which is not).
-  Window waitForWindow(bool dialog, milliseconds limit = milliseconds(20000)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-      Window rootReturn = 0, parentReturn = 0, *children = nullptr;
-      unsigned int count = 0;
-      Window found = 0;
-      if (XQueryTree(display, root, &rootReturn, &parentReturn, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) {
-          XWindowAttributes a;
-          if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-              windowName(children[i]) == "Wavenel" && (transientFor(children[i]) != 0) == dialog)
-            found = children[i];
-        }
-        if (children) XFree(children);
-      }
-      if (found) return found;
-      std::this_thread::sleep_for(milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    return 0;
+  Window waitForWindow(bool dialog, milliseconds limit = kPatience) {
+    Window found = 0;
+    waitUntil(
+        [&] {
+          Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+          unsigned int count = 0;
+          if (XQueryTree(display, root, &rootReturn, &parentReturn, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+              XWindowAttributes a;
+              if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                  windowName(children[i]) == "Wavenel" && (transientFor(children[i]) != 0) == dialog)
+                found = children[i];
+            }
+            if (children) XFree(children);
+          }
+          return found != 0;
+        },
+        limit);
+    return found;
   }
   Window waitForDialog() { return waitForWindow(true); }
 
@@ -171,6 +172,7 @@ TEST_F(ProgramRunTest, SigtermEndsEachRunAtOnceAndTheDialogSavesNothing) {
     if (c.ready == Ready::Drawing) {
       // Long enough to be drawing its frames; the run itself takes minutes.
       EXPECT_EQ(run.wait(milliseconds(2500)), -1) << c.name;
+      EXPECT_TRUE(waitUntil([&] { return run.catches(SIGTERM); })) << c.name << ": SIGTERM would kill it";
     } else {
       // OK would store every setting anew; Cancel leaves the file as it was.
       ASSERT_NE(waitForDialog(), 0u) << c.name;

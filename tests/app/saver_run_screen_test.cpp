@@ -82,13 +82,17 @@ TEST_F(SaverScreenTest, FullScreenIsLitWavesAndBuildsItsEnvironmentOnce) {
     ChildProcess saver(args, runEnvironment(x, log));
     ASSERT_NE(x.findWindow("Wavenel"), 0u) << fileText(log);
     if (c.pressF) {
-      std::this_thread::sleep_for(1500ms);
+      // F once the window's environment is built, so that F builds another.
+      EXPECT_TRUE(waitUntil([&] { return countOccurrences(fileText(log), "3D environment started") == 1; }));
       pressKey(x, "f");
     }
-    std::this_thread::sleep_for(6s);
-    const ScreenPicture first = x.capture();
+    // The flag fades in within 4 s of the start; on a loaded machine the
+    // start itself may take longer, so the picture is read until it is lit,
+    // then until it has moved, a second or more later.
+    ScreenPicture first, second;
+    waitUntil([&] { return (first = x.capture()).meanBrightness() > 60.0; }, kPatience, 250ms);
     std::this_thread::sleep_for(1s);
-    const ScreenPicture second = x.capture();
+    waitUntil([&] { return first.changedShare(second = x.capture()) > 0.01; }, kPatience / 2, 500ms);
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.wait(), 1);
 
@@ -171,18 +175,22 @@ TEST_F(SaverScreenTest, TheXServerBlanksTheDisplayUnlessMonitorSleepIsDisabled) 
                   (disableSleep ? "1" : "0") + "\n");
     ChildProcess saver({WAVENEL_BINARY, "--window"}, runEnvironment(x));
     ASSERT_NE(x.findWindow("Wavenel"), 0u);
-    std::this_thread::sleep_for(1s);
     // Blank after 2 s without input, counted from now.
     for (std::vector<std::string> args : {std::vector<std::string>{"xset", "s", "2", "2"}, {"xset", "s", "reset"}}) {
       ChildProcess xset(args, {.changes = {{"DISPLAY", x.name()}}, .output = "/dev/null"});
       ASSERT_EQ(xset.wait(), 0);
     }
-    std::this_thread::sleep_for(4s);
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    ASSERT_TRUE(XScreenSaverQueryInfo(x.display(), DefaultRootWindow(x.display()), info));
-    const int state = info->state;
-    XFree(info);
-    EXPECT_EQ(state == ScreenSaverOn, !disableSleep) << "screen saver state " << state;
+    int state = -1;
+    const auto blanked = [&] {
+      XScreenSaverInfo* info = XScreenSaverAllocInfo();
+      state = XScreenSaverQueryInfo(x.display(), DefaultRootWindow(x.display()), info) ? info->state : -1;
+      XFree(info);
+      return state == ScreenSaverOn;
+    };
+    // Blanking comes 2 s on (later on a loaded machine); staying awake is
+    // judged at twice that.
+    if (disableSleep) std::this_thread::sleep_for(4s);
+    EXPECT_EQ(disableSleep ? blanked() : waitUntil(blanked), !disableSleep) << "screen saver state " << state;
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.wait(), 1);
   }

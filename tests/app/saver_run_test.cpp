@@ -20,6 +20,7 @@
 
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace wavenel::test {
 namespace {
@@ -39,11 +40,7 @@ std::string textOf(const fs::path& file) {
 bool waitForWindow(int count = 1) {
   const std::string search =
       "test \"$(xdotool search --onlyvisible --name '^Wavenel$' 2>/dev/null | wc -l)\" -ge " + std::to_string(count);
-  for (int i = 0; i < 600; ++i) {
-    if (run(search) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return waitUntil([&] { return run(search) == 0; });
 }
 
 class SaverRunTest : public ::testing::Test {
@@ -275,7 +272,7 @@ TEST(NoDisplayTest, EveryModeButTheSnapshotSaysWhichDisplayItCannotOpen) {
       EnvChanges env = homes;
       env.push_back({"DISPLAY", m.value});
       ChildProcess run({WAVENEL_BINARY, option, "4242"}, {.changes = env, .errors = errors});
-      EXPECT_EQ(run.wait(10s), 2);
+      EXPECT_EQ(run.wait(), 2);
       const std::string said = textOf(errors);
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
       EXPECT_NE(said.find(m.named), std::string::npos) << said;

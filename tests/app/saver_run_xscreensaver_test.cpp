@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -49,16 +50,6 @@ int skyPixelsOnTop(Display* display, int screen = 0) {
   }
   XDestroyImage(image);
   return sky;
-}
-
-template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return condition();
 }
 
 // An X server of the test's own with two screens. Display numbers whose
@@ -137,7 +128,7 @@ class XScreenSaverTest : public ::testing::Test {
       // Only the test's own display has an authority file of its own.
       if (const char* auth = std::getenv("XAUTHORITY"); auth && fs::exists(auth)) authority = auth;
     }
-    ASSERT_TRUE(waitUntil([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }))
         << "cannot open display " << displayName;
 
     // A home of its own with the daemon's settings, and a copy of the
@@ -171,7 +162,7 @@ class XScreenSaverTest : public ::testing::Test {
     if (HasFailure() && fs::exists(log())) run("cat '" + log().string() + "'");
     if (daemon > 0) {
       command("-exit");
-      if (!waitUntil([&] { return waitpid(daemon, nullptr, WNOHANG) == daemon; }, 5s)) {
+      if (!waitUntil([&] { return waitpid(daemon, nullptr, WNOHANG) == daemon; })) {
         kill(daemon, SIGKILL);
         waitpid(daemon, nullptr, 0);
       }
@@ -207,7 +198,7 @@ class XScreenSaverTest : public ::testing::Test {
     posix_spawn_file_actions_destroy(&files);
     ASSERT_EQ(spawned, 0);
     // The daemon answers commands once it is up.
-    ASSERT_TRUE(waitUntil([&] { return command("-time"); }, 15s));
+    ASSERT_TRUE(waitUntil([&] { return command("-time"); }));
   }
 
   // Tells the daemon on the test's display what to do; true when it answered.
@@ -238,12 +229,12 @@ class XScreenSaverTest : public ::testing::Test {
 
 TEST_F(XScreenSaverTest, TheDaemonRunsTheSceneWhenBlankingAndEndsItWhenUnblanking) {
   ASSERT_TRUE(command("-activate"));
-  EXPECT_TRUE(waitUntil([&] { return programRunning(); }, 10s)) << "the daemon did not start the program";
+  EXPECT_TRUE(waitUntil([&] { return programRunning(); })) << "the daemon did not start the program";
   // The sky fades in over the whole screen, drawn into the daemon's window.
-  EXPECT_TRUE(waitUntil([&] { return skyPixelsOnTop(display) >= 20; }, 20s));
+  EXPECT_TRUE(waitUntil([&] { return skyPixelsOnTop(display) >= 20; }));
 
   ASSERT_TRUE(command("-deactivate"));
-  EXPECT_TRUE(waitUntil([&] { return !programRunning(); }, 10s)) << "the program outlived the blanking";
+  EXPECT_TRUE(waitUntil([&] { return !programRunning(); })) << "the program outlived the blanking";
   // The daemon's end is a run's end like any other: the settings are saved.
   EXPECT_TRUE(fs::exists(home / ".config/wavenel/settings.reg"));
 }
@@ -265,11 +256,11 @@ TEST_F(TwoScreenXScreenSaverTest, EachScreenRunsItsOwnScene) {
   ASSERT_EQ(ScreenCount(display), 2);
   ASSERT_TRUE(command("-activate"));
   for (int screen : {0, 1})
-    EXPECT_TRUE(waitUntil([&] { return skyPixelsOnTop(display, screen) >= 20; }, 30s)) << "screen " << screen;
+    EXPECT_TRUE(waitUntil([&] { return skyPixelsOnTop(display, screen) >= 20; })) << "screen " << screen;
   // Neither run was turned away and started again: the same two keep running.
   EXPECT_EQ(programsRunning(), 2);
   ASSERT_TRUE(command("-deactivate"));
-  EXPECT_TRUE(waitUntil([&] { return !programRunning(); }, 10s)) << "a run outlived the blanking";
+  EXPECT_TRUE(waitUntil([&] { return !programRunning(); })) << "a run outlived the blanking";
   EXPECT_TRUE(fs::exists(home / ".config/wavenel/settings.reg"));
 }
 

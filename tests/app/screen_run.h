@@ -99,8 +99,13 @@ class TestXServer {
                         << managerLines;
       manager_.emplace(std::vector<std::string>{"twm", "-display", name_, "-f", rc.string()},
                        ChildSetup{.changes = {{"LC_ALL", "C"}}, .output = "/dev/null"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      if (!manager_->running()) {
+      // twm runs once it has taken the root's window management.
+      const bool managing = waitUntil([&] {
+        XWindowAttributes root{};
+        return !manager_->running() || (XGetWindowAttributes(display_, DefaultRootWindow(display_), &root) &&
+                                        (root.all_event_masks & SubstructureRedirectMask));
+      });
+      if (!managing || !manager_->running()) {
         XCloseDisplay(display_);
         display_ = nullptr;
       }
@@ -144,14 +149,14 @@ class TestXServer {
   }
 
   // A mapped window named exactly title, or 0.
-  Window findWindow(const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
+  Window findWindow(const std::string& title, std::chrono::milliseconds limit = kPatience) const {
     const auto windows = findWindows(title, 1, limit);
     return windows.empty() ? 0 : windows.front();
   }
   // At least count mapped windows named exactly title (fewer when the time
   // ran out), biggest first.
   std::vector<Window> findWindows(const std::string& title, std::size_t count,
-                                  std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
+                                  std::chrono::milliseconds limit = kPatience) const {
     const auto end = std::chrono::steady_clock::now() + limit;
     std::vector<Window> found;
     for (;;) {

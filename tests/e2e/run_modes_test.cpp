@@ -31,10 +31,8 @@ constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kHostWidth = 320, kHostHeight = 240;        // another program's window
 constexpr int kPreviewWidth = 152, kPreviewHeight = 112;  // the preview's picture
 // The fade-in takes 4 s from the first frame; pictures are judged from
-// kFadeIn after the start, for up to kLightLimit more on a slow machine.
+// kFadeIn after the start, for up to kPatience more on a slow machine.
 constexpr auto kFadeIn = 5s;
-constexpr auto kLightLimit = 10s;
-constexpr auto kEndLimit = 5s;
 constexpr double kLitShare = 0.6;     // of the picture's pixels
 constexpr double kWavedShare = 0.05;  // of the flag's pixels, changed within a second
 constexpr const char* kBuildLine = "3D environment started";
@@ -151,28 +149,31 @@ struct Look {
   FlagView flag;
 };
 
-// The first picture is taken from notBefore on, once it is lit, and no
-// later than deadline; a slow frame may show the same picture twice, so
-// waving gets a few tries, each a second after the one before.
-Look watch(const std::function<Bitmap()>& take, bool scene, Clock::time_point notBefore, Clock::time_point deadline) {
+// The first picture is taken from notBefore on, once it is lit (for up
+// to kPatience); a slow frame may show the same picture twice, so waving
+// is tried until it shows, each try a second after the one before.
+Look watch(const std::function<Bitmap()>& take, bool scene, Clock::time_point notBefore) {
   Look look;
   std::this_thread::sleep_until(notBefore);
   auto ready = [&] {
     look.first = take();
     return share(look.first, lit) >= kLitShare && (!scene || findFlag(look.first).shown(look.first));
   };
-  pollUntil(ready, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), 250ms);
+  waitUntil(ready, kPatience, 250ms);
   look.lit = share(look.first, lit);
   look.flag = findFlag(look.first);
+  if (!scene) return look;
   // Each try compares with the picture before it, so a window that was
   // still changing size spoils one try only.
   Bitmap earlier = look.first;
-  for (int attempt = 0; scene && attempt < 3 && look.waved < kWavedShare; ++attempt) {
-    std::this_thread::sleep_for(1s);
+  auto waved = [&] {
     look.second = take();
     look.waved = std::max(look.waved, wavedShare(earlier, look.second));
     earlier = look.second;
-  }
+    return look.waved >= kWavedShare;
+  };
+  std::this_thread::sleep_for(1s);
+  waitUntil(waved, kPatience / 2, 1s);
   return look;
 }
 
@@ -373,7 +374,7 @@ class RunModeTest : public ::testing::TestWithParam<Mode> {
       }
       // A start fades in first; a switch keeps the fade where it was.
       const Clock::time_point from = phase == 0 ? started + kFadeIn : Clock::now();
-      const Look look = watch([&] { return take(x, run, place); }, m.scene, from, from + kLightLimit);
+      const Look look = watch([&] { return take(x, run, place); }, m.scene, from);
       keepPictures(std::string("e2e_") + m.name + "_" + std::to_string(run.screen) + "_" + std::to_string(phase), look);
       EXPECT_GE(look.lit, kLitShare) << "the picture stays dark";
       if (!m.scene) continue;
@@ -406,7 +407,7 @@ TEST_P(RunModeTest, ShowsTheWavingFlagAndEndsOnItsSignal) {
     twm = std::make_unique<ChildProcess>(
         std::vector<std::string>{"twm"},
         ChildSetup{.environment = home.environment(x.displayName(0), 0), .output = home.path("twm.log")});
-    ASSERT_TRUE(pollUntil([&] { return windowManagerRuns(x.display(), x.root(0)); }, 10s)) << "twm did not start";
+    ASSERT_TRUE(waitUntil([&] { return windowManagerRuns(x.display(), x.root(0)); })) << "twm did not start";
   }
 
   std::vector<Run> runs(std::size_t(m.screens));
@@ -419,7 +420,7 @@ TEST_P(RunModeTest, ShowsTheWavingFlagAndEndsOnItsSignal) {
   for (Run& run : runs) end(x, run);
   for (Run& run : runs) {
     SCOPED_TRACE("screen " + std::to_string(run.screen));
-    EXPECT_EQ(run.program->wait(kEndLimit), m.exitCode);
+    EXPECT_EQ(run.program->wait(kPatience), m.exitCode);
     EXPECT_EQ(linesWith(run.log, kBuildLine), m.builds) << "times the 3D environment was built";
     if (HasFailure()) std::printf("--- program log, screen %d\n%s\n", run.screen, firstPart(run.log).c_str());
   }

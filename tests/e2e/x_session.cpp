@@ -62,7 +62,7 @@ XServer::XServer(int screens, int width, int height, const std::filesystem::path
   for (int s = 0; s < screens; ++s) argv.insert(argv.end(), {"-screen", std::to_string(s), size});
   server_ = std::make_unique<ChildProcess>(argv, ChildSetup{.output = log, .passed = {{fds[1], childFd}}});
   close(fds[1]);
-  number_ = server_->started() ? readDisplayNumber(fds[0], 20s) : -1;
+  number_ = server_->started() ? readDisplayNumber(fds[0], kPatience) : -1;
   close(fds[0]);
   if (number_ < 0) return;
   XSetErrorHandler(ignoreXError);

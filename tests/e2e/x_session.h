@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "support/child_process.h"
+#include "support/wait_until.h"
 
 struct _XDisplay;
 
@@ -68,18 +68,5 @@ void pressKey(_XDisplay* display, XWindow window, const std::string& keysym);
 // PNG files of a bitmap, through libpng.
 bool writePng(const Bitmap& bitmap, const std::filesystem::path& path);
 Bitmap readPng(const std::filesystem::path& path);
-
-// Waits, polling every step, until condition() holds or limit runs out;
-// returns the last result.
-template <class Condition>
-bool pollUntil(Condition condition, std::chrono::milliseconds limit,
-               std::chrono::milliseconds step = std::chrono::milliseconds(200)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(step);
-  }
-  return condition();
-}
 
 }  // namespace wavenel::test

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace wavenel::test {
 namespace {
@@ -25,7 +26,7 @@ TEST(InstanceLockTest, OnlyOneHolderAndLaterStartsAskItToShow) {
   EXPECT_TRUE(second.heldElsewhere());
   EXPECT_EQ(second.problem(), "");
   EXPECT_TRUE(second.requestShow());
-  for (int i = 0; i < 200 && shows == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::waitUntil([&] { return shows > 0; }, test::kPatience, std::chrono::milliseconds(5));
   EXPECT_EQ(shows, 1);
 
   first.release();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 extern char **environ;
@@ -79,6 +80,14 @@ bool ChildProcess::running() {
 
 void ChildProcess::signal(int number) const {
   if (pid_ > 0) kill(pid_, number);
+}
+
+bool ChildProcess::catches(int number) const {
+  if (pid_ <= 0) return false;
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
+  return false;
 }
 
 int ChildProcess::wait(std::chrono::milliseconds limit) {

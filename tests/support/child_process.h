@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/wait_until.h"
+
 namespace wavenel::test {
 
 // Changes to an environment: a value, or none to remove the name.
@@ -45,9 +47,12 @@ class ChildProcess {
   bool running();
   // Sends a signal to a child that still runs.
   void signal(int number) const;
+  // Whether the running child has a handler of its own for the signal
+  // (from /proc): until then a SIGTERM kills it instead of ending it.
+  bool catches(int number) const;
   // The exit code (128 + the signal's number when one ended it), or -1
   // when the child still runs after limit.
-  int wait(std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
+  int wait(std::chrono::milliseconds limit = kPatience);
 
  private:
   pid_t pid_ = -1;

@@ -6,7 +6,8 @@ shown" on its output) and waits for a line on its input before the next;
 meanwhile this finds the dialog's X window by its title, captures the
 screen with xwd (left at CAPTURE_DIR/page-N.xwd, and .png when ImageMagick's
 convert is there, for a look) and checks that the window's area holds a
-drawn dialog rather than one flat colour.
+drawn dialog rather than one flat colour, capturing again until it does or
+the deadline passes.
 
   dialog_on_display.py --run WINE_RUN STATE_DIR --program TESTS.exe --capture-dir DIR --title TITLE
 """
@@ -16,8 +17,8 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
+from waiting import PATIENCE_S, read_until
 from window_on_display import find_window, read_xwd
 
 PAGES = 4
@@ -54,19 +55,33 @@ def main():
             if not line.startswith("page ") or "shown" not in line:
                 continue
             page = int(line.split()[1])
-            geometry = find_window(args.title, time.monotonic() + 30)
+            geometry = find_window(args.title)
             if geometry is None:
                 failures.append(f'page {page}: no X window "{args.title}"')
             else:
-                time.sleep(0.5)  # painted
                 capture = os.path.join(args.capture_dir, f"page-{page}.xwd")
-                with open(capture, "wb") as out:
-                    subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True)
+                x, y, width, height = geometry
+
+                def look():
+                    """The colours in the window's area now, and the whole capture."""
+                    with open(capture, "wb") as out:
+                        subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True)
+                    _, _, pixel = read_xwd(capture)
+                    with open(capture, "rb") as taken:
+                        return colours_in(pixel, x, y, width, height), taken.read()
+
+                earlier = [None]
+
+                def painted(seen):
+                    """Drawn, and done: the same capture twice running (the
+                    page before may still show while this one paints)."""
+                    colours, picture = seen
+                    same, earlier[0] = picture == earlier[0], picture
+                    return colours >= MIN_COLOURS and same
+
+                found, _ = read_until(look, painted, step=0.3)
                 if shutil.which("convert"):
                     subprocess.run(["convert", f"xwd:{capture}", capture[:-4] + ".png"], check=False)
-                x, y, width, height = geometry
-                _, _, pixel = read_xwd(capture)
-                found = colours_in(pixel, x, y, width, height)
                 if found < MIN_COLOURS:
                     failures.append(f"page {page}: the window shows {found} colours only")
                 shown += 1
@@ -74,7 +89,7 @@ def main():
             program.stdin.flush()
     finally:
         program.stdin.close()
-        program.wait(timeout=120)
+        program.wait(timeout=2 * PATIENCE_S)
     print("".join(output))
     if shown != PAGES:
         failures.append(f"{shown} pages shown, not {PAGES}")

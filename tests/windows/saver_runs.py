@@ -21,8 +21,10 @@ CASE is one of
                 starts full screen.
 
 The runs use a Wine prefix of their own (--state), booted on first use, so
-the saver's settings key is one these tests made. Captures are left in
---out as PNG files for a look.
+the saver's settings key is one these tests made. Each judgement reads the
+screen again until it holds or a generous deadline passes: a loaded
+machine draws late, not wrong. Captures are left in --out as PNG files for
+a look.
 """
 
 import argparse
@@ -36,18 +38,22 @@ import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_on_display import find_window  # noqa: E402
+from waiting import PATIENCE_S, read_until, wait_until  # noqa: E402
+from window_on_display import find_window, window_geometry  # noqa: E402
 
 TITLE = "Wavenel"
 COVER_TITLE = "Wavenel preview host"
 SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Strevin\\Quorvane\\Wavenel"
-# As the Linux runs are judged: 6 s after the window the flag has faded in
-# (within 4 s), and a second later it has moved.
-LIT_AFTER_S, MOVE_AFTER_S = 6.0, 1.0
+# As the Linux runs are judged: once the flag has faded in (within 4 s of
+# the start) the picture is lit, and a second later it has moved.
+MOVE_AFTER_S = 1.0
 LIT_MEAN = 60.0            # mean of the colour bytes, 0 to 255
 CHANGED_SHARE = 0.01       # share of pixels that moved by more than CHANGED_LEVELS
 CHANGED_LEVELS = 24
-END_S = 20.0               # a run ends this soon after its key
+MIN_COLOURS = 6            # a drawn dialog: face, text, edges, lists, icons
+# A held window (the preview host's) stays at most this long; the test
+# tells it to go as soon as it has judged it.
+HOLD_MS = int(4 * PATIENCE_S * 1000)
 
 
 class Picture:
@@ -87,8 +93,19 @@ class Picture:
 
 def capture(path_stem, window=None):
     """The whole X screen (or one X window's own picture), kept as PATH_STEM.png."""
+    picture = grab(window)
+    picture.write_png(path_stem + ".png")
+    return picture
+
+
+def grab(window=None):
+    """The whole X screen, or one X window's own picture (None once it is gone)."""
     target = ["-id", window] if window else ["-root"]
-    data = subprocess.run(["xwd", *target, "-silent"], capture_output=True, check=True).stdout
+    xwd = subprocess.run(["xwd", *target, "-silent"], capture_output=True)
+    if window and xwd.returncode != 0:
+        return None
+    xwd.check_returncode()
+    data = xwd.stdout
     fields = struct.unpack(">25I", data[:100])
     header_size, width, height = fields[0], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
@@ -107,9 +124,7 @@ def capture(path_stem, window=None):
         rgb = bytearray(width * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = row[2::size], row[1::size], row[0::size]
         rows.append(bytes(rgb))
-    picture = Picture(width, height, b"".join(rows))
-    picture.write_png(path_stem + ".png")
-    return picture
+    return Picture(width, height, b"".join(rows))
 
 
 def read_png(path):
@@ -172,11 +187,11 @@ class Wine:
         self.prefix = os.path.join(state, "prefix")
         self.system32 = os.path.join(self.prefix, "drive_c", "windows", "system32")
 
-    def start(self, program, *arguments, log):
-        return subprocess.Popen([self.runner, self.state, program, *arguments], stdin=subprocess.DEVNULL,
+    def start(self, program, *arguments, log, stdin=subprocess.DEVNULL):
+        return subprocess.Popen([self.runner, self.state, program, *arguments], stdin=stdin,
                                 stdout=open(os.path.join(self.out, log), "w"), stderr=subprocess.STDOUT)
 
-    def run(self, program, *arguments, log, timeout=120):
+    def run(self, program, *arguments, log, timeout=2 * PATIENCE_S):
         process = self.start(program, *arguments, log=log)
         return process.wait(timeout=timeout)
 
@@ -208,10 +223,17 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def focused_window():
+    result = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
+    return int(result.stdout) if result.returncode == 0 and result.stdout.strip().isdigit() else None
+
+
 def press_key(window_id, key):
-    subprocess.run(["xdotool", "windowfocus", "--sync", window_id], capture_output=True, timeout=10)
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "key", key], check=True, timeout=10)
+    """Gives the X window the input focus and, once it has it, presses the key."""
+    if window_id:
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True, timeout=PATIENCE_S)
+        wait_until(lambda: focused_window() == int(window_id, 0), PATIENCE_S / 4)
+    subprocess.run(["xdotool", "key", key], check=True, timeout=PATIENCE_S)
 
 
 def root_size():
@@ -238,7 +260,42 @@ def saver_window_id():
 
 
 def colours_in(picture):
-    return len({picture.rgb[i:i + 3] for i in range(0, len(picture.rgb), 9)})
+    return len({picture.rgb[i:i + 3] for i in range(0, len(picture.rgb), 9)}) if picture else 0
+
+
+def settled(read, holds=lambda picture: True):
+    """What read() gives once it holds and gives the same twice running (or
+    the last read when the deadline passed): a window done painting, or a
+    still one over a moving scene."""
+    reads = [None]
+
+    def same_again(picture):
+        before, reads[0] = reads[0], picture
+        return (picture is not None and holds(picture) and before is not None
+                and before.changed_share(picture) == 0.0)
+
+    return read_until(read, same_again, step=0.5)
+
+
+def drawn_picture(find, path_stem):
+    """The own picture of the X window find() names, once it shows a drawn
+    dialog done painting (or the last one read when the deadline passed),
+    kept as PATH_STEM.png. The window is looked up for each read: Wine may
+    make a dialog's X window anew while it comes up."""
+
+    def read():
+        window = find()
+        return grab(window) if window else None
+
+    picture = settled(read, lambda p: colours_in(p) >= MIN_COLOURS)
+    if picture:
+        picture.write_png(path_stem + ".png")
+    return picture
+
+
+def lit_screen():
+    """The screen once it is lit (or as it is when the deadline passed)."""
+    return read_until(grab, lambda p: p.mean() > LIT_MEAN, step=0.5)
 
 
 class Checks:
@@ -251,11 +308,13 @@ class Checks:
         return condition
 
     def lit_and_waving(self, name):
-        """The screen twice, a second apart, 6 s after the window came."""
-        time.sleep(LIT_AFTER_S)
-        first = capture(os.path.join(self.out, name + "-first"))
+        """The screen once it is lit, and again a second or more later until
+        the flag has moved there."""
+        first = lit_screen()
+        first.write_png(os.path.join(self.out, name + "-first.png"))
         time.sleep(MOVE_AFTER_S)
-        second = capture(os.path.join(self.out, name + "-second"))
+        second = read_until(grab, lambda p: first.changed_share(p) > CHANGED_SHARE, PATIENCE_S / 2, MOVE_AFTER_S)
+        second.write_png(os.path.join(self.out, name + "-second.png"))
         mean, moved = first.mean(), first.changed_share(second)
         print(f"{name}: mean brightness {mean:.1f}, {moved:.1%} of the pixels moved")
         self.expect(mean > LIT_MEAN, f"{name}: a dark picture (mean brightness {mean:.1f})")
@@ -264,26 +323,22 @@ class Checks:
 
     def ends(self, process, code, name):
         try:
-            rc = process.wait(timeout=END_S)
+            rc = process.wait(timeout=PATIENCE_S)
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-            self.failures.append(f"{name}: still running {END_S:.0f} s after it was told to end")
+            self.failures.append(f"{name}: still running {PATIENCE_S:.0f} s after it was told to end")
             return
         self.expect(rc == code, f"{name}: exit code {rc}, not {code}")
 
 
 def covers_the_screen(checks, name):
     """Whether the run's window came and covers the screen."""
-    if not checks.expect(find_window(TITLE, time.monotonic() + 60) is not None, f'{name}: no window "{TITLE}" appeared'):
+    if not checks.expect(find_window(TITLE) is not None, f'{name}: no window "{TITLE}" appeared'):
         return False
     # The window is made at a small size first, then covers the screen.
     screen = (0, 0, *root_size())
-    deadline = time.monotonic() + 15
-    geometry = find_window(TITLE, deadline)
-    while geometry != screen and time.monotonic() < deadline:
-        time.sleep(0.2)
-        geometry = find_window(TITLE, deadline)
+    geometry = read_until(lambda: window_geometry(TITLE), lambda g: g == screen)
     return checks.expect(geometry == screen, f"{name}: the window is at {geometry}, not covering the screen {screen}")
 
 
@@ -312,35 +367,45 @@ def case_full_screen(args, wine, checks):
         full_screen_run(wine, args.scr, checks, name, switch)
 
 
+def release(held):
+    """Tells a held preview host to let its window go (the end of its input)."""
+    if held.stdin and not held.stdin.closed:
+        held.stdin.close()
+
+
 def case_second_start(args, wine, checks):
     wine.default_settings()
     first = wine.start(args.scr, "/s", log="second-start-first.log")
     try:
-        if not checks.expect(find_window(TITLE, time.monotonic() + 60) is not None, "the first run shows no window"):
+        if not covers_the_screen(checks, "the first run"):
             return
-        time.sleep(2)
+        lit_screen()
         window = saver_window_id()
         # Another program's window over it (a Windows one: Wine restacks
         # its windows only among its own), which the first run's window
         # must come up over when the second start asks it to.
-        cover = wine.start(args.host, "-", "60000", log="second-start-cover.log")
+        cover = wine.start(args.host, "-", str(HOLD_MS), log="second-start-cover.log", stdin=subprocess.PIPE)
         try:
-            cover_geometry = find_window(COVER_TITLE, time.monotonic() + 30)
+            cover_geometry = find_window(COVER_TITLE)
             if not checks.expect(cover_geometry is not None, "the covering window did not appear"):
                 return
-            time.sleep(1.5)
             cx, cy, cw, ch = cover_geometry
-            covered = capture(os.path.join(args.out, "second-start-covered")).crop(cx, cy, cw, ch)
+            covered = settled(lambda: grab().crop(cx, cy, cw, ch))
+            covered.write_png(os.path.join(args.out, "second-start-covered.png"))
             started = time.monotonic()
-            rc = wine.run(args.scr, "/s", log="second-start-second.log", timeout=60)
+            rc = wine.run(args.scr, "/s", log="second-start-second.log")
             print(f"second-start: the second start ended with {rc} after {time.monotonic() - started:.1f} s")
             checks.expect(rc == 0, f"the second start ended with {rc}, not 0")
             checks.expect(first.poll() is None, "the first run ended when the second started")
-            time.sleep(1.5)
-            shown = capture(os.path.join(args.out, "second-start-raised")).crop(cx, cy, cw, ch)
+            shown = read_until(lambda: grab().crop(cx, cy, cw, ch), lambda p: covered.changed_share(p) > 0.5)
+            shown.write_png(os.path.join(args.out, "second-start-raised.png"))
         finally:
-            cover.kill()
-            cover.wait()
+            release(cover)
+            try:
+                cover.wait(timeout=PATIENCE_S)
+            except subprocess.TimeoutExpired:
+                cover.kill()
+                cover.wait()
         raised = covered.changed_share(shown)
         print(f"second-start: {raised:.1%} of the covered place changed when the first came up")
         checks.expect(raised > 0.5, "the first run's window did not come up over the window covering it")
@@ -353,26 +418,31 @@ def case_second_start(args, wine, checks):
 
 
 def case_preview(args, wine, checks):
-    hold_ms = 6000
     host_log = os.path.join(args.out, "preview-host.log")
-    host = wine.start(args.host, windows_path(args.scr), str(hold_ms), log="preview-host.log")
+    host = wine.start(args.host, windows_path(args.scr), str(HOLD_MS), log="preview-host.log", stdin=subprocess.PIPE)
     try:
-        geometry = find_window(COVER_TITLE, time.monotonic() + 60)
+        geometry = find_window(COVER_TITLE)
         if not checks.expect(geometry is not None, "the preview host's window did not appear"):
             return
-        time.sleep(3.5)
         x, y, width, height = geometry
-        shown = capture(os.path.join(args.out, "preview")).crop(x, y, width, height)
         expected = read_png(args.picture).crop(0, 0, min(width, 152), min(height, 112))
-        shown = shown.crop(0, 0, expected.width, expected.height)
+
+        def shown_now():
+            return grab().crop(x, y, expected.width, expected.height)
+
+        shown = read_until(shown_now, lambda p: p.changed_share(expected) < 0.02, step=0.5)
+        shown.write_png(os.path.join(args.out, "preview.png"))
         differing = shown.changed_share(expected)
         print(f"preview: {differing:.1%} of the {expected.width}x{expected.height} pixels differ from the picture")
         checks.expect(differing < 0.02, f"the preview window does not show the picture ({differing:.1%} differ)")
-        rc = host.wait(timeout=60)
+        release(host)
+        rc = host.wait(timeout=2 * PATIENCE_S)
         checks.expect(rc == 0, f"the preview host ended with {rc}: the saver did not end with 0 once the window went")
     finally:
+        release(host)
         if host.poll() is None:
             host.kill()
+            host.wait()
         with open(host_log) as log:
             print(log.read())
 
@@ -406,28 +476,26 @@ def case_dialog_in_run(args, wine, checks):
     try:
         if not covers_the_screen(checks, "dialog-in-run"):
             return
-        time.sleep(3)
+        lit_screen()
         window = saver_window_id()
         press_key(window, "space")
-        deadline = time.monotonic() + 20
-        while len(program_windows()) < 2 and time.monotonic() < deadline:
-            time.sleep(0.2)
-        dialogs = [w for w, _ in program_windows() if w != window]
-        if not checks.expect(len(dialogs) == 1, "Space opened no dialog over the run"):
+        def dialogs():
+            return [w for w, _ in program_windows() if w != window]
+
+        if not checks.expect(len(read_until(dialogs, lambda found: len(found) == 1)) == 1,
+                             "Space opened no dialog over the run"):
             return
-        time.sleep(1.5)  # painted
         # The dialog's own X window: under Wine on a display without a
         # compositing manager the screen shows black where a dialog covers
         # a full-screen GL window, though the dialog's window holds it.
+        dialog = drawn_picture(lambda: next(iter(dialogs()), None), os.path.join(args.out, "dialog-in-run-dialog"))
+        drawn = colours_in(dialog)
         capture(os.path.join(args.out, "dialog-in-run-screen"))
-        drawn = colours_in(capture(os.path.join(args.out, "dialog-in-run-dialog"), dialogs[0]))
         print(f"dialog-in-run: the dialog's window shows {drawn} colours")
-        checks.expect(drawn >= 6, f"the dialog's window shows {drawn} colours only: no drawn dialog")
-        press_key(dialogs[0], "Escape")
-        deadline = time.monotonic() + 10
-        while len(program_windows()) > 1 and time.monotonic() < deadline:
-            time.sleep(0.2)
-        checks.expect(len(program_windows()) == 1, "Escape did not close the dialog")
+        checks.expect(drawn >= MIN_COLOURS, f"the dialog's window shows {drawn} colours only: no drawn dialog")
+        press_key(next(iter(dialogs()), ""), "Escape")
+        left = read_until(program_windows, lambda found: len(found) <= 1)
+        checks.expect(len(left) == 1, "Escape did not close the dialog")
         checks.expect(saver.poll() is None, "the run ended with its dialog")
         checks.lit_and_waving("dialog-in-run")
         press_key(saver_window_id() or "", "x")
@@ -472,10 +540,10 @@ def case_config(args, wine, checks):
             wine.reg("add", SETTINGS_KEY, "/v", value, "/t", "REG_BINARY", "/d", data, "/f")
         dialog = wine.start(args.scr, "/c", log=f"config-{name}.log")
         try:
-            geometry = find_window(TITLE, time.monotonic() + 60)
-            if not checks.expect(geometry is not None, f"config {name}: no dialog appeared"):
+            if not checks.expect(find_window(TITLE) is not None, f"config {name}: no dialog appeared"):
                 continue
-            time.sleep(1.0)  # painted
+            drawn = colours_in(drawn_picture(saver_window_id, os.path.join(args.out, f"config-{name}-dialog")))
+            checks.expect(drawn >= MIN_COLOURS, f"config {name}: the dialog's window shows {drawn} colours only")
             capture(os.path.join(args.out, f"config-{name}"))
             press_key(saver_window_id() or "", key)
             checks.ends(dialog, 0, f"config {name}")

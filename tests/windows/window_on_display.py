@@ -4,7 +4,9 @@
 Wine turns the Win32 window into an X window: this finds it by its title
 on $DISPLAY, captures the screen with xwd and checks the pixels where the
 window is: the triangle in the middle, the clear colour near a corner (or
-the colours given). The capture is left at --capture for a look.
+the colours given), capturing again until they show or the deadline
+passes. The probe keeps drawing until it is told on its standard input
+that the look is over. The last capture is left at --capture for a look.
 
   window_on_display.py --run WINE_RUN STATE_DIR --probe PROBE.exe --capture out.xwd --title TITLE
       [--filter TESTS] [--middle R,G,B] [--corner R,G,B]
@@ -16,25 +18,29 @@ import re
 import struct
 import subprocess
 import sys
-import time
+
+from waiting import PATIENCE_S, wait_until
 
 TRIANGLE = (255, 128, 0)
 CLEAR = (51, 102, 153)
 TOLERANCE = 3
 
 
-def find_window(title, deadline):
-    """The window's absolute (x, y, width, height), once it is on the display."""
+def window_geometry(title):
+    """The absolute (x, y, width, height) of the window titled TITLE on the display now, or None."""
     pattern = re.compile(r'"' + re.escape(title) + r'".*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)')
-    while time.monotonic() < deadline:
-        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-        for line in tree.splitlines():
-            match = pattern.search(line)
-            if match:
-                width, height, x, y = (int(v) for v in match.groups())
-                return x, y, width, height
-        time.sleep(0.2)
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        match = pattern.search(line)
+        if match:
+            width, height, x, y = (int(v) for v in match.groups())
+            return x, y, width, height
     return None
+
+
+def find_window(title, seconds=PATIENCE_S):
+    """The window's absolute (x, y, width, height), once it is on the display, or None."""
+    return wait_until(lambda: window_geometry(title), seconds)
 
 
 def read_xwd(path):
@@ -88,28 +94,40 @@ def main():
     if not os.environ.get("DISPLAY"):
         sys.exit("window_on_display: no DISPLAY (run under xvfb-run)")
 
-    environment = dict(os.environ, WAVENEL_PROBE_HOLD_MS="5000")
+    # The probe draws until a line comes on its input, for two deadlines at most.
+    environment = dict(os.environ, WAVENEL_PROBE_HOLD_MS=str(int(4 * PATIENCE_S * 1000)))
     probe = subprocess.Popen([*args.run, args.probe, "--gtest_filter=" + args.filter], env=environment,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     failures = []
     try:
-        geometry = find_window(args.title, time.monotonic() + 60)
-        if geometry is None:
+        if find_window(args.title) is None:
             failures.append(f'no X window "{args.title}" appeared')
         else:
-            time.sleep(1.0)  # a few frames after mapping
-            with open(args.capture, "wb") as capture:
-                subprocess.run(["xwd", "-root", "-silent"], stdout=capture, check=True)
-            x, y, width, height = geometry
-            _, _, pixel = read_xwd(args.capture)
-            checks = [("the middle", x + width // 2, y + height // 2, args.middle),
-                      ("a corner", x + 3, y + 3, args.corner)]
-            for where, px, py, expected in checks:
-                actual = pixel(px, py)
-                if not near(actual, expected):
-                    failures.append(f"{where} of the window ({px}, {py}) shows {actual}, not {expected}")
+            wrong = []
+
+            def shown():
+                """Whether a capture taken now shows every colour checked
+                where the window is now (Wine may still move it into place)."""
+                geometry = window_geometry(args.title)
+                if geometry is None:
+                    wrong[:] = [f'the X window "{args.title}" went']
+                    return False
+                x, y, width, height = geometry
+                with open(args.capture, "wb") as capture:
+                    subprocess.run(["xwd", "-root", "-silent"], stdout=capture, check=True)
+                _, _, pixel = read_xwd(args.capture)
+                checks = [("the middle", x + width // 2, y + height // 2, args.middle),
+                          ("a corner", x + 3, y + 3, args.corner)]
+                wrong[:] = [f"{where} of the window ({px}, {py}) shows {pixel(px, py)}, not {expected}"
+                            for where, px, py, expected in checks if not near(pixel(px, py), expected)]
+                return not wrong
+
+            # Mapped comes before placed and presented: the first captures
+            # may be black.
+            wait_until(shown)
+            failures += wrong
     finally:
-        output, _ = probe.communicate(timeout=120)
+        output, _ = probe.communicate(input="seen\n", timeout=4 * PATIENCE_S)
     print(output)
     if probe.returncode != 0:
         failures.append(f"the probe ended with {probe.returncode}")

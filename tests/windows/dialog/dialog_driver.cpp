@@ -7,6 +7,7 @@
 
 #include "config_win32/settings_dialog.h"
 #include "dialog/dialog_ids.h"
+#include "support/wait_until.h"
 
 namespace wavenel::test {
 namespace {
@@ -17,15 +18,14 @@ BOOL CALLBACK findFrame(HWND window, LPARAM out) {
   return FALSE;
 }
 
-// The dialog's frame once it shows, or null after 10 seconds.
+// The dialog's frame once it shows, or null when it does not in time.
 HWND waitForFrame(DWORD thread) {
-  for (int tries = 0; tries < 200; ++tries) {
-    HWND frame = nullptr;
+  HWND frame = nullptr;
+  waitUntil([&] {
     EnumThreadWindows(thread, findFrame, reinterpret_cast<LPARAM>(&frame));
-    if (frame) return frame;
-    Sleep(50);
-  }
-  return nullptr;
+    return frame != nullptr;
+  });
+  return frame;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // wglCreateContextAttribsARB), drawing a triangle with a shader and
 // reading pixels back. Under Wine this goes through X and Mesa.
 //
-// WAVENEL_PROBE_HOLD_MS keeps the drawn window on screen that long after
-// the check, for a capture of the display.
+// WAVENEL_PROBE_HOLD_MS keeps the drawn window on screen after the check,
+// for a capture of the display (windows/support/hold_for_capture.h).
 #include "platform/win32/gl_loader.h"
 #include "platform/win32/wgl_context.h"
 
@@ -18,6 +18,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "windows/support/hold_for_capture.h"
 
 namespace {
 
@@ -254,16 +256,12 @@ TEST(GlWindow, CoreContextDrawsATriangleInASaverWindow) {
   SwapBuffers(dc);
   pumpMessages();
 
-  if (const char* hold = std::getenv("WAVENEL_PROBE_HOLD_MS")) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
-    while (std::chrono::steady_clock::now() < until) {
-      glClear(GL_COLOR_BUFFER_BIT);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      SwapBuffers(dc);
-      pumpMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+  wavenel::test::holdForCapture([&] {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    SwapBuffers(dc);
+    pumpMessages();
+  });
 
 }
 

@@ -3,8 +3,8 @@
 // its place inside another window, and a GL 3.3 core context on it that
 // draws what it is asked to.
 //
-// WAVENEL_PROBE_HOLD_MS keeps the cleared window on screen that long, for
-// a capture of the display.
+// WAVENEL_PROBE_HOLD_MS keeps the cleared window on screen, for a capture
+// of the display (windows/support/hold_for_capture.h).
 #include "platform/render_window.h"
 
 #include <algorithm>
@@ -21,6 +21,8 @@
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_window.h"
 #include "platform/win32/window_id.h"
+#include "support/wait_until.h"
+#include "windows/support/hold_for_capture.h"
 
 #include <windows.h>
 
@@ -165,7 +167,7 @@ TEST(RenderWindow, TopmostAndIconReachTheSystem) {
 bool nextOf(EventPump& pump, MessageKind kind, WindowMessage& m) {
   bool quit = false;
   int code = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + test::kPatience;
   while (std::chrono::steady_clock::now() < end) {
     if (!pump.next(m, false, quit, code)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     else if (m.kind == kind) return true;
@@ -329,15 +331,11 @@ TEST(GlContext, ClearsTheRenderWindowInACoreContext) {
   context->swapBuffers();
   pumpMessages();
 
-  if (const char* hold = std::getenv("WAVENEL_PROBE_HOLD_MS")) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
-    while (std::chrono::steady_clock::now() < until) {
-      draw();
-      context->swapBuffers();
-      pumpMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+  test::holdForCapture([&] {
+    draw();
+    context->swapBuffers();
+    pumpMessages();
+  });
   context.reset();
   EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }

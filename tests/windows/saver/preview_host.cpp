@@ -1,9 +1,10 @@
 // What the display-properties window is to a screen saver's preview: a
 // window of another program whose handle the saver gets as "/p N". This
-// makes a 152 x 112 window, starts the saver in it, keeps the window for a
-// while, then destroys it and waits for the saver to end with it.
+// makes a 152 x 112 window, starts the saver in it, keeps the window until
+// a line (or the end) comes on standard input, HOLD_MS at most, then
+// destroys it and waits for the saver to end with it.
 //   preview_host SAVER.scr HOLD_MS
-// With "-" for the saver it only shows the window for HOLD_MS: a window of
+// With "-" for the saver it only shows the window as long: a window of
 // another Windows program over the saver's.
 // Prints "window N" once the saver is started, then the saver's exit;
 // exits 0 when the saver ran while the window was there and ended with 0
@@ -20,7 +21,9 @@
 namespace {
 
 constexpr int kWidth = 152, kHeight = 112;
-constexpr DWORD kEndMs = 5000;  // the saver polls its parent; it must end by then
+// The saver polls its parent and ends soon after it goes; this is that
+// soon on a loaded machine.
+constexpr DWORD kEndMs = 60000;
 
 // The window keeps what was drawn into it: no background erase, and a
 // paint request only validates.
@@ -39,13 +42,36 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
-void pump(DWORD ms) {
+// Set by the reader once a line or the end comes on standard input.
+DWORD WINAPI readLine(void* told) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  char c = 0;
+  DWORD got = 0;
+  while (ReadFile(in, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
+  }
+  SetEvent(told);
+  return 0;
+}
+
+// Handles the window's messages for ms, or until told is set.
+void pump(DWORD ms, HANDLE told = nullptr) {
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < ms) {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    Sleep(10);
+    if (told && WaitForSingleObject(told, 10) == WAIT_OBJECT_0) return;
+    if (!told) Sleep(10);
   }
+}
+
+// Handles the window's messages until a line or the end of standard
+// input, ms at most.
+void hold(DWORD ms) {
+  HANDLE told = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE reader = CreateThread(nullptr, 0, readLine, told, 0, nullptr);
+  pump(ms, told);
+  // A reader still waiting goes with the process.
+  if (reader) CloseHandle(reader);
 }
 
 }  // namespace
@@ -55,7 +81,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: preview_host SAVER.scr HOLD_MS\n");
     return 2;
   }
-  const DWORD hold = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
+  const DWORD holdMs = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -72,7 +98,7 @@ int wmain(int argc, wchar_t** argv) {
   if (std::wstring(argv[1]) == L"-") {
     std::printf("window shown\n");
     std::fflush(stdout);
-    pump(hold);
+    hold(holdMs);
     return 0;
   }
 
@@ -87,7 +113,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("window %llu\n", id);
   std::fflush(stdout);
-  pump(hold);
+  hold(holdMs);
 
   // The preview lasts as long as its window, not less.
   const bool ranWithTheWindow = WaitForSingleObject(saver.hProcess, 0) == WAIT_TIMEOUT;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "windows/support/self_child.h"
 
 namespace wavenel::test {
@@ -34,7 +35,7 @@ TEST(WindowsInstanceLockTest, ALaterRunFindsTheLockTakenAndAsksTheHolderToShow) 
     ASSERT_TRUE(first.held());
     first.listen([&] { ++shows; });
     runInChild(0, dir.path().wstring());
-    for (int i = 0; i < 200 && shows == 0; ++i) Sleep(5);
+    test::waitUntil([&] { return shows > 0; }, test::kPatience, std::chrono::milliseconds(5));
     EXPECT_EQ(shows, 1);
   }
   // Given up with the object: the next run holds it.

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "support/wait_until.h"
 #include "windows/support/self_child.h"
 
 namespace wavenel {
 namespace {
 
-// The handler runs on a thread of the system's: wait for it a little.
+// The handler runs on a thread of the system's: wait for it.
 bool becomesRequested(const TerminationWatch& watch) {
-  for (int i = 0; i < 400 && !watch.requested(); ++i) Sleep(5);
-  return watch.requested();
+  return test::waitUntil([&] { return watch.requested(); }, test::kPatience, std::chrono::milliseconds(5));
 }
 
 TEST(TerminationWatchTest, ACtrlCIsHeldWhileWatchedAndHandedOutward) {

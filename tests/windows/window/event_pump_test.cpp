@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/window_id.h"
+#include "support/wait_until.h"
 #include "test_window.h"
 
 namespace wavenel {
@@ -46,7 +47,7 @@ class EventPumpTest : public ::testing::Test {
   bool nextRecord(WindowMessage& m) {
     bool quit = false;
     int code = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + test::kPatience;
     while (std::chrono::steady_clock::now() < end)
       if (pump.next(m, true, quit, code)) return true;
     return false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/event_pump.h"
+#include "support/wait_until.h"
 
 namespace wavenel {
 namespace {
@@ -24,7 +25,7 @@ int timerMessagesWaiting(EventPump& pump) {
 bool nextTick(EventPump& pump, WindowMessage& m) {
   bool quit = false;
   int code = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + test::kPatience;
   while (std::chrono::steady_clock::now() < end)
     if (pump.next(m, true, quit, code) && m.kind == MessageKind::Timer) return true;
   return false;

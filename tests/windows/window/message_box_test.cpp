@@ -13,6 +13,7 @@
 
 #include "platform/foreground_window.h"
 #include "platform/win32/win32_message_box.h"
+#include "support/wait_until.h"
 #include "test_window.h"
 
 namespace wavenel {
@@ -36,13 +37,9 @@ class BoxPresser {
  public:
   explicit BoxPresser(WPARAM button)
       : thread_([this, button] {
-          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
           HWND box = nullptr;
-          while (!box && std::chrono::steady_clock::now() < end) {
-            box = FindWindowW(L"#32770", kWideCaption.c_str());
-            if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          }
-          if (!box) return;
+          if (!test::waitUntil([&] { return (box = FindWindowW(L"#32770", kWideCaption.c_str())) != nullptr; }))
+            return;
           found_ = true;
           EnumChildWindows(box, collectText, reinterpret_cast<LPARAM>(&texts_));
           PostMessageW(box, WM_COMMAND, button, 0);
