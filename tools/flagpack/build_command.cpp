@@ -13,6 +13,7 @@
 #include "flagpack/commands.h"
 #include "flagpack/pack_cache.h"
 #include "flagpack/pack_catalog.h"
+#include "flagpack/pack_crosscheck.h"
 #include "flagpack/pack_pictures.h"
 #include "flagpack/pack_raster.h"
 #include "flagpack/pack_sources.h"
@@ -31,7 +32,7 @@ constexpr int kLargeIcon = 64, kSmallIcon = 16;
 
 struct Options {
   SourcePaths paths;
-  fs::path out, cache, depfile;
+  fs::path out, cache, depfile, report;
   unsigned jobs = 0;
 };
 
@@ -50,6 +51,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.cache = value;
     else if (key == "--depfile")
       o.depfile = value;
+    else if (key == "--report")
+      o.report = value;
     else if (key == "--jobs")
       o.jobs = static_cast<unsigned>(std::stoul(value));
     else
@@ -58,9 +61,10 @@ Options parseOptions(const std::vector<std::string>& args) {
   if (args.size() % 2 || o.paths.data.empty() || o.out.empty())
     throw std::invalid_argument(
         "usage: flagpack build --data DIR --out FILE [--modules DIR] [--cache DIR] "
-        "[--depfile FILE] [--jobs N]");
+        "[--depfile FILE] [--report FILE] [--jobs N]");
   if (o.paths.modules.empty()) o.paths.modules = o.paths.data / "node_modules";
   if (o.cache.empty()) o.cache = o.out.parent_path() / "flag-cache";
+  if (o.report.empty()) o.report = o.out.parent_path() / "facts-report.tsv";
   if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
   return o;
 }
@@ -189,9 +193,28 @@ void writeDepfile(const Options& o, const std::vector<FlagSource>& sources) {
   writeBytesAtomically(o.depfile, Bytes(text.begin(), text.end()));
 }
 
+// Writes the cross-check report and names every disagreement that the
+// curated table has not reviewed yet.
+void writeReport(const Options& o, const std::vector<FlagSource>& sources) {
+  std::vector<Disagreement> list = crossCheck(o.paths, sources);
+  std::string text = reportText(list);
+  fs::create_directories(fs::absolute(o.report).parent_path());
+  writeBytesAtomically(o.report, Bytes(text.begin(), text.end()));
+  std::size_t open = 0;
+  for (const Disagreement& d : list)
+    if (d.resolution == "unreviewed") {
+      ++open;
+      std::printf("flagpack: unreviewed: %s %s: \"%s\" or \"%s\"\n", d.code.c_str(), d.field.c_str(), d.first.c_str(),
+                  d.second.c_str());
+    }
+  std::printf("flagpack: facts cross-check: %zu disagreements, %zu unreviewed, in %s\n", list.size(), open,
+              o.report.string().c_str());
+}
+
 int build(const Options& o) {
   auto start = std::chrono::steady_clock::now();
   std::vector<FlagSource> sources = loadSources(o.paths);
+  writeReport(o, sources);
   std::vector<Job> jobs = flagJobs(sources);
   std::vector<Job> folders = folderJobs(loadWorldMap(o.paths.modules / "world-countries"));
   std::size_t flagCount = jobs.size();

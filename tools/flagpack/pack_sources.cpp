@@ -1,6 +1,7 @@
 #include "flagpack/pack_sources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -179,11 +180,57 @@ Json readCountries(const fs::path& path) {
   return Json::parse(in);
 }
 
+bool isDate(const std::string& text) {
+  return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-'; });
+}
+
+// One row of the curated table: a new value, "=" for a package value that
+// was checked and stands, or an empty text for a field that is wrong and
+// has no right value to take its place.
+void applyFact(const Row& row, const std::map<std::string, std::size_t>& index, std::vector<FlagSource>& flags) {
+  auto fault = [&](const std::string& what) {
+    return std::runtime_error("flag_facts.tsv:" + std::to_string(row.line) + ": " + what);
+  };
+  auto it = index.find(row.cells[0]);
+  std::int32_t label = labelOf(row.cells[1]);
+  if (it == index.end() || label == 0) throw fault("unknown code or field");
+  if (row.cells[3].empty() || !isDate(row.cells[4])) throw fault("a fact needs its source and the date it was checked");
+  FlagSource& f = flags[it->second];
+  if (f.curated.count(label)) throw fault("the field is given twice");
+  const std::string& text = row.cells[2];
+  auto has = std::find_if(f.fields.begin(), f.fields.end(), [&](const Field& x) { return x.label == label; });
+  if (text == "=") {
+    if (has == f.fields.end()) throw fault("\"=\" confirms a value the package does not give");
+    f.curated[label] = false;
+    return;
+  }
+  if (text.empty())
+    std::erase_if(f.fields, [&](const Field& x) { return x.label == label; });
+  else
+    setField(f.fields, label, factText(label, text));
+  f.curated[label] = true;
+}
+
 }  // namespace
+
+std::string shortList(const std::string& list) {
+  std::vector<std::string> items;
+  for (std::size_t start = 0;;) {
+    std::size_t comma = list.find(", ", start);
+    items.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 2;
+  }
+  if (items.size() <= 4) return list;
+  return items[0] + ", " + items[1] + ", " + items[2] + " and " + std::to_string(items.size() - 3) + " more";
+}
 
 std::vector<fs::path> sourceFiles(const SourcePaths& paths) {
   return {paths.data / "flags.tsv", paths.data / "flag_facts.tsv", paths.data / "package-lock.json",
-          paths.modules / "world-countries" / "countries.json"};
+          paths.modules / "world-countries" / "countries.json",
+          paths.modules / "countries-list" / "countries.min.json",
+          paths.modules / "countries-list" / "languages.all.min.json"};
 }
 
 std::vector<FlagSource> loadSources(const SourcePaths& paths) {
@@ -210,14 +257,10 @@ std::vector<FlagSource> loadSources(const SourcePaths& paths) {
     index[f.code] = flags.size();
     flags.push_back(std::move(f));
   }
-  for (const Row& row : readTable(paths.data / "flag_facts.tsv", 3)) {
-    auto it = index.find(row.cells[0]);
-    std::int32_t label = labelOf(row.cells[1]);
-    if (it == index.end() || label == 0)
-      throw std::runtime_error("flag_facts.tsv:" + std::to_string(row.line) + ": unknown code or field");
-    setField(flags[it->second].fields, label, factText(label, row.cells[2]));
-  }
+  for (const Row& row : readTable(paths.data / "flag_facts.tsv", 5)) applyFact(row, index, flags);
   for (FlagSource& f : flags) {
+    for (Field& field : f.fields)
+      if (field.label == kCurrency || field.label == kLanguage) field.text = shortList(field.text);
     sortFields(f.fields);
     if (f.fields.empty() || f.fields.front().label != kName)
       throw std::runtime_error("flag " + f.code + " has no name");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct FlagSource {
   std::filesystem::path svgPath;  // empty for drawn pictures
   std::int32_t folder = 0;        // the one continent folder or Bonus
   std::vector<Field> fields;      // in display order; Flag Ratio is added from the artwork
+  // The fields the curated table gives: true where it changed or added
+  // the value, false where it confirmed the package's value as it stands.
+  std::map<std::int32_t, bool> curated;
 };
 
 struct SourcePaths {
@@ -59,6 +63,10 @@ struct SourcePaths {
 // Every flag of the table with its facts, in id order. Throws
 // std::runtime_error naming the file and line of a fault.
 std::vector<FlagSource> loadSources(const SourcePaths& paths);
+
+// A list of more than four items ("A, B, C, D, E") as the first three and
+// the number of the rest ("A, B, C and 2 more"), so long lists stay readable.
+std::string shortList(const std::string& list);
 
 // The files loadSources read, for the build's dependency list.
 std::vector<std::filesystem::path> sourceFiles(const SourcePaths& paths);

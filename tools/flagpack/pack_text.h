@@ -13,6 +13,9 @@ std::optional<std::string> toCp1252(const std::string& utf8);
 // near ASCII form ("ʻ" by "'", "ā" by "a") or, failing that, "?".
 std::string toCp1252Lossy(const std::string& utf8);
 
+// A code page 1252 text back in UTF-8.
+std::string fromCp1252(const std::string& text);
+
 // "9,984,670 km²" (in code page 1252) from square kilometres.
 std::string formatArea(double squareKilometres);
 // "60°00'N 95°00'W" (in code page 1252) from degrees.
