@@ -372,10 +372,8 @@ std::string usageText() {
   std::string text =
       "Usage: wavenel [/s | /c[:N] | /p N | /a N | /t]\n"
       "       wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] [--name on|off] "
-      "[--wireframe] [--seed N] [--display NAME]
-"
-      "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID] [--seed N]
-"
+      "[--wireframe] [--seed N] [--display NAME]\n"
+      "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID] [--seed N]\n"
       "\nWindows switches (with / or -, any letter case; the first one counts):\n";
   for (const SwitchSpec& s : kWindowsSwitches) text += line(s.form, s.help);
   text += "\nOptions (with - or --; those for a run are not stored):\n";

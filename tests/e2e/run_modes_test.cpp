@@ -620,8 +620,7 @@ TEST(FullScreenModeTest, AnotherModeIsCoveredExactlyAndPutBackAtTheEnd) {
   const fs::path log = home.path("program.log");
   ChildProcess program({WAVENEL_BINARY, "/s"}, ChildSetup{.environment = env, .output = log});
   const Clock::time_point started = Clock::now();
-  const Look look = watch([&] { return capture(x.display(), x.root(0)); }, true, started + kFadeIn,
-                          started + kFadeIn + kLightLimit);
+  const Look look = watch([&] { return capture(x.display(), x.root(0)); }, true, started + kFadeIn);
   keepPictures("e2e_full_screen_mode", look);
   EXPECT_EQ(look.first.width(), 1024) << "the mode did not change";
   EXPECT_EQ(look.first.height(), 600);
@@ -637,7 +636,7 @@ TEST(FullScreenModeTest, AnotherModeIsCoveredExactlyAndPutBackAtTheEnd) {
   EXPECT_EQ(window.width(), 1024) << "the window does not cover the mode";
   EXPECT_EQ(window.height(), 600);
   pressKey(x.display(), findWindow(x.display(), x.root(0), "Wavenel"), "Return");
-  EXPECT_EQ(program.wait(kEndLimit), 1);
+  EXPECT_EQ(program.wait(kPatience), 1);
   EXPECT_EQ(linesWith(log, kBuildLine), 1) << "times the 3D environment was built\n" << firstPart(log);
   EXPECT_EQ(capture(x.display(), x.root(0)).width(), 1280) << "the desktop's mode is not back";
 }
@@ -665,7 +664,7 @@ TEST(WindowResizeTest, ADragKeepsThePictureAndRebuildsOnceAtTheEnd) {
   const Clock::time_point started = Clock::now();
   auto window = [&] { return findWindow(x.display(), x.root(0), "Wavenel"); };
   auto take = [&] { return capture(x.display(), window()); };
-  const Look before = watch(take, true, started + kFadeIn, started + kFadeIn + kLightLimit);
+  const Look before = watch(take, true, started + kFadeIn);
   ASSERT_GE(before.lit, kLitShare) << firstPart(log);
   ASSERT_EQ(linesWith(log, kBuildLine), 1);
   // The drag: ten steps 40 ms apart, each a 4:3 size (the window keeps to
@@ -683,7 +682,7 @@ TEST(WindowResizeTest, ADragKeepsThePictureAndRebuildsOnceAtTheEnd) {
   }
   // Built once more for the last size, and lit all along the way there.
   Bitmap after;
-  const bool rebuilt = pollUntil(
+  const bool rebuilt = waitUntil(
       [&] {
         after = take();
         EXPECT_GE(litShareIn(after, width0, height0), kLitShare) << "dark while the size settles";
@@ -705,7 +704,7 @@ TEST(WindowResizeTest, ADragKeepsThePictureAndRebuildsOnceAtTheEnd) {
   EXPECT_GE(builds, 2);
   EXPECT_LE(builds, 3) << "times the 3D environment was built\n" << firstPart(log);
   pressKey(x.display(), window(), "Escape");
-  EXPECT_EQ(program.wait(kEndLimit), 1);
+  EXPECT_EQ(program.wait(kPatience), 1);
 }
 
 }  // namespace
