@@ -16,6 +16,9 @@ enum class Framing {
 
 struct ViewFraming {
   Framing framing;
+  // The least of the 4:3 picture's height a filled width may show: a wider
+  // target shows sky beside the flag instead of cutting off its foot.
+  float least;
   // How far below the 4:3 picture's bottom the view may reach, in its
   // half heights: the pole ends a little further down.
   float lowest;
@@ -24,10 +27,10 @@ struct ViewFraming {
 constexpr float kNoLimit = 1e9f;
 // By ViewMode; the manual placement and any other value as Scenic.
 constexpr ViewFraming kFramings[] = {
-    {Framing::WholePicture, 0.25f},  // Scenic
-    {Framing::FullWidth, kNoLimit},  // Close Up
-    {Framing::FullWidth, kNoLimit},  // Macro
-    {Framing::WholePicture, 0.25f},  // Centered
+    {Framing::WholePicture, 1, 0.25f},     // Scenic
+    {Framing::FullWidth, 0.9f, kNoLimit},  // Close Up
+    {Framing::FullWidth, 0.9f, kNoLimit},  // Macro
+    {Framing::WholePicture, 1, 0.25f},     // Centered
 };
 
 const ViewFraming& framingOf(int viewMode) {
@@ -42,7 +45,7 @@ ViewShape viewShape(std::uint32_t width, std::uint32_t height, int viewMode) {
   // 4:3, or any in a view that fills the width, keeps the 4:3 width.
   const ViewFraming& f = framingOf(viewMode);
   const float taller = aspect / kViewAspect;
-  const float scale = f.framing == Framing::FullWidth || taller > 1 ? taller : 1;
+  const float scale = f.framing == Framing::FullWidth || taller > 1 ? std::max(taller, std::min(f.least, 1.0f)) : 1;
   // At scale 1 the very field of view of the 4:3 layout, bit for bit.
   const float fov = scale == 1 ? kFieldOfView : 2 * std::atan(scale * std::tan(kFieldOfView / 2));
   // In the 4:3 picture's half heights the view spans bottom ... bottom +

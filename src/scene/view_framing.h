@@ -4,8 +4,9 @@
 // with more sky beside it (wider) or above and below it (narrower; the
 // pole's foot stays below the bottom edge, so on a tall target most of
 // the sky goes above). The close views fill the width as at 4:3 instead,
-// so that a wide screen shows the flag as large as a 4:3 one and crops
-// above and below.
+// so that a wide screen shows the flag as large as a 4:3 one, cropping
+// above and below at most a tenth of the 4:3 height; a still wider screen
+// shows sky beside the flag.
 
 #include <cstdint>
 

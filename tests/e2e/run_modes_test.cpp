@@ -506,7 +506,7 @@ constexpr Shape kShapes[] = {{"4:3", 640, 480},  {"5:4", 600, 480},  {"16:10", 7
                              {"16:9", 854, 480}, {"21:9", 1120, 480}, {"9:16", 480, 854}};
 struct ViewCase {
   const char* view;
-  bool whole;  // pole and whole flag in the picture; else the flag fills the width as at 4:3
+  bool whole;  // pole and whole flag in the picture; else the flag fills the width as at 4:3, as far as it can
 };
 constexpr ViewCase kViews[] = {{"scenic", true}, {"closeup", false}, {"macro", false}, {"centered", true}};
 
@@ -590,7 +590,12 @@ TEST(ScreenShapeTest, EveryShapeShowsTheWhole43PictureInEveryView) {
         EXPECT_TRUE(f.ballSeen && !f.ballOnEdge) << "the pole's ball is not wholly in the picture";
         EXPECT_TRUE(f.poleBelowBall) << "no pole under the ball";
       } else {
-        EXPECT_GT(f.flagColumns, columnsAt43 - 0.03) << "more sky beside the flag than at 4:3 (" << columnsAt43 << ")";
+        // The width of the 4:3 picture fills the target's, up to a shape so
+        // wide that this would cut off more than a tenth of the flag's height:
+        // beyond that the sky beside it grows.
+        const double aspect = double(s.height) / s.width, widthShown = std::max(1.0, 0.9 * 0.75 / aspect);
+        EXPECT_GT(f.flagColumns, columnsAt43 / widthShown - 0.03)
+            << "more sky beside the flag than the shape needs (" << columnsAt43 << " at 4:3)";
       }
     }
   }
