@@ -560,14 +560,16 @@ Framing frame(const Bitmap& b) {
 TEST(ScreenShapeTest, EveryShapeShowsTheWhole43PictureInEveryView) {
   ProgramHome home;
   for (const ViewCase& v : kViews) {
-    // One snapshot per shape, side by side.
+    // One snapshot per shape, side by side, all with the same wind: the
+    // gusts of another seed may blow the fly's tip off any picture.
     std::vector<std::unique_ptr<ChildProcess>> runs;
     for (const Shape& s : kShapes) {
       const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
       const std::string name = std::string(v.view) + "_" + size;
       runs.push_back(std::make_unique<ChildProcess>(
           std::vector<std::string>{WAVENEL_BINARY, "--snapshot", home.path(name + ".png").string(), "--size", size,
-                                   "--view", v.view, "--seconds", "5", "--flag", std::to_string(kTestFlagId)},
+                                   "--view", v.view, "--seconds", "5", "--flag", std::to_string(kTestFlagId),
+                                   "--seed", "1"},
           ChildSetup{.environment = home.environment("", 0), .output = home.path(name + ".log")}));
     }
     double columnsAt43 = 0;
