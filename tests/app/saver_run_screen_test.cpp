@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include <X11/Xatom.h>
@@ -23,6 +24,20 @@ bool mapsFile(pid_t pid, const std::string& name) {
   for (std::string line; std::getline(maps, line);)
     if (line.find(name) != std::string::npos) return true;
   return false;
+}
+
+// Whether a window shows a drawn picture (a dialog's face, text and
+// edges) rather than one flat colour.
+bool drawn(Display* display, Window window) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return false;
+  XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  std::set<unsigned long> colours;
+  for (int y = 0; y < a.height; y += 4)
+    for (int x = 0; x < a.width; x += 4) colours.insert(XGetPixel(image, x, y));
+  XDestroyImage(image);
+  return colours.size() >= 6;
 }
 
 class SaverScreenTest : public ::testing::Test {
@@ -122,10 +137,13 @@ TEST_F(SaverScreenTest, KeysToTheSaverWhileTheDialogIsOpenAreDropped) {
   const std::vector<Window> windows = x.findWindows("Wavenel", 2);
   ASSERT_EQ(windows.size(), 2u) << "the dialog did not open";
   EXPECT_TRUE(mapsFile(saver.pid(), "wavenel-dialog.so"));
-  std::this_thread::sleep_for(1s);
+  // The dialog takes keys once it shows.
+  EXPECT_TRUE(waitUntil([&] { return drawn(x.display(), windows[1]); })) << "the dialog was not drawn";
   pressKey(x, "Escape", windows[0]);  // the saver window, behind the dialog
   std::this_thread::sleep_for(500ms);
   pressKey(x, "Escape", windows[1]);  // the dialog: Cancel
+  EXPECT_TRUE(waitUntil([&] { return x.findWindows("Wavenel", 2, 0ms).size() < 2; })) << "the dialog stayed";
+  // Time for the saver to act on the key behind the dialog, were it kept.
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(saver.running()) << "the Esc pressed behind the dialog ended the saver";
   pressKey(x, "Escape", window);
