@@ -63,9 +63,9 @@ ListChange failure(std::string line) { return {false, false, {std::move(line)}};
 // The daemon re-reads its file when a command reaches it, as it does after
 // xscreensaver-settings saved; -deactivate on an unblanked screen only
 // restarts its idle time.
-std::string tellDaemon() {
-  if (!findProgram("xscreensaver-command")) return {};
-  if (runProgramQuietly({"xscreensaver-command", "-deactivate"}) == 0)
+std::string tellDaemon(const std::vector<std::string>& reload) {
+  if (reload.empty() || !findProgram(reload.front())) return {};
+  if (runProgramQuietly(reload) == 0)
     return "The running XScreenSaver was told to read its list again.";
   return "XScreenSaver is not running here; it reads the list when it starts.";
 }
@@ -115,7 +115,7 @@ ListChange addToXScreenSaver(const XScreenSaverFiles& files) {
   change.lines.push_back(old ? "Added Wavenel at the top of XScreenSaver's list in " + init +
                                    "; the file as it was is in " + utf8FromPath(files.backup) + "."
                              : "Wrote " + init + ": XScreenSaver's list of screen savers with Wavenel at its top.");
-  if (std::string daemon = tellDaemon(); !daemon.empty()) change.lines.push_back(std::move(daemon));
+  if (std::string daemon = tellDaemon(files.daemonReload); !daemon.empty()) change.lines.push_back(std::move(daemon));
   change.lines.push_back("Choose \"Wavenel\" in xscreensaver-settings.");
   return change;
 }

@@ -17,6 +17,8 @@ struct XScreenSaverFiles {
   std::filesystem::path appDefaults;    // the daemon's defaults, with its default list
   std::filesystem::path offeredMarker;  // there once the dialog has offered the step
   std::string command;                  // what the entry runs
+  // What tells a running daemon to read the file again; empty for none.
+  std::vector<std::string> daemonReload{"xscreensaver-command", "-deactivate"};
 };
 
 // The user's files, and the command for the running program: its bare name
