@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/dialog_loader.h"
 #include "dialog/dialog_entry.h"
+#include "platform/message_box.h"
 #include "platform/code_module.h"
 #include "platform/paths.h"
 
@@ -33,14 +35,31 @@ const DialogEntries* loadDialog() {
   return nullptr;
 }
 
+const DialogEntries* dialogEntries() {
+  static const DialogEntries* const entries = loadDialog();
+  return entries;
+}
+
 }  // namespace
 
 // The module's dialog readies Qt itself before its first window.
 void registerDialogClass() {}
 
 int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow) {
-  static const DialogEntries* const entries = loadDialog();
+  const DialogEntries* entries = dialogEntries();
   return entries ? entries->runSettingsDialog(owner, page, modes, ownerWindow) : 0;
+}
+
+DialogLookMessages::DialogLookMessages() {
+  if (const DialogEntries* entries = dialogEntries()) {
+    setQuestionPresenter(entries->askQuestion);
+    setMessagePresenter(entries->showMessage);
+  }
+}
+
+DialogLookMessages::~DialogLookMessages() {
+  setQuestionPresenter({});
+  setMessagePresenter({});
 }
 
 }  // namespace wavenel

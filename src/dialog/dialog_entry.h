@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dialog/dialog_owner.h"
+#include "platform/message_box.h"
 
 namespace wavenel {
 
@@ -23,6 +24,11 @@ int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes = nu
 // run that opens a dialog loads Qt).
 struct DialogEntries {
   int (*runSettingsDialog)(DialogOwner* owner, int page, DisplayModeTable* modes, std::uintptr_t ownerWindow);
+  // A question and a message in the dialog's own look, before a dialog
+  // opens (the configuration run's offers); the question is true for its
+  // first button.
+  bool (*askQuestion)(const MessageBoxRequest& request);
+  void (*showMessage)(const MessageBoxRequest& request);
 };
 inline constexpr const char* kDialogEntriesSymbol = "wavenel_dialog_entries";
 

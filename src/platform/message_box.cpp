@@ -13,7 +13,8 @@ void writeToStandardError(const MessageBoxRequest& request) {
 }
 
 bool askOnStandardError(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s: %s [Cancel]\n", cp1252ToUtf8(request.caption).c_str(), cp1252ToUtf8(request.text).c_str());
+  std::fprintf(stderr, "%s: %s [%s]\n", cp1252ToUtf8(request.caption).c_str(), cp1252ToUtf8(request.text).c_str(),
+               request.buttons == QuestionButtons::YesNo ? "No" : "Cancel");
   return false;
 }
 
@@ -39,6 +40,10 @@ void setMessagePresenter(MessagePresenter p) {
 
 bool askOkCancel(const std::string& caption, const std::string& text, MessageIcon icon) {
   return questionPresenter()(MessageBoxRequest{caption, text, icon});
+}
+
+bool askYesNo(const std::string& caption, const std::string& text, MessageIcon icon) {
+  return questionPresenter()(MessageBoxRequest{caption, text, icon, QuestionButtons::YesNo});
 }
 
 void setQuestionPresenter(QuestionPresenter p) {

@@ -9,10 +9,14 @@ namespace wavenel {
 
 enum class MessageIcon { Error, Warning, Information };
 
+// The buttons of a question; the first one answers true.
+enum class QuestionButtons { OkCancel, YesNo };
+
 struct MessageBoxRequest {
   std::string caption;  // code page 1252
   std::string text;     // code page 1252
   MessageIcon icon = MessageIcon::Error;
+  QuestionButtons buttons = QuestionButtons::OkCancel;  // for questions
 };
 
 using MessagePresenter = std::function<void(const MessageBoxRequest&)>;
@@ -26,6 +30,10 @@ void setMessagePresenter(MessagePresenter presenter);
 // Asks a question with OK and Cancel; true for OK. Without an installed
 // presenter the text goes to standard error and the answer is Cancel.
 bool askOkCancel(const std::string& caption, const std::string& text, MessageIcon icon);
+
+// Asks a question with Yes and No; true for Yes. Without an installed
+// presenter the text goes to standard error and the answer is No.
+bool askYesNo(const std::string& caption, const std::string& text, MessageIcon icon);
 
 // Replaces how questions are asked (tests); an empty function restores it.
 using QuestionPresenter = std::function<bool(const MessageBoxRequest&)>;

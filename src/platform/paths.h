@@ -18,6 +18,8 @@ std::string utf8FromPath(const std::filesystem::path& path);
 std::filesystem::path programPath();
 // The folder of the running executable; empty when it is unknown.
 std::filesystem::path programDirectory();
+// The user's home folder (on Linux $HOME, else /tmp; on Windows the profile).
+std::filesystem::path homeDirectory();
 // The user's settings folder (on Linux $XDG_CONFIG_HOME/wavenel, default
 // ~/.config/wavenel; on Windows %APPDATA%\Wavenel).
 std::filesystem::path configDirectory();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "library/flag_catalog.h"
+#include "shell/xscreensaver_entry.h"
 
 #ifndef WAVENEL_VERSION
 #define WAVENEL_VERSION "0"
@@ -44,6 +45,7 @@ const OptionSpec kLongOptions[] = {
     {OptionId::Flag, "flag", "ID", {}, "the flag to fly in the snapshot (an id `flagpack list` shows)", false},
     {OptionId::Display, "display", "NAME", {}, "the X display to show on, instead of $DISPLAY", false},
     {OptionId::Seed, "seed", "N", {}, "start the scene's random numbers from N (0 to 4294967295): same options, same pictures", false},
+    {OptionId::AddToXScreenSaver, "add-to-xscreensaver", nullptr, {}, "add Wavenel to your XScreenSaver list (~/.xscreensaver) and exit", false},
 };
 
 const SwitchSpec kWindowsSwitches[] = {
@@ -208,6 +210,9 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
       return {};
     case OptionId::Version:
       r.request = CommandRequest::Version;
+      return {};
+    case OptionId::AddToXScreenSaver:
+      r.request = CommandRequest::AddToXScreenSaver;
       return {};
     case OptionId::Root:
       r.target = DrawTarget::Root;
@@ -374,6 +379,7 @@ std::string usageText() {
       "       wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] [--name on|off] "
       "[--wireframe] [--seed N] [--display NAME]\n"
       "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID] [--seed N]\n"
+      "       wavenel --add-to-xscreensaver\n"
       "\nWindows switches (with / or -, any letter case; the first one counts):\n";
   for (const SwitchSpec& s : kWindowsSwitches) text += line(s.form, s.help);
   text += "\nOptions (with - or --; those for a run are not stored):\n";
@@ -390,6 +396,8 @@ int answerRequest(const CommandLine& line, const std::string& productTitle) {
     case CommandRequest::Help:
       std::fputs(usageText().c_str(), stdout);
       return 0;
+    case CommandRequest::AddToXScreenSaver:
+      return reportAddToXScreenSaver(userXScreenSaverFiles());
     case CommandRequest::Version:
       std::printf("%s %s\nFree software under the %s.\n", productTitle.c_str(), WAVENEL_VERSION, WAVENEL_LICENSE);
       return 0;

@@ -34,12 +34,13 @@ enum class CommandRequest {
   Run,
   Help,     // print the usage, exit 0
   Version,  // print the title and version, exit 0
+  AddToXScreenSaver,  // add Wavenel to the user's XScreenSaver list, say what was done
   Error,    // a bad option or value: one line on stderr, exit 1
 };
 
 // The long options, each declared once: the parser, the usage text and the
 // checks of the installed XScreenSaver settings and man page read this table.
-enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Name, Wireframe, Snapshot, Size, Seconds, Flag, Display, Seed };
+enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Name, Wireframe, Snapshot, Size, Seconds, Flag, Display, Seed, AddToXScreenSaver };
 
 struct OptionSpec {
   OptionId id;
@@ -98,7 +99,8 @@ CommandLine parseArguments(const std::vector<std::string>& argv, const char* scr
 // The usage text: one line per Windows switch and per long option.
 std::string usageText();
 
-// Prints what a Help, Version or Error request asks for; returns the exit code.
+// Prints (and does) what a Help, Version, AddToXScreenSaver or Error request
+// asks for; returns the exit code.
 int answerRequest(const CommandLine& line, const std::string& productTitle);
 
 // Joins arguments into one line as a shell would show it, quoting the

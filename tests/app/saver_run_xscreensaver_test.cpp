@@ -15,12 +15,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/screen_run.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -35,22 +38,26 @@ int run(const std::string& command) { return std::system(command.c_str()); }
 
 bool onPath(const char* program) { return run(std::string("command -v ") + program + " >/dev/null 2>&1") == 0; }
 
-// How many of 40 samples along the screen's top row are sky blue.
-int skyPixelsOnTop(Display* display, int screen = 0) {
+// How many of 40 samples along a row of the screen (width 0: all of it) are sky blue.
+int skyPixelsAlong(Display* display, int screen, int x, int y, int width) {
   const Window root = RootWindow(display, screen);
   XWindowAttributes attributes;
   XGetWindowAttributes(display, root, &attributes);
-  XImage* image = XGetImage(display, root, 0, 4, unsigned(attributes.width), 1, AllPlanes, ZPixmap);
+  if (width == 0) width = attributes.width;
+  XImage* image = XGetImage(display, root, x, y, unsigned(width), 1, AllPlanes, ZPixmap);
   if (!image) return 0;
   int sky = 0;
   for (int i = 0; i < 40; ++i) {
-    const unsigned long p = XGetPixel(image, i * attributes.width / 40, 0);
+    const unsigned long p = XGetPixel(image, i * width / 40, 0);
     const unsigned long r = (p >> 16) & 0xFF, b = p & 0xFF;
     if (b > 60 && b > r + 20) ++sky;
   }
   XDestroyImage(image);
   return sky;
 }
+
+// The same along the screen's top row.
+int skyPixelsOnTop(Display* display, int screen = 0) { return skyPixelsAlong(display, screen, 0, 4, 0); }
 
 // An X server of the test's own with two screens. Display numbers whose
 // lock or socket is there are left alone (a socket can outlive its lock,
@@ -138,10 +145,11 @@ class XScreenSaverTest : public ::testing::Test {
     fs::create_directories(home / "run");
     program = home / "wavenel";
     fs::copy_file(WAVENEL_BINARY, program);
-    writeFile(home / ".xscreensaver",
-              "timeout:\t0:30:00\ncycle:\t0:00:00\nlock:\tFalse\nfade:\tFalse\nunfade:\tFalse\n"
-              "splash:\tFalse\nmode:\tone\nselected:\t0\nprograms:\t" +
-                  program.string() + " --root\n");
+    if (!freshHome)
+      writeFile(home / ".xscreensaver",
+                "timeout:\t0:30:00\ncycle:\t0:00:00\nlock:\tFalse\nfade:\tFalse\nunfade:\tFalse\n"
+                "splash:\tFalse\nmode:\tone\nselected:\t0\nprograms:\t" +
+                    program.string() + " --root\n");
     if (!authority.empty()) {
       fs::copy_file(authority, home / ".Xauthority");
       xauthority = (home / ".Xauthority").string();
@@ -171,7 +179,8 @@ class XScreenSaverTest : public ::testing::Test {
     if (display) XCloseDisplay(display);
   }
 
-  void startDaemon() {
+  // A command as the daemon's user, in its home and on the test's display.
+  std::vector<std::string> asUser(const std::vector<std::string>& command) {
     std::vector<std::string> args;
     if (geteuid() == 0) args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
     std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
@@ -185,7 +194,13 @@ class XScreenSaverTest : public ::testing::Test {
     args.push_back("/usr/bin/env");
     args.push_back("-i");
     args.insert(args.end(), env.begin(), env.end());
-    args.insert(args.end(), {"xscreensaver", "--no-splash"});
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
+  }
+
+  void startDaemon() {
+    // Verbose: the log shows when the daemon reads its file again.
+    std::vector<std::string> args = asUser({"xscreensaver", "--no-splash", "--verbose"});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -218,6 +233,7 @@ class XScreenSaverTest : public ::testing::Test {
     return count;
   }
 
+  bool freshHome = false;   // set before SetUp for a home without ~/.xscreensaver
   std::string displayName;  // set before SetUp for a display other than the test's
   std::string authority;
   TempDir dir;
@@ -262,6 +278,102 @@ TEST_F(TwoScreenXScreenSaverTest, EachScreenRunsItsOwnScene) {
   ASSERT_TRUE(command("-deactivate"));
   EXPECT_TRUE(waitUntil([&] { return !programRunning(); })) << "a run outlived the blanking";
   EXPECT_TRUE(fs::exists(home / ".config/wavenel/settings.reg"));
+}
+
+// As after installing: a home without ~/.xscreensaver, whose XScreenSaver
+// lists every screen saver but Wavenel. The one step puts it at the top of
+// the list, the daemon running meanwhile runs it from there, and a save by
+// xscreensaver-settings keeps it.
+class AddToXScreenSaverTest : public XScreenSaverTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.ready()) << "Xvfb did not start";
+    displayName = server.name();
+    freshHome = true;
+    XScreenSaverTest::SetUp();
+  }
+
+  struct Run {
+    int code = -1;
+    std::string output;
+  };
+  Run addStep() {
+    const fs::path out = dir.path() / "step.txt";
+    fs::remove(out);
+    ChildProcess step(asUser({program.string(), "--add-to-xscreensaver"}), {.output = out});
+    const int code = step.wait(std::chrono::seconds(60));
+    return {code, fileText(out)};
+  }
+  std::string list() { return fileText(home / ".xscreensaver"); }
+  std::string entry() const { return program.string() + " --root"; }
+
+  // -select 1 runs the list's first entry; the scene then fills the screen.
+  void selectFirstAndSeeTheScene() {
+    ASSERT_TRUE(command("-select 1"));
+    EXPECT_TRUE(waitUntil([&] { return programRunning(); }, 10s)) << "the daemon did not start the program";
+    EXPECT_TRUE(waitUntil([&] { return skyPixelsOnTop(display) >= 20; }, 30s)) << "no sky on the screen";
+    ASSERT_TRUE(command("-deactivate"));
+    EXPECT_TRUE(waitUntil([&] { return !programRunning(); }, 10s));
+  }
+
+  TempDir serverDir;
+  TestXServer server{false, serverDir.path()};
+};
+
+TEST_F(AddToXScreenSaverTest, TheStepPutsWavenelFirstTheDaemonRunsItAndTheSettingsProgramKeepsIt) {
+  ASSERT_FALSE(fs::exists(home / ".xscreensaver"));
+  const std::size_t readsBefore = countOccurrences(fileText(log()), "checking init file");
+  const Run first = addStep();
+  EXPECT_EQ(first.code, 0) << first.output;
+  EXPECT_NE(first.output.find("wavenel: Wrote " + (home / ".xscreensaver").string()), std::string::npos)
+      << first.output;
+  EXPECT_NE(first.output.find("told to read its list again"), std::string::npos) << first.output;
+  const std::string written = list();
+  // Wavenel first, then the daemon's own default list.
+  ASSERT_NE(written.find(entry()), std::string::npos) << written;
+  EXPECT_LT(written.find(entry()), written.find("maze --root")) << written;
+  // The daemon read the file again when it was told.
+  EXPECT_TRUE(waitUntil([&] { return countOccurrences(fileText(log()), "checking init file") > int(readsBefore); }, 10s));
+
+  const Run second = addStep();
+  EXPECT_EQ(second.code, 0);
+  EXPECT_NE(second.output.find("already in XScreenSaver's list"), std::string::npos) << second.output;
+  EXPECT_EQ(list(), written);
+  selectFirstAndSeeTheScene();
+
+  // xscreensaver-settings saves the file when a setting changes: one click
+  // on the "+" of "Blank After" (its place in its window of 1018 x 656).
+  if (!onPath("xscreensaver-settings") || !onPath("xdotool")) GTEST_SKIP() << "needs xscreensaver-settings and xdotool";
+  std::optional<ChildProcess> settings;
+  settings.emplace(asUser({"xscreensaver-settings"}), ChildSetup{.output = dir.path() / "settings.txt"});
+  // Its window is titled after the chosen screen saver, at the screen's
+  // corner with no window manager.
+  const std::string xdotool = "DISPLAY=" + displayName + " xdotool ";
+  ASSERT_TRUE(waitUntil([&] { return run(xdotool + "search --name '^XScreenSaver: ' >/dev/null 2>&1") == 0; }, 30s))
+      << "xscreensaver-settings did not open";
+  const std::string click = xdotool + "mousemove 269 504 click 1 >/dev/null 2>&1";
+  // A click before the window takes input is lost: try again after a while.
+  const auto savedBySettings = [&] { return list().find("Written by xscreensaver-settings") != std::string::npos; };
+  for (int attempt = 0; attempt < 6 && !savedBySettings(); ++attempt) {
+    run(click);
+    waitUntil(savedBySettings, 5s);
+  }
+  ASSERT_TRUE(savedBySettings()) << "xscreensaver-settings did not save";
+  // Wavenel, first in the list, is the one chosen: its preview pane shows the sky.
+  EXPECT_TRUE(waitUntil([&] { return skyPixelsAlong(display, 0, 420, 200, 520) >= 20; }, 30s))
+      << "the settings' preview shows no sky";
+  settings.reset();  // its preview run ends with it
+  EXPECT_TRUE(waitUntil([&] { return !programRunning(); }, 10s));
+  const std::string saved = list();
+  EXPECT_EQ(saved.find("timeout:\t0:10:00"), std::string::npos) << "the click changed nothing:\n" << saved;
+  // It wraps a long command over two lines ("/path/wavenel \" and "--root"):
+  // the entry is still first, the step still finds it, the daemon runs it.
+  ASSERT_NE(saved.find(program.string()), std::string::npos) << saved;
+  EXPECT_LT(saved.find(program.string()), saved.find("maze --root"));
+  const Run third = addStep();
+  EXPECT_NE(third.output.find("already in XScreenSaver's list"), std::string::npos) << third.output;
+  EXPECT_EQ(list(), saved);
+  selectFirstAndSeeTheScene();
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ TEST_F(PackageTest, TheInstalledTreeIsWhatTheDesktopsValidatorsAccept) {
   const std::string settings = fileText(apps + "/io.github.wavenel.wavenel.desktop");
   EXPECT_NE(settings.find("Exec=/usr/libexec/xscreensaver/wavenel /c\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("Categories=Settings;DesktopSettings;\n"), std::string::npos) << settings;
+  // Its action is the one step that puts Wavenel in the user's XScreenSaver list.
+  EXPECT_NE(settings.find("[Desktop Action add-to-xscreensaver]\nName=Add to XScreenSaver\n"
+                          "Exec=/usr/libexec/xscreensaver/wavenel --add-to-xscreensaver\n"),
+            std::string::npos)
+      << settings;
   const std::string saver = fileText(apps + "/screensavers/wavenel.desktop");
   EXPECT_NE(saver.find("Exec=/usr/libexec/xscreensaver/wavenel --root\n"), std::string::npos) << saver;
   const std::string checks[] = {

@@ -38,6 +38,8 @@ fs::path programPath() {
 
 fs::path programDirectory() { return programPath().parent_path(); }
 
+fs::path homeDirectory() { return home(); }
+
 fs::path configDirectory() { return xdg("XDG_CONFIG_HOME", home() / ".config") / "wavenel"; }
 
 fs::path userDataDirectory() { return xdg("XDG_DATA_HOME", home() / ".local/share") / "Wavenel"; }

@@ -22,9 +22,10 @@ Uint32 iconFlags(MessageIcon icon) {
 
 bool askWithSdl(const MessageBoxRequest& request) {
   const std::string caption = cp1252ToUtf8(request.caption), text = cp1252ToUtf8(request.text);
+  const bool yesNo = request.buttons == QuestionButtons::YesNo;
   const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yesNo ? "Yes" : "OK"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, yesNo ? "No" : "Cancel"},
   };
   const SDL_MessageBoxData data{iconFlags(request.icon), nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
   int pressed = 0;

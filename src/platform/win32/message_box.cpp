@@ -34,7 +34,10 @@ int present(const MessageBoxRequest& request, UINT buttons) {
 
 void installMessagePresenter() {
   setMessagePresenter([](const MessageBoxRequest& request) { present(request, MB_OK); });
-  setQuestionPresenter([](const MessageBoxRequest& request) { return present(request, MB_OKCANCEL) == IDOK; });
+  setQuestionPresenter([](const MessageBoxRequest& request) {
+    if (request.buttons == QuestionButtons::YesNo) return present(request, MB_YESNO) == IDYES;
+    return present(request, MB_OKCANCEL) == IDOK;
+  });
 }
 
 }  // namespace wavenel::win32

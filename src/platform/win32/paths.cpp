@@ -47,6 +47,8 @@ fs::path pathFromUtf8(std::string_view text) { return fs::path(win32::widen(text
 
 std::string utf8FromPath(const fs::path& path) { return win32::narrow(path.native()); }
 
+fs::path homeDirectory() { return profile(); }
+
 fs::path programPath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
