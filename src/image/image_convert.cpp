@@ -175,7 +175,6 @@ bool loadJpegPixels(const ResourceModule& module, const std::string& name, Pixel
     pixels = {};
     return false;
   }
-  if (image.bitsPerPixel == 8) image.bitsPerPixel = 0;  // greyscale and CMYK are refused
   return finishPixels(image, pixels, width, height);
 }
 
@@ -205,7 +204,6 @@ bool decodePixelSource(const ImageSource& source, const std::string& name, Pixel
     pixels = {};
     return false;
   }
-  if (jpeg && image.bitsPerPixel == 8) image.bitsPerPixel = 0;  // greyscale and CMYK are refused
   return finishPixels(image, pixels, width, height);
 }
 
