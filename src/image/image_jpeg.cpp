@@ -225,7 +225,8 @@ void readRows(JpegDecoder& d, PixelBuffer& row, PixelBuffer& colour, std::option
 }
 
 std::int32_t decodeSteps(JpegDecoder& d, const std::string& name, const ImageBound& bound, PixelBuffer& row,
-                         PixelBuffer& colour, std::optional<RowReducer>& reducer, PixelImage& image) {
+                         PixelBuffer& colour, std::optional<RowReducer>& reducer, int& orientation,
+                         PixelImage& image) {
   if (setjmp(d.errors.jump)) return kImageFailed;
   if (!startHeader(d)) return kImageFailed;
   jpeg_decompress_struct& c = d.cinfo;
@@ -233,7 +234,9 @@ std::int32_t decodeSteps(JpegDecoder& d, const std::string& name, const ImageBou
     debugOutput(sizeText(name, c.image_width, c.image_height) + " is larger than any photo: JPEG image too large\n");
     return kImageFailed;
   }
-  const ImageSize size = fittedSize(c.image_width, c.image_height, storedBound(bound, d.orientation()));
+  // Read now: the saved markers go with the picture's memory at the finish.
+  orientation = d.orientation();
+  const ImageSize size = fittedSize(c.image_width, c.image_height, storedBound(bound, orientation));
   scaleFor(c, size, name);
   const bool cmyk = c.out_color_space == JCS_CMYK;
   if (c.output_components != (cmyk ? 4 : 3)) return kImageFailed;  // rows would not hold the pixels
@@ -256,8 +259,9 @@ std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, 
   JpegDecoder decoder(source);
   PixelBuffer row, colour;
   std::optional<RowReducer> reducer;
-  const std::int32_t result = decodeSteps(decoder, name, bound, row, colour, reducer, image);
-  if (result == kImageOk) applyOrientation(image, decoder.orientation());
+  int orientation = kUpright;
+  const std::int32_t result = decodeSteps(decoder, name, bound, row, colour, reducer, orientation, image);
+  if (result == kImageOk) applyOrientation(image, orientation);
   return result;
 }
 
