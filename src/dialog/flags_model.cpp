@@ -61,6 +61,7 @@ std::vector<PhotoItem> photoItems() {
     CatalogRecord* record = findRecord(kFirstPhotoId + k);
     items.push_back({record ? recordTitle(*record) : "NULL", kFirstPhotoId + k});
   }
+  if (photos().leftOut > 0) items.push_back({leftOutText(photos().leftOut), 0});
   return items;
 }
 

@@ -162,7 +162,8 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
     if (!switching) {
       std::optional<FlagImage> image = r.pendingImage.valid() ? r.pendingImage.get() : std::nullopt;
       const auto listed = std::size_t(std::find(r.list.begin(), r.list.end(), 0) - r.list.begin());
-      if (!image && ++r.unreadableInARow < listed) {
+      const bool photo = r.list[std::size_t(r.position)] >= kFirstPhotoId;
+      if (!image && photo && ++r.unreadableInARow < listed) {
         // A picture that cannot be shown gives its turn to the next one
         // (found now, shown in the next frame); a list of nothing else
         // leaves the pole bare until the next turn tries again.

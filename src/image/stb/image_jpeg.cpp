@@ -9,6 +9,7 @@
 
 #include "image/image_backend.h"
 #include "image/image_decoders.h"
+#include "image/image_orientation.h"
 #include "image/image_source.h"
 #include "image/stb/stb_decoders.h"
 #include "platform/debug_output.h"
@@ -142,7 +143,11 @@ std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, 
                             const ImageBound& bound) {
   std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
   const std::int32_t result = bytes ? decodeBytes(*bytes, name, image) : kImageFailed;
-  if (result == kImageOk) reduceToFit(image, bound);
+  if (result != kImageOk) return result;
+  // The camera's orientation, as the Linux decoder applies it.
+  const int orientation = jpegOrientation(*bytes);
+  reduceToFit(image, storedBound(bound, orientation));
+  applyOrientation(image, orientation);
   return result;
 }
 
