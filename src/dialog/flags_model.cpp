@@ -65,6 +65,8 @@ std::vector<PhotoItem> photoItems() {
   return items;
 }
 
+bool joinsSet(std::int32_t id) { return findRecord(id) != nullptr; }
+
 int setRows() { return static_cast<int>(catalog().flagSet.ids.size()); }
 
 std::int32_t setIdAt(int row) {

@@ -235,7 +235,6 @@ TEST_F(PhotoFlightTest, EveryCameraOrientationFliesUpright) {
     SCOPED_TRACE("orientation " + std::to_string(o));
     writeFile(photos() / "phone.jpg", encodeJpeg(storedFor(upright, o), {JCS_RGB, o, o % 2 == 0}));
     const Capture c = snapshot({"--flag", "1000"});
-    if (const char* keep = std::getenv("WAVENEL_KEEP_CAPTURES")) fs::copy_file(dir / "shot.png", fs::path(keep) / ("orientation" + std::to_string(o) + ".png"), fs::copy_options::overwrite_existing);
     expectUpright(look(c), "orientation " + std::to_string(o));
   }
 }
