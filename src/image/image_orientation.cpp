@@ -51,7 +51,11 @@ int exifOrientation(std::span<const unsigned char> app1) {
   constexpr std::string_view kExif("Exif\0\0", 6);
   if (app1.size() < kExif.size() || std::string_view(reinterpret_cast<const char*>(app1.data()), kExif.size()) != kExif)
     return kUpright;
-  Tiff t{app1.subspan(kExif.size())};
+  return tiffOrientation(app1.subspan(kExif.size()));
+}
+
+int tiffOrientation(std::span<const unsigned char> tiff) {
+  Tiff t{tiff};
   if (!t.has(0, 8)) return kUpright;
   if (t.bytes[0] == 'M' && t.bytes[1] == 'M') t.bigEndian = true;
   else if (t.bytes[0] != 'I' || t.bytes[1] != 'I') return kUpright;

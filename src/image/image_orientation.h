@@ -1,6 +1,7 @@
 #pragma once
 // The orientation a camera records for a picture (the EXIF Orientation
-// tag, 1 to 8), and pictures turned upright by it.
+// tag, 1 to 8, of a JPEG's APP1 or a PNG's eXIf), and pictures turned
+// upright by it.
 
 #include <cstdint>
 #include <span>
@@ -15,6 +16,8 @@ inline constexpr int kUpright = 1;
 // TIFF header, either byte order); kUpright when there is none or the
 // bytes do not hold one. Reads nothing outside the span.
 int exifOrientation(std::span<const unsigned char> app1);
+// The same from a TIFF block alone, as a PNG file's eXIf chunk holds it.
+int tiffOrientation(std::span<const unsigned char> tiff);
 // The same from the first APP1 segment before a JPEG file's first scan.
 int jpegOrientation(std::span<const unsigned char> jpeg);
 

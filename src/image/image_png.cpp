@@ -13,6 +13,7 @@
 #include "platform/debug_output.h"
 #include "image/image_decoders.h"
 #include "image/image_backend.h"
+#include "image/image_orientation.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
 
@@ -86,6 +87,7 @@ struct PngReader {
   std::vector<png_bytep> rows;  // row pointers during png_read_image
   bool forPixels32 = false;  // 8-bit RGB(A) rows as blue, green, red, alpha in one pass
   ImageBound bound;          // the largest picture the caller uses
+  int orientation = kUpright;  // of an eXIf chunk before the picture data
   ImageSize size;            // the picture's size within it
   bool reduced = false;      // read row by row into a smaller picture
   PixelBuffer row;           // one file row while reducing
@@ -173,7 +175,10 @@ void readHeader(PngReader& r) {
   PngHeader& h = r.header;
   png_get_IHDR(r.png, r.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &h.interlace, nullptr, nullptr);
   h.read = true;
-  r.size = fittedSize(h.width, h.height, r.bound);
+  png_uint_32 exifLength = 0;
+  png_bytep exif = nullptr;
+  if (png_get_eXIf_1(r.png, r.info, &exifLength, &exif) != 0 && exif) r.orientation = tiffOrientation({exif, exifLength});
+  r.size = fittedSize(h.width, h.height, storedBound(r.bound, r.orientation));
   // An interlaced file cannot be read a row at a time: within the
   // decoders' own size it is read whole and reduced after.
   r.reduced = (r.size.width != h.width || r.size.height != h.height) &&
@@ -195,6 +200,8 @@ void normaliseSamples(PngReader& r) {
   if (h.bitDepth == 16) png_set_scale_16(r.png);
   if (h.colorType == PNG_COLOR_TYPE_GRAY && h.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
   if (h.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+  // A picture to be turned upright has whole bytes per pixel.
+  if (h.colorType == PNG_COLOR_TYPE_PALETTE && h.bitDepth < 8 && r.orientation != kUpright) png_set_packing(r.png);
   if (fusesRgb(r)) {
     png_set_read_user_transform_fn(r.png, h.colorType == PNG_COLOR_TYPE_RGB ? rgbToBgra : rgbaToBgra);
     png_set_user_transform_info(r.png, nullptr, 8, 4);
@@ -295,7 +302,9 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
   reader.forPixels32 = forPixels32;
   reader.bound = bound;
   const std::int32_t result = reader.png && reader.info ? decodeSteps(reader, image) : kImageFailed;
-  if (result == kImageOk) reduceToFit(image, bound);
+  if (result != kImageOk) return result;
+  reduceToFit(image, storedBound(bound, reader.orientation));
+  applyOrientation(image, reader.orientation);
   return result;
 }
 
@@ -313,8 +322,10 @@ std::int32_t probePng(const ImageSource& source, const std::string& name, std::i
   // picture's data, which the probe does not need.
   std::int32_t result = probeSteps(reader);
   if (reader.header.read) {
-    width = static_cast<std::int32_t>(reader.header.width);
-    height = static_cast<std::int32_t>(reader.header.height);
+    // The size the photo is seen at, upright.
+    const bool sideways = turnsSideways(reader.orientation);
+    width = static_cast<std::int32_t>(sideways ? reader.header.height : reader.header.width);
+    height = static_cast<std::int32_t>(sideways ? reader.header.width : reader.header.height);
     bitDepth = reader.header.bitDepth;
   }
   return result;

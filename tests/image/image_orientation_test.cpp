@@ -90,5 +90,54 @@ TEST(ExifOrientationTest, EachOrientationTurnsThePictureUpright) {
   }
 }
 
+// Where stored pixel (0, 0) of a 3 x 2 picture is seen once turned.
+struct Seen {
+  int orientation, width, height, x, y;
+};
+constexpr Seen kSeen[] = {{1, 3, 2, 0, 0}, {2, 3, 2, 2, 0}, {3, 3, 2, 2, 1}, {4, 3, 2, 0, 1},
+                          {5, 2, 3, 0, 0}, {6, 2, 3, 1, 0}, {7, 2, 3, 1, 2}, {8, 2, 3, 0, 2}};
+
+// A PNG's eXIf chunk turns it upright as a JPEG's APP1 does: the probe
+// gives the upright size, and colour rows, packed palette indices and
+// interlaced rows all come out turned.
+TEST_F(ImageTest, APngsExifOrientationTurnsItUpright) {
+  auto picture = [](int colorType, int bits, bool interlaced, int orientation) {
+    PngPicture p{3, 2, colorType, bits, interlaced};
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+      p.palette = {{10, 10, 250}, {250, 10, 10}};
+      p.rows = {packRow({1, 0, 0}, bits), packRow({0, 0, 0}, bits)};
+    } else {
+      p.rows = {{250, 10, 10, 10, 10, 250, 10, 10, 250}, {10, 10, 250, 10, 10, 250, 10, 10, 250}};
+    }
+    const ImageBytes app1 = exif(orientation, orientation % 2 == 0);
+    p.exif.assign(app1.begin() + 6, app1.end());  // the TIFF block alone
+    return encodePng(p);
+  };
+  struct Layout {
+    const char* name;
+    int colorType, bits;
+    bool interlaced;
+  };
+  for (const Layout& l : {Layout{"rgb", PNG_COLOR_TYPE_RGB, 8, false}, Layout{"palette2", PNG_COLOR_TYPE_PALETTE, 2, false},
+                          Layout{"interlaced", PNG_COLOR_TYPE_RGB, 8, true}}) {
+    for (const Seen& c : kSeen) {
+      SCOPED_TRACE(std::string(l.name) + " orientation " + std::to_string(c.orientation));
+      resetLibrary();
+      store({{"turned.png", picture(l.colorType, l.bits, l.interlaced, c.orientation)}});
+      std::int32_t width = 0, height = 0, depth = 0;
+      EXPECT_EQ(probePng(module, "turned.png", width, height, depth), kImageOk);
+      EXPECT_EQ((std::vector<int>{width, height}), (std::vector<int>{c.width, c.height}));
+      PixelBuffer pixels;
+      ASSERT_TRUE(loadPngPixels(module, "turned.png", pixels, width, height));
+      ASSERT_EQ((std::vector<int>{width, height}), (std::vector<int>{c.width, c.height}));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const unsigned char* p = pixels.data() + (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 4;
+          EXPECT_EQ(p[2], x == c.x && y == c.y ? 250 : 10) << x << "," << y;  // red only where stored (0, 0) went
+        }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wavenel::test

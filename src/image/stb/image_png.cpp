@@ -8,6 +8,7 @@
 
 #include "image/image_decoders.h"
 #include "image/image_backend.h"
+#include "image/image_orientation.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
 #include "image/stb/stb_decoders.h"
@@ -28,6 +29,7 @@ struct PngHeader {
   int bitDepth = 0, colourType = 0, interlace = 0;
   std::vector<PaletteEntry> palette;  // PLTE, blue first
   std::vector<unsigned char> alpha;   // tRNS of a palette
+  int orientation = kUpright;         // of an eXIf chunk
 };
 
 // The signature, IHDR, and the PLTE and tRNS before the first IDAT.
@@ -49,6 +51,7 @@ std::optional<PngHeader> readHeader(const std::vector<unsigned char>& bytes) {
       for (std::uint64_t i = 0; i + 3 <= length && h.palette.size() < 256; i += 3)
         h.palette.push_back({data[i + 2], data[i + 1], data[i], 0});
     if (std::memcmp(type, "tRNS", 4) == 0) h.alpha.assign(data, data + length);
+    if (std::memcmp(type, "eXIf", 4) == 0) h.orientation = tiffOrientation({data, static_cast<std::size_t>(length)});
     at += 12 + length;
   }
   return h;
@@ -142,9 +145,11 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
     debugOutput(fullName(name, "stb_image warning: ", "Image larger than the decoders' size: decoded scaled down"));
   }
   // A picture larger than the caller uses comes out as 32-bit rows
-  // reduced to fit, as the Linux decoder gives it.
-  const ImageSize size = fittedSize((h.width + factor - 1) / factor, (h.height + factor - 1) / factor, bound);
-  const bool reduced = size.width != h.width || size.height != h.height;
+  // reduced to fit, as the Linux decoder gives it; so does one to be
+  // turned upright (a palette's packed indices cannot be turned).
+  const ImageSize size = fittedSize((h.width + factor - 1) / factor, (h.height + factor - 1) / factor,
+                                    storedBound(bound, h.orientation));
+  const bool reduced = size.width != h.width || size.height != h.height || h.orientation != kUpright;
   const bool rgbTo32 = forPixels32 && h.colourType == kRgb;
   const int channels = reduced || h.colourType == kPalette || h.colourType == kGreyAlpha || h.colourType == kRgba || rgbTo32
                            ? 4
@@ -155,6 +160,8 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
   image.paletteCount = 0;
   if (reduced) {
     reduceRows(*d, size, image);
+    d.reset();
+    applyOrientation(image, h.orientation);
     return kImageOk;
   }
   if (h.colourType == kPalette) {
@@ -195,8 +202,10 @@ std::int32_t probePng(const ImageSource& source, const std::string&, std::int32_
   if (!bytes) return kImageFailed;
   const std::optional<PngHeader> h = readHeader(*bytes);
   if (!h) return kImageFailed;
-  width = static_cast<std::int32_t>(h->width);
-  height = static_cast<std::int32_t>(h->height);
+  // The size the photo is seen at, upright.
+  const bool sideways = turnsSideways(h->orientation);
+  width = static_cast<std::int32_t>(sideways ? h->height : h->width);
+  height = static_cast<std::int32_t>(sideways ? h->width : h->height);
   bitDepth = h->bitDepth;
   return kImageOk;
 }

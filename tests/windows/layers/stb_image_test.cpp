@@ -233,6 +233,36 @@ TEST(StbJpegTest, APhotoOnItsSideIsReducedToTheBoundUpright) {
   EXPECT_LT(red[1], 60);
 }
 
+// A PNG's eXIf chunk (a TIFF block) turns it upright too, packed palette
+// indices as well as colour rows: stored 3 x 2 with a red top-left pixel,
+// orientation 6 shows it 2 x 3 with the red pixel top right.
+TEST(StbPngTest, AnExifOrientationTurnsThePictureUpright) {
+  const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes palette = {10, 10, 250, 250, 10, 10};
+  const std::vector<std::pair<const char*, Bytes>> pictures = {
+      {"rgb", storedPng(3, 2, 8, 2, {{250, 10, 10, 10, 10, 250, 10, 10, 250}, {10, 10, 250, 10, 10, 250, 10, 10, 250}})},
+      {"palette2", storedPng(3, 2, 2, 3, {{0x40}, {0x00}}, palette)}};
+  TempDir dir;
+  for (const auto& [what, plain] : pictures) {
+    SCOPED_TRACE(what);
+    Bytes chunk;
+    appendPngChunk(chunk, "eXIf", tiff);
+    Bytes png = plain;
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after IHDR
+    const std::string name = (dir / (std::string(what) + ".png")).string();
+    writeFile(name, png);
+    std::int32_t width = 0, height = 0, depth = 0;
+    EXPECT_EQ(probePng(ResourceModule::program(), name, width, height, depth), kImageOk);
+    EXPECT_EQ((std::vector<int>{width, height}), (std::vector<int>{2, 3}));
+    PixelBuffer pixels;
+    ASSERT_TRUE(loadPngPixels(ResourceModule::program(), name, pixels, width, height));
+    ASSERT_EQ((std::vector<int>{width, height}), (std::vector<int>{2, 3}));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 2; ++x)
+        EXPECT_EQ(pixels[(std::size_t(2 - y) * 2 + std::size_t(x)) * 4 + 2], x == 1 && y == 0 ? 250 : 10) << x << "," << y;
+  }
+}
+
 // A snapshot written on Windows reads back pixel for pixel.
 TEST(StbPngWriterTest, AWrittenPictureReadsBackPixelForPixel) {
   TempDir dir;
