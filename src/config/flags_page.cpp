@@ -174,6 +174,7 @@ void FlagsPage::selectRow(ListKind kind, int row) {
 }
 
 void FlagsPage::insertRecord(std::int32_t id) {
+  if (!joinsSet(id)) return;
   const int row = set_->insertBefore(selectedRow(ListKind::Set), id);
   selectRow(ListKind::Set, row);
 }

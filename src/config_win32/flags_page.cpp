@@ -194,7 +194,7 @@ void FlagsPage::insertRecord(std::int32_t id) {
 }
 
 void FlagsPage::insertAt(int row, std::int32_t id) {
-  if (id < 0) return;
+  if (!joinsSet(id)) return;
   HWND set = control(kSetList);
   const int at = insertIntoSet(row, id);
   SendMessageW(set, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(titleOf(id).c_str()));

@@ -61,8 +61,11 @@ std::vector<PhotoItem> photoItems() {
     CatalogRecord* record = findRecord(kFirstPhotoId + k);
     items.push_back({record ? recordTitle(*record) : "NULL", kFirstPhotoId + k});
   }
+  if (photos().leftOut > 0) items.push_back({leftOutText(photos().leftOut), 0});
   return items;
 }
+
+bool joinsSet(std::int32_t id) { return findRecord(id) != nullptr; }
 
 int setRows() { return static_cast<int>(catalog().flagSet.ids.size()); }
 

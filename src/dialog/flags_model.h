@@ -55,6 +55,10 @@ struct PhotoItem {
 };
 std::vector<PhotoItem> photoItems();
 
+// Whether the set takes id: a record of the catalogue. The photo list's
+// line about pictures left out (id 0) and no selection (-1) are none.
+bool joinsSet(std::int32_t id);
+
 // The live flag set by rows, entry k on row k.
 int setRows();
 std::int32_t setIdAt(int row);  // -1 past the end

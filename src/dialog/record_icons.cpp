@@ -20,12 +20,19 @@ const char* iconName(const CatalogRecord& record, IconSize size) {
   return "";
 }
 
+// An icon's picture is decoded at no more than sixteen times its square's
+// pixels: a picture of any aspect up to 16:1 still covers the square, and
+// a large photo costs a few hundred kilobytes rather than its own size.
+ImageBound iconBound(int side) { return {kMaxImageSide, kMaxImageSide, std::int64_t{16} * side * side}; }
+
 // Icon pictures with transparent margins show the lists' white there
 // rather than the black that a screen bitmap would make of them.
-std::optional<Bitmap> decodePngOnWhite(const std::string& name) {
+std::optional<Bitmap> decodePngOnWhite(const std::string& name, const ImageBound& bound) {
   PixelBuffer pixels;
   std::int32_t width = 0, height = 0;
-  if (!loadPngPixels(programModule(), name, pixels, width, height) || width <= 0 || height <= 0) return std::nullopt;
+  const std::optional<ImageSource> source = findPixelSource(programModule(), name);
+  if (!source || !decodePixelSource(*source, name, pixels, width, height, bound) || width <= 0 || height <= 0)
+    return std::nullopt;
   Bitmap bitmap(width, height);
   auto over = [](unsigned colour, unsigned alpha) {
     return static_cast<std::uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
@@ -37,11 +44,11 @@ std::optional<Bitmap> decodePngOnWhite(const std::string& name) {
   return bitmap;
 }
 
-std::optional<Bitmap> decodeIcon(const std::string& name) {
+std::optional<Bitmap> decodeIcon(const std::string& name, int side) {
   std::optional<Bitmap> bitmap;
   if (name.empty()) return bitmap;
-  if (hasExtension(name, {".PNG", ".PING"})) return decodePngOnWhite(name);
-  loadJpegBitmap(programModule(), name, bitmap);
+  if (hasExtension(name, {".PNG", ".PING"})) return decodePngOnWhite(name, iconBound(side));
+  loadJpegBitmap(programModule(), name, bitmap, iconBound(side));
   return bitmap;
 }
 
@@ -68,7 +75,7 @@ Bitmap stretchToSquare(const Bitmap& source, int size) {
 const Bitmap* recordIcon(CatalogRecord& record, IconSize size) {
   auto& slot = record.icons[static_cast<std::size_t>(size)];
   if (!slot) {
-    std::optional<Bitmap> decoded = decodeIcon(iconName(record, size) ? iconName(record, size) : "");
+    std::optional<Bitmap> decoded = decodeIcon(iconName(record, size) ? iconName(record, size) : "", iconPixels(size));
     slot = std::make_shared<const Bitmap>(decoded ? stretchToSquare(*decoded, iconPixels(size)) : Bitmap());
   }
   return slot->empty() ? nullptr : slot.get();

@@ -14,11 +14,21 @@ namespace {
 
 constexpr int kFlagRows = 15;  // base rows of every flag grid
 
-// World size from the image's shape: 8 high up to an aspect of 1.6, else 6.
-void setWorldSize(ClothMesh& mesh, int width, int height) {
+// The widest flag of the catalogue (28:11 at 6 high): what every view
+// keeps in sight with the pole.
+constexpr float kWidestCloth = 6.0f * 28.0f / 11.0f;
+
+// World size from the image's shape: 8 high up to an aspect of 1.6, else
+// 6; a picture wider than the widest flag (a panorama) keeps its shape on
+// a cloth of that width and less height, so that its fly end stays in view.
+void setWorldSize(ClothMesh& mesh, int width, int height, bool isFlag) {
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   mesh.height = aspect < 1.6f ? 8.0f : 6.0f;
   mesh.width = aspect * mesh.height;
+  if (isFlag && mesh.width > kWidestCloth) {
+    mesh.width = kWidestCloth;
+    mesh.height = kWidestCloth / aspect;
+  }
 }
 
 bool isSpectrumFlag(const std::string& name) {
@@ -102,7 +112,7 @@ void FlagCloth::showImage(const std::string& name, FlagImage decoded) {
   // A flag's edges are softened; the cloth then takes the picture's shape
   // and tiles (a flag's new grid builds them; the backdrop keeps its grid).
   if (isFlag_) softenEdges(image.pixels, image.width, image.height);
-  setWorldSize(mesh, image.width, image.height);
+  setWorldSize(mesh, image.width, image.height, isFlag_);
   if (isFlag_) {
     fitGridToImage();
   } else {

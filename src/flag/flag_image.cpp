@@ -49,11 +49,17 @@ std::uint32_t average(std::span<const std::uint32_t> ps) {
 
 namespace {
 
+// The most a flag shows of a picture: the cloth spans fewer screen pixels
+// than this on a 1920-pixel screen, and the grid's cells still get several
+// texels each, so a 200-megapixel photo costs about what a small one does.
+constexpr ImageBound kFlagPictureBound{1600, 1600, std::int64_t{1600} * 1200};
+
 // The loader's 32-bit pixels (blue, green, red, alpha bytes) as image words.
 std::optional<FlagImage> decodeFound(const ImageSource& source, const std::string& name) {
   PixelBuffer bytes;
   std::int32_t width = 0, height = 0;
-  if (!decodePixelSource(source, name, bytes, width, height) || width <= 0 || height <= 0) return std::nullopt;
+  if (!decodePixelSource(source, name, bytes, width, height, kFlagPictureBound) || width <= 0 || height <= 0)
+    return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (bytes.size() < 4 * count) return std::nullopt;
   // Blue, green, red, alpha bytes are the words themselves on a little-endian machine.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/image_decoders.h"
 #include "image/image_source.h"
@@ -34,6 +35,24 @@ struct ImageSize {
 // The size a width x height picture takes within bound, aspect kept, at
 // least 1 x 1; its own size when it fits.
 ImageSize fittedSize(std::uint64_t width, std::uint64_t height, const ImageBound& bound);
+// A picture reduced by area averages to size as its rows come, top row
+// first, so that only the reduced picture is held: rows of channels bytes
+// per pixel in, bottom-up padded rows of the same channels out.
+class RowReducer {
+ public:
+  RowReducer(std::uint32_t width, std::uint32_t height, std::uint32_t channels, ImageSize size, PixelImage& image);
+  void addRow(const unsigned char* row);
+
+ private:
+  PixelImage* image_;
+  std::uint32_t width_, height_, n_;
+  ImageSize size_;
+  std::uint32_t row_ = 0, bandRows_ = 0;
+  std::vector<std::uint32_t> column_;       // output column of each input column
+  std::vector<std::uint32_t> columnCount_;  // input columns per output column
+  std::vector<std::uint64_t> sums_;         // per output sample of the band
+};
+
 // The decoded rows reduced by area averages to fittedSize (rows of 24 or
 // 32 bits; others are left as they are). A picture that fits is untouched.
 void reduceToFit(PixelImage& image, const ImageBound& bound);

@@ -191,7 +191,6 @@ bool loadJpegPixels(const ResourceModule& module, const std::string& name, Pixel
     pixels = {};
     return false;
   }
-  if (image.bitsPerPixel == 8) image.bitsPerPixel = 0;  // greyscale and CMYK are refused
   return finishPixels(image, pixels, width, height);
 }
 

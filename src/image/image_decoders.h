@@ -40,8 +40,9 @@ inline constexpr std::int64_t kHardImagePixels = std::int64_t{1} << 30;  // 1 gi
 // reduced to fit within it, aspect kept, and is never held whole at more
 // than the nearest size at or above the bound its format decodes to.
 struct ImageBound {
-  std::int32_t width = kScaledImageSide;   // pixels of the upright picture
-  std::int32_t height = kScaledImageSide;  // rows of the upright picture
+  std::int32_t width = kMaxImageSide;        // pixels of the upright picture
+  std::int32_t height = kMaxImageSide;       // rows of the upright picture
+  std::int64_t pixels = kScaledImagePixels;  // width x height
 };
 
 inline constexpr std::int32_t kImageOk = 0;
@@ -108,7 +109,7 @@ bool toScreenBitmap(PixelImage& image, std::optional<Bitmap>& bitmap);
 
 // width x height pixels of blue, green, red, alpha, bottom row first, no
 // padding. False at once, touching nothing, unless the name ends in .JPG,
-// .JPE or .JPEG (any case); greyscale and CMYK JPEGs are refused.
+// .JPE or .JPEG (any case); grey, CMYK and YCCK JPEGs come out in colour.
 bool loadJpegPixels(const ResourceModule& module, const std::string& name, PixelBuffer& pixels,
                     std::int32_t& width, std::int32_t& height);
 // The same for names ending in .PNG or .PING (any case).
@@ -131,7 +132,8 @@ std::int32_t loadJpegBitmap(const ResourceModule& module, const std::string& nam
 std::int32_t loadPngBitmap(const ResourceModule& module, const std::string& name, std::optional<Bitmap>& bitmap,
                            const ImageBound& bound = {});
 
-// Header only. bits: 8 for greyscale or CMYK output, else 24 (per pixel).
+// Header only, the size upright (as the camera's orientation turns it).
+// bits: 8 for a greyscale, CMYK or YCCK file, else 24 (per pixel).
 // Returns like decodeJpeg; after a failure the values reached are
 // reported (0 x 0 x 24 when the header could not be read), except for a
 // name without "." which reports nothing.

@@ -1,6 +1,7 @@
 // Pictures reduced to the size their caller will use.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "image/image_backend.h"
@@ -10,50 +11,75 @@ namespace wavenel {
 ImageSize fittedSize(std::uint64_t width, std::uint64_t height, const ImageBound& bound) {
   const std::uint64_t bw = static_cast<std::uint64_t>(std::max(1, bound.width));
   const std::uint64_t bh = static_cast<std::uint64_t>(std::max(1, bound.height));
+  const double pixels = static_cast<double>(std::max<std::int64_t>(1, bound.pixels));
   if (width == 0 || height == 0) return {};
-  if (width <= bw && height <= bh) return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-  // The side that overflows most sets the scale; the other is rounded.
-  if (width * bh >= height * bw)
-    return {static_cast<std::uint32_t>(bw), static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (height * bw + width / 2) / width))};
-  return {static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (width * bh + height / 2) / height)), static_cast<std::uint32_t>(bh)};
+  const double w = static_cast<double>(width), h = static_cast<double>(height);
+  // The tightest of the three limits sets the scale; a picture within all
+  // of them keeps its size.
+  const double scale = std::min({1.0, static_cast<double>(bw) / w, static_cast<double>(bh) / h, std::sqrt(pixels / (w * h))});
+  if (scale >= 1.0) return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  auto side = [&](double v, std::uint64_t most) {
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(static_cast<std::uint64_t>(v * scale + 0.5), 1, most));
+  };
+  ImageSize size{side(w, bw), side(h, bh)};
+  // Rounding up may pass the pixel limit by a row or column.
+  while (std::uint64_t{size.width} * size.height > static_cast<std::uint64_t>(pixels) && size.width > 1 && size.height > 1)
+    (size.width >= size.height ? size.width : size.height) -= 1;
+  return size;
+}
+
+RowReducer::RowReducer(std::uint32_t width, std::uint32_t height, std::uint32_t channels, ImageSize size,
+                       PixelImage& image)
+    : image_(&image), width_(width), height_(height), n_(channels), size_(size) {
+  const std::size_t rowLength = alignRow(std::size_t{size.width} * n_);
+  image.pixels.assign(rowLength * size.height, 0);
+  image.width = static_cast<std::int32_t>(size.width);
+  image.height = static_cast<std::int32_t>(size.height);
+  image.rowLength = static_cast<std::int32_t>(rowLength);
+  image.headerBitsPerPixel = image.bitsPerPixel = static_cast<std::int32_t>(8 * n_);
+  column_.resize(width);
+  columnCount_.assign(size.width, 0);
+  for (std::uint32_t x = 0; x < width; ++x) {
+    column_[x] = static_cast<std::uint32_t>(std::uint64_t{x} * size.width / width);
+    ++columnCount_[column_[x]];
+  }
+  sums_.assign(std::size_t{size.width} * n_, 0);
+}
+
+void RowReducer::addRow(const unsigned char* row) {
+  if (row_ >= height_) return;
+  for (std::uint32_t x = 0; x < width_; ++x)
+    for (std::uint32_t c = 0; c < n_; ++c) sums_[std::size_t{column_[x]} * n_ + c] += row[std::size_t{x} * n_ + c];
+  ++row_;
+  ++bandRows_;
+  // The band of output row `out` ends where the next one's first row is.
+  const std::uint32_t out = static_cast<std::uint32_t>(std::uint64_t{row_ - 1} * size_.height / height_);
+  const bool bandEnds = row_ == height_ || std::uint64_t{row_} * size_.height / height_ != out;
+  if (!bandEnds) return;
+  unsigned char* to = image_->pixels.data() + std::size_t{size_.height - 1 - out} * std::size_t(image_->rowLength);
+  for (std::uint32_t ox = 0; ox < size_.width; ++ox) {
+    const std::uint64_t count = std::uint64_t{bandRows_} * columnCount_[ox];
+    for (std::uint32_t c = 0; c < n_; ++c) {
+      std::uint64_t& sum = sums_[std::size_t{ox} * n_ + c];
+      to[std::size_t{ox} * n_ + c] = static_cast<unsigned char>(count ? (sum + count / 2) / count : 0);
+      sum = 0;
+    }
+  }
+  bandRows_ = 0;
 }
 
 void reduceToFit(PixelImage& image, const ImageBound& bound) {
   if (image.bitsPerPixel != 24 && image.bitsPerPixel != 32) return;
   if (image.width <= 0 || image.height <= 0) return;
-  const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
+  const auto w = static_cast<std::uint32_t>(image.width), h = static_cast<std::uint32_t>(image.height);
   const ImageSize size = fittedSize(w, h, bound);
   if (size.width == w && size.height == h) return;
-  const std::size_t n = static_cast<std::size_t>(image.bitsPerPixel / 8);
-  const std::size_t width = size.width, height = size.height, rowLength = alignRow(width * n);
-  const std::size_t inLength = static_cast<std::size_t>(image.rowLength);
-  PixelBuffer out(rowLength * height);
-  std::vector<std::uint32_t> sums(width * n);
-  // Output row oy takes source rows [y0, y1), column ox columns [x0, x1);
-  // rows are bottom-up in both, which keeps the mapping the same.
-  for (std::size_t oy = 0; oy < height; ++oy) {
-    const std::size_t y0 = oy * h / height, y1 = std::max(y0 + 1, (oy + 1) * h / height);
-    std::fill(sums.begin(), sums.end(), 0u);
-    for (std::size_t y = y0; y < y1; ++y) {
-      const unsigned char* row = image.pixels.data() + y * inLength;
-      for (std::size_t ox = 0; ox < width; ++ox) {
-        const std::size_t x0 = ox * w / width, x1 = std::max(x0 + 1, (ox + 1) * w / width);
-        for (std::size_t x = x0; x < x1; ++x)
-          for (std::size_t c = 0; c < n; ++c) sums[ox * n + c] += row[x * n + c];
-      }
-    }
-    unsigned char* to = out.data() + oy * rowLength;
-    for (std::size_t ox = 0; ox < width; ++ox) {
-      const std::size_t x0 = ox * w / width, x1 = std::max(x0 + 1, (ox + 1) * w / width);
-      const std::uint32_t count = static_cast<std::uint32_t>((y1 - y0) * (x1 - x0));
-      for (std::size_t c = 0; c < n; ++c) to[ox * n + c] = static_cast<unsigned char>((sums[ox * n + c] + count / 2) / count);
-    }
-    std::fill(to + width * n, to + rowLength, 0);
-  }
-  image.pixels = std::move(out);
-  image.width = static_cast<std::int32_t>(width);
-  image.height = static_cast<std::int32_t>(height);
-  image.rowLength = static_cast<std::int32_t>(rowLength);
+  PixelImage out;
+  out.palette = image.palette;
+  RowReducer reducer(w, h, static_cast<std::uint32_t>(image.bitsPerPixel / 8), size, out);
+  const std::size_t rowLength = static_cast<std::size_t>(image.rowLength);
+  for (std::uint32_t y = 0; y < h; ++y) reducer.addRow(image.pixels.data() + std::size_t{h - 1 - y} * rowLength);
+  image = std::move(out);
 }
 
 }  // namespace wavenel

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -15,6 +16,7 @@
 #include "platform/status.h"
 #include "image/image_backend.h"
 #include "image/image_decoders.h"
+#include "image/image_orientation.h"
 #include "image/image_source.h"
 
 namespace wavenel {
@@ -24,9 +26,12 @@ constexpr std::size_t kFileChunk = 4096;  // bytes per read from a loose file
 // A progressive file can hold any number of scans; past this many it is
 // treated as hostile rather than decoded for minutes.
 constexpr int kMaxScans = 1000;
-// libjpeg's own working memory (the whole-image coefficient buffers of a
-// progressive file): a 64-megapixel 4:4:4 picture needs about 384 MB.
-constexpr long kMaxLibraryMemory = 512L << 20;
+// libjpeg's own working memory. A progressive file needs its whole
+// picture's coefficients at full size whatever the output size (16
+// megapixels of 4:2:0 take 48 MB); one that needs more is refused rather
+// than costing more than the flag it would make.
+constexpr long kMaxLibraryMemory = 48L << 20;
+constexpr unsigned kLargestMarker = 0xFFFF;
 
 struct JpegErrors {
   jpeg_error_mgr pub;  // first, so the library's pointer is ours
@@ -134,8 +139,16 @@ struct JpegDecoder {
   JpegDecoder(const JpegDecoder&) = delete;
   JpegDecoder& operator=(const JpegDecoder&) = delete;
 
-  bool quantized() const {
-    return cinfo.out_color_space == JCS_GRAYSCALE || cinfo.out_color_space == JCS_CMYK;
+  // Grey, CMYK and YCCK files: 8 bits per pixel in the photo's title.
+  bool eightBit() const { return cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB; }
+  // The camera's orientation, from the first APP1 segment that has one.
+  int orientation() const {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+      if (m->marker != JPEG_APP0 + 1) continue;
+      const int found = exifOrientation({m->data, m->data_length});
+      if (found != kUpright) return found;
+    }
+    return kUpright;
   }
 };
 
@@ -151,8 +164,11 @@ bool startHeader(JpegDecoder& d) {
   d.cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
   d.cinfo.src = &d.source.pub;
   d.cinfo.progress = &d.progress;
+  jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, kLargestMarker);
   if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;
-  if (d.cinfo.out_color_space == JCS_RGB) d.cinfo.out_color_space = JCS_EXT_BGR;
+  // Colour and grey come out blue first; CMYK and YCCK as CMYK, converted here.
+  if (d.cinfo.out_color_space == JCS_RGB || d.cinfo.out_color_space == JCS_GRAYSCALE)
+    d.cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_calc_output_dimensions(&d.cinfo);
   return true;
 }
@@ -162,72 +178,75 @@ std::int32_t probeSteps(JpegDecoder& d) {
   return startHeader(d) ? kImageOk : kImageFailed;
 }
 
-void fillColourMap(const jpeg_decompress_struct& c, PixelImage& image) {
-  image.paletteCount = c.actual_number_of_colors;
-  JSAMPARRAY map = c.colormap;
-  for (int i = 0; i < image.paletteCount && i < 256; ++i) {
-    PaletteEntry& e = image.palette[static_cast<std::size_t>(i)];
-    if (c.out_color_space == JCS_GRAYSCALE) {
-      e = {map[0][i], map[0][i], map[0][i], 0};
-    } else if (c.out_color_space == JCS_CMYK) {
-      // Inverted (Adobe) CMYK, 255 meaning no ink: a channel keeps what
-      // the black and its own ink both leave.
-      auto mix = [&](int ink) { return static_cast<std::uint8_t>(std::max(0, map[3][i] + map[ink][i] - 255)); };
-      e = {mix(2), mix(1), mix(0), 0};
-    } else {
-      e = {map[0][i], map[1][i], map[2][i], 0};
-    }
-  }
-}
-
 std::string sizeText(const std::string& name, JDIMENSION width, JDIMENSION height) {
   return name + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
-// A picture beyond the decoders' own size is decoded by libjpeg's DCT
-// scaling (M/8, the largest M that fits), so that no full-size buffer is
-// ever made. Only called under setjmp.
-bool scaleToFit(jpeg_decompress_struct& c, const std::string& name) {
-  const JDIMENSION width = c.output_width, height = c.output_height;
+// The smallest of libjpeg's DCT scales M/8 at which the picture still
+// covers the size it is reduced to, so that the rows read are as few as
+// the caller's bound allows. Only called under setjmp.
+void scaleFor(jpeg_decompress_struct& c, ImageSize size, const std::string& name) {
+  const JDIMENSION width = c.image_width, height = c.image_height;
   c.scale_denom = 8;
-  for (c.scale_num = 7; c.scale_num >= 1; --c.scale_num) {
+  c.scale_num = 1;
+  // A picture kept at its own size is decoded unscaled.
+  if (size.width == width && size.height == height) c.scale_num = 8;
+  for (; c.scale_num < 8; ++c.scale_num) {
     jpeg_calc_output_dimensions(&c);
-    if (withinScaledLimits(c.output_width, c.output_height)) {
-      debugOutput(sizeText(name, width, height) + ", decoded at " + std::to_string(c.scale_num) + "/8\n");
-      return true;
-    }
+    if (c.output_width >= size.width && c.output_height >= size.height) break;
   }
-  return false;
+  jpeg_calc_output_dimensions(&c);
+  if (c.scale_num < 8)
+    debugOutput(sizeText(name, width, height) + ", decoded at " + std::to_string(c.scale_num) + "/8\n");
 }
 
-std::int32_t decodeSteps(JpegDecoder& d, const std::string& name, PixelImage& image) {
+// CMYK (and YCCK, which libjpeg gives as CMYK) as blue, green, red: each
+// channel keeps what its ink and the black both leave. Files with the
+// Adobe marker store the inks inverted (255 meaning no ink).
+void cmykToBgr(const JSAMPLE* cmyk, unsigned char* bgr, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    auto left = [&](int i) { return inverted ? int{cmyk[i]} : 255 - int{cmyk[i]}; };
+    const int k = left(3);
+    for (int ink = 0; ink < 3; ++ink) bgr[2 - ink] = static_cast<unsigned char>((left(ink) * k + 127) / 255);
+  }
+}
+
+// Reads every row through the reducer: one file row at a time is held
+// besides the reduced picture.
+void readRows(JpegDecoder& d, PixelBuffer& row, PixelBuffer& colour, std::optional<RowReducer>& reducer) {
+  jpeg_decompress_struct& c = d.cinfo;
+  const bool cmyk = c.out_color_space == JCS_CMYK;
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&c, rows, 1);
+    if (cmyk) cmykToBgr(row.data(), colour.data(), c.output_width, c.saw_Adobe_marker);
+    reducer->addRow(cmyk ? colour.data() : row.data());
+  }
+}
+
+std::int32_t decodeSteps(JpegDecoder& d, const std::string& name, const ImageBound& bound, PixelBuffer& row,
+                         PixelBuffer& colour, std::optional<RowReducer>& reducer, int& orientation,
+                         PixelImage& image) {
   if (setjmp(d.errors.jump)) return kImageFailed;
   if (!startHeader(d)) return kImageFailed;
   jpeg_decompress_struct& c = d.cinfo;
-  if (!withinHardLimits(c.output_width, c.output_height) ||
-      (!withinImageLimits(c.output_width, c.output_height) && !scaleToFit(c, name))) {
+  if (!withinHardLimits(c.image_width, c.image_height)) {
     debugOutput(sizeText(name, c.image_width, c.image_height) + " is larger than any photo: JPEG image too large\n");
     return kImageFailed;
   }
-  const bool quantize = d.quantized();
-  if (quantize) c.quantize_colors = TRUE;  // 256 colours, Floyd-Steinberg
-  else if (c.output_components != 3) return kImageFailed;  // rows would not hold 24-bit pixels
-  image.paletteCount = quantize ? 256 : 0;
+  // Read now: the saved markers go with the picture's memory at the finish.
+  orientation = d.orientation();
+  const ImageSize size = fittedSize(c.image_width, c.image_height, storedBound(bound, orientation));
+  scaleFor(c, size, name);
+  const bool cmyk = c.out_color_space == JCS_CMYK;
+  if (c.output_components != (cmyk ? 4 : 3)) return kImageFailed;  // rows would not hold the pixels
   jpeg_start_decompress(&c);
-  const std::size_t rowBytes = std::size_t{c.output_width} * static_cast<std::size_t>(c.output_components);
-  const std::size_t rowLength = alignRow(rowBytes);
-  image.pixels.resize(rowLength * c.output_height);
-  while (c.output_scanline < c.output_height) {
-    JSAMPROW row = image.pixels.data() + (c.output_height - 1 - c.output_scanline) * rowLength;
-    std::memset(row + rowBytes, 0, rowLength - rowBytes);  // padding
-    jpeg_read_scanlines(&c, &row, 1);
-  }
-  if (quantize) fillColourMap(c, image);
+  row.resize(std::size_t{c.output_width} * static_cast<std::size_t>(c.output_components));
+  if (cmyk) colour.resize(std::size_t{c.output_width} * 3);
+  image.paletteCount = 0;
+  reducer.emplace(c.output_width, c.output_height, 3, size, image);
+  readRows(d, row, colour, reducer);
   jpeg_finish_decompress(&c);
-  image.width = static_cast<std::int32_t>(c.output_width);
-  image.height = static_cast<std::int32_t>(c.output_height);
-  image.rowLength = static_cast<std::int32_t>(rowLength);
-  image.headerBitsPerPixel = image.bitsPerPixel = image.paletteCount != 0 ? 8 : 24;
   return kImageOk;
 }
 
@@ -238,8 +257,11 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image,
                             const ImageBound& bound) {
   JpegDecoder decoder(source);
-  const std::int32_t result = decodeSteps(decoder, name, image);
-  if (result == kImageOk) reduceToFit(image, bound);
+  PixelBuffer row, colour;
+  std::optional<RowReducer> reducer;
+  int orientation = kUpright;
+  const std::int32_t result = decodeSteps(decoder, name, bound, row, colour, reducer, orientation, image);
+  if (result == kImageOk) applyOrientation(image, orientation);
   return result;
 }
 
@@ -261,9 +283,11 @@ std::int32_t probeJpeg(const ImageSource& source, const std::string&, std::int32
   JpegDecoder decoder(source);
   std::int32_t result = probeSteps(decoder);
   const jpeg_decompress_struct& c = decoder.cinfo;
-  width = static_cast<std::int32_t>(c.output_width);
-  height = static_cast<std::int32_t>(c.output_height);
-  bits = (decoder.quantized() || c.output_components == 1) ? 8 : 24;
+  // The size the photo is seen at, upright.
+  const bool sideways = result == kImageOk && turnsSideways(decoder.orientation());
+  width = static_cast<std::int32_t>(sideways ? c.output_height : c.output_width);
+  height = static_cast<std::int32_t>(sideways ? c.output_width : c.output_height);
+  bits = result == kImageOk && decoder.eightBit() ? 8 : 24;
   return result;
 }
 

@@ -7,11 +7,13 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/debug_output.h"
 #include "image/image_decoders.h"
 #include "image/image_backend.h"
+#include "image/image_orientation.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
 
@@ -84,9 +86,12 @@ struct PngReader {
   PngHeader header;
   std::vector<png_bytep> rows;  // row pointers during png_read_image
   bool forPixels32 = false;  // 8-bit RGB(A) rows as blue, green, red, alpha in one pass
-  std::uint32_t factor = 1;  // rows and columns reduced by this while read
+  ImageBound bound;          // the largest picture the caller uses
+  int orientation = kUpright;  // of an eXIf chunk before the picture data
+  ImageSize size;            // the picture's size within it
+  bool reduced = false;      // read row by row into a smaller picture
   PixelBuffer row;           // one file row while reducing
-  std::vector<std::uint32_t> sums;  // per output sample of the band being reduced
+  std::optional<RowReducer> reducer;
 
   PngReader(const ImageSource& source, const std::string& name) {
     input.source = &source;
@@ -158,7 +163,7 @@ void rgbaToBgra(png_structp, png_row_infop row, png_bytep data) {
 
 // Whether the pixel loader's own row pass replaces the blue-first request.
 bool fusesRgb(const PngReader& r) {
-  return r.forPixels32 && r.factor == 1 && r.header.bitDepth == 8 &&
+  return r.forPixels32 && !r.reduced && r.header.bitDepth == 8 &&
          (r.header.colorType == PNG_COLOR_TYPE_RGB || r.header.colorType == PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
@@ -170,7 +175,14 @@ void readHeader(PngReader& r) {
   PngHeader& h = r.header;
   png_get_IHDR(r.png, r.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &h.interlace, nullptr, nullptr);
   h.read = true;
-  r.factor = reductionFactor(h.width, h.height);
+  png_uint_32 exifLength = 0;
+  png_bytep exif = nullptr;
+  if (png_get_eXIf_1(r.png, r.info, &exifLength, &exif) != 0 && exif) r.orientation = tiffOrientation({exif, exifLength});
+  r.size = fittedSize(h.width, h.height, storedBound(r.bound, r.orientation));
+  // An interlaced file cannot be read a row at a time: within the
+  // decoders' own size it is read whole and reduced after.
+  r.reduced = (r.size.width != h.width || r.size.height != h.height) &&
+              (h.interlace == PNG_INTERLACE_NONE || !withinImageLimits(h.width, h.height));
   if (!fusesRgb(r)) png_set_bgr(r.png);  // the fused pass swaps itself
   png_set_interlace_handling(r.png);
 }
@@ -188,6 +200,8 @@ void normaliseSamples(PngReader& r) {
   if (h.bitDepth == 16) png_set_scale_16(r.png);
   if (h.colorType == PNG_COLOR_TYPE_GRAY && h.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
   if (h.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+  // A picture to be turned upright has whole bytes per pixel.
+  if (h.colorType == PNG_COLOR_TYPE_PALETTE && h.bitDepth < 8 && r.orientation != kUpright) png_set_packing(r.png);
   if (fusesRgb(r)) {
     png_set_read_user_transform_fn(r.png, h.colorType == PNG_COLOR_TYPE_RGB ? rgbToBgra : rgbaToBgra);
     png_set_user_transform_info(r.png, nullptr, 8, 4);
@@ -221,11 +235,11 @@ void describeRows(PngReader& r, PixelImage& image) {
   }
 }
 
-// A picture beyond the decoders' own size: every sample becomes 8-bit
-// blue, green, red, alpha, and each factor x factor block of the file is
-// averaged into one pixel as its rows are read, so only one file row and
-// the reduced picture are ever held. Interlaced files cannot be read a row
-// at a time, so one that large is refused.
+// A picture larger than the caller uses: every sample becomes 8-bit
+// blue, green, red, alpha, and the rows are averaged into the smaller
+// picture as they are read, so only one file row and the reduced picture
+// are ever held. Interlaced files cannot be read a row at a time, so one
+// beyond the decoders' own size is refused.
 std::int32_t reduceRows(PngReader& r, PixelImage& image) {
   const PngHeader& h = r.header;
   if (h.interlace != PNG_INTERLACE_NONE) png_error(r.png, "Interlaced image too large to read scaled down");
@@ -235,32 +249,16 @@ std::int32_t reduceRows(PngReader& r, PixelImage& image) {
   png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(r.png, r.info);
   if (png_get_rowbytes(r.png, r.info) != std::size_t{h.width} * 4) png_error(r.png, "Unexpected row layout");
-  const std::size_t f = r.factor, width = (h.width + f - 1) / f, height = (h.height + f - 1) / f;
-  const std::size_t rowLength = width * 4;
-  image.pixels.resize(rowLength * height);
   r.row.resize(std::size_t{h.width} * 4);
-  r.sums.assign(rowLength, 0);
+  if (!withinImageLimits(h.width, h.height)) png_warning(r.png, "Image larger than the decoders' size: decoded scaled down");
+  r.reducer.emplace(h.width, h.height, 4, r.size, image);
   for (std::size_t y = 0; y < h.height; ++y) {
     png_read_row(r.png, r.row.data(), nullptr);
-    for (std::size_t x = 0; x < h.width; ++x)
-      for (std::size_t c = 0; c < 4; ++c) r.sums[x / f * 4 + c] += r.row[x * 4 + c];
-    if ((y + 1) % f != 0 && y + 1 != h.height) continue;
-    // The band is complete: its mean goes to output row y / f (bottom-up).
-    unsigned char* out = image.pixels.data() + (height - 1 - y / f) * rowLength;
-    const std::size_t bandRows = y % f + 1;
-    for (std::size_t x = 0; x < width; ++x) {
-      const std::size_t count = bandRows * (std::min<std::size_t>(h.width, (x + 1) * f) - x * f);
-      for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<unsigned char>((r.sums[x * 4 + c] + count / 2) / count);
-    }
-    std::fill(r.sums.begin(), r.sums.end(), 0u);
+    r.reducer->addRow(r.row.data());
   }
   png_read_end(r.png, nullptr);
   fillGreyRamp(image.palette);
   image.paletteCount = 0;
-  image.headerBitsPerPixel = image.bitsPerPixel = 32;
-  image.width = static_cast<std::int32_t>(width);
-  image.height = static_cast<std::int32_t>(height);
-  image.rowLength = static_cast<std::int32_t>(rowLength);
   return kImageOk;
 }
 
@@ -270,10 +268,8 @@ std::int32_t decodeSteps(PngReader& r, PixelImage& image) {
   png_set_user_limits(r.png, kHardImageSide, kHardImageSide);
   readHeader(r);
   if (!withinHardLimits(r.header.width, r.header.height)) png_error(r.png, "Image too large: larger than any photo");
-  if (r.factor > 1) {
-    png_warning(r.png, "Image larger than the decoders' size: decoded scaled down");
-    return reduceRows(r, image);
-  }
+  if (r.reduced) return reduceRows(r, image);
+  if (!withinImageLimits(r.header.width, r.header.height)) png_error(r.png, "Image too large to read whole");
   normaliseSamples(r);
   png_read_update_info(r.png, r.info);
   describeRows(r, image);
@@ -304,8 +300,11 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
                            const ImageBound& bound) {
   PngReader reader(source, name);
   reader.forPixels32 = forPixels32;
+  reader.bound = bound;
   const std::int32_t result = reader.png && reader.info ? decodeSteps(reader, image) : kImageFailed;
-  if (result == kImageOk) reduceToFit(image, bound);
+  if (result != kImageOk) return result;
+  reduceToFit(image, storedBound(bound, reader.orientation));
+  applyOrientation(image, reader.orientation);
   return result;
 }
 
@@ -323,8 +322,10 @@ std::int32_t probePng(const ImageSource& source, const std::string& name, std::i
   // picture's data, which the probe does not need.
   std::int32_t result = probeSteps(reader);
   if (reader.header.read) {
-    width = static_cast<std::int32_t>(reader.header.width);
-    height = static_cast<std::int32_t>(reader.header.height);
+    // The size the photo is seen at, upright.
+    const bool sideways = turnsSideways(reader.orientation);
+    width = static_cast<std::int32_t>(sideways ? reader.header.height : reader.header.width);
+    height = static_cast<std::int32_t>(sideways ? reader.header.width : reader.header.height);
     bitDepth = reader.header.bitDepth;
   }
   return result;

@@ -94,6 +94,8 @@ void refillListView() {
     const CatalogRecord* r = findRecord(id);
     view->insertItem(static_cast<int>(k), r && r->title ? r->title : "NULL", id);
   }
+  if (photos().leftOut > 0)
+    view->insertItem(static_cast<int>(photos().table.size()), leftOutText(photos().leftOut), 0);
 }
 
 // A chosen name that stays inside the folder.
@@ -115,6 +117,12 @@ bool insideFolder(const fs::path& file, const std::string& folder) {
 
 }  // namespace
 
+std::string leftOutText(std::size_t leftOut) {
+  if (leftOut == 0) return {};
+  return std::to_string(leftOut) + (leftOut == 1 ? " more picture is" : " more pictures are") +
+         " left out: only the first " + std::to_string(kMaxPhotos) + " are taken";
+}
+
 PhotoState& photos() {
   static PhotoState state;
   return state;
@@ -134,12 +142,16 @@ std::vector<std::size_t> rankByCreationTime(const std::vector<std::int64_t>& tim
 void scanPhotos(const std::string& folder) {
   PhotoState& state = photos();
   state.table.clear();
+  state.leftOut = 0;
   std::error_code ec;
   fs::create_directories(folder, ec);  // already there, or cannot be made: go on
   const ResourceModule module = ResourceModule::program();
   const Folder opened(folder);
   for (const std::string& name : listFolder(opened)) {
-    if (state.table.size() >= kMaxPhotos) break;
+    if (state.table.size() >= kMaxPhotos) {
+      ++state.leftOut;
+      continue;
+    }
     Photo photo;
     photo.path.reserve(folder.size() + 1 + name.size());
     photo.path.append(folder).append("/").append(name);

@@ -29,7 +29,11 @@ struct Photo {
 struct PhotoState {
   std::vector<Photo> table;
   IdList list;
+  std::size_t leftOut = 0;  // pictures past the first kMaxPhotos, not taken
 };
+// The last line of the photo list when pictures were left out (item data
+// 0, no photo); empty when none were.
+std::string leftOutText(std::size_t leftOut);
 PhotoState& photos();
 
 // The Flags page's photo list control, while that page is open.

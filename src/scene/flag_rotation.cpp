@@ -161,6 +161,16 @@ Status advanceRotation(FlagRotation& r, RotationContext& c) {
     // columns, so the cloth is laid out after it.
     if (!switching) {
       std::optional<FlagImage> image = r.pendingImage.valid() ? r.pendingImage.get() : std::nullopt;
+      const auto listed = std::size_t(std::find(r.list.begin(), r.list.end(), 0) - r.list.begin());
+      const bool photo = r.list[std::size_t(r.position)] >= kFirstPhotoId;
+      if (!image && photo && ++r.unreadableInARow < listed) {
+        // A picture that cannot be shown gives its turn to the next one
+        // (found now, shown in the next frame); a list of nothing else
+        // leaves the pole bare until the next turn tries again.
+        switchFlag(r, c);
+        return c.flag->updateClothVertices();
+      }
+      r.unreadableInARow = 0;
       if (image) c.flag->showImage(r.imageName, std::move(*image));
       r.showPending = false;
       c.cloth->startHanging();

@@ -40,6 +40,7 @@ struct FlagRotation {
   // and tiles in the next, and its cloth hangs in the three after that.
   bool showPending = false;
   std::future<std::optional<FlagImage>> pendingImage;  // none inside when the picture could not be read
+  std::size_t unreadableInARow = 0;  // pictures skipped since the last one shown
 
   // The shown flag's id, or 0.
   std::int32_t currentId() const;

@@ -289,6 +289,35 @@ TEST_F(FlagsPageTest, APhotoNameWithAccentsShowsItsOwnLetters) {
   EXPECT_EQ(QString::fromStdString(setTitles().back()), shown);
 }
 
+// Past the first 500 photos the list's last line says how many were left
+// out. It is no photo: selecting it, double-clicking it, "<", Remove and a
+// drag from it leave the set and the folder as they were.
+TEST_F(FlagsPageTest, TheLeftOutLineOfThePhotoListIsNoPhoto) {
+  const fs::path folder(photoFolderPath());
+  fs::create_directories(folder);
+  for (std::size_t i = 0; i < kMaxPhotos + 2; ++i) writeFile(folder / ("p" + std::to_string(1000 + i) + ".jpg"), std::string());
+  clearPhotos();
+  scanPhotos(photoFolderPath());
+  select(ListKind::Folder, 1);
+  const int rows = list(ListKind::Photo).model()->rowCount();
+  ASSERT_EQ(rows, static_cast<int>(kMaxPhotos) + 1);
+  const int last = rows - 1;
+  EXPECT_EQ(index(ListKind::Photo, last).data().toString(), "2 more pictures are left out: only the first 500 are taken");
+  const std::vector<std::int32_t> set = flagSet();
+  list(ListKind::Photo).scrollTo(index(ListKind::Photo, last));
+  doubleClick(ListKind::Photo, last);
+  EXPECT_EQ(list(ListKind::Photo).currentIndex().row(), last);
+  EXPECT_TRUE(control<QTextEdit>(*dialog->pageWindow(kFlagsPage), kInformationPane)->toPlainText().isEmpty());
+  click(kInsertButton);
+  EXPECT_FALSE(page->beginDrag(ListKind::Photo, last));
+  click(kRemovePhoto);
+  EXPECT_EQ(flagSet(), set);
+  EXPECT_EQ(list(ListKind::Set).model()->rowCount(), static_cast<int>(set.size()));
+  EXPECT_EQ(list(ListKind::Photo).model()->rowCount(), rows);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(kMaxPhotos + 2));
+}
+
 // Photo ids follow the photo folder and are given anew by each change to
 // it; the set list shows the change at once: the removed photo leaves it,
 // the others stay.

@@ -2,6 +2,8 @@
 
 #include "dialog/dialog_model_fixture.h"
 #include "dialog/flags_model.h"
+#include "dialog/record_icons.h"
+#include "image/image_png_writer.h"
 #include "dialog/table_controls.h"
 #include "library/flag_catalog.h"
 #include "photos/photo_folder.h"
@@ -86,6 +88,32 @@ TEST_F(FlagsModelTest, OneDragAtATimeAndOnlyOfARecordWithItsIcon) {
   EXPECT_EQ(drag.begin(1), 1);
   EXPECT_FALSE(drag.drop(59999));  // the record went during the drag
   EXPECT_FALSE(drag.active());
+}
+
+// An icon is made from its picture decoded near the icon's size: a large
+// picture of one-pixel black and white squares gives grey icons (its area
+// average), where a pixel copy of the whole picture would give specks.
+TEST_F(FlagsModelTest, AnIconOfALargePictureIsDecodedNearTheIconsSize) {
+  Bitmap picture(1600, 1200);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+  const std::string path = (dir / "large.png").string();
+  ASSERT_TRUE(writePngFile(picture, path));
+  CatalogRecord large;
+  large.id = 59000;
+  large.largeIcon = large.mediumIcon = large.smallIcon = path.c_str();
+  appendRecord(large);
+  for (IconSize size : {IconSize::Large, IconSize::Medium, IconSize::Small}) {
+    const Bitmap* icon = recordIcon(*findRecord(large.id), size);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->width(), iconPixels(size));
+    for (int y = 0; y < icon->height(); ++y)
+      for (int x = 0; x < icon->width(); ++x) {
+        const std::uint32_t green = icon->pixel(x, y) >> 8 & 0xFF;
+        ASSERT_TRUE(green > 100 && green < 155) << iconPixels(size) << " px icon at " << x << "," << y << ": " << green;
+      }
+  }
+  unlinkRecord(large.id);
 }
 
 TEST_F(FlagsModelTest, TheDelaySliderAndRandomOrderWriteTheLiveSettings) {

@@ -186,8 +186,8 @@ TEST(ClothMesh, FlagGridFollowsTheImageShape) {
       {200, 200, 8, 8, 19, 15},       // 1:1
       {1024, 768, 10.6667f, 8, 24, 20},
       {660, 400, 9.9f, 6, 29, 25},    // aspect 1.65
-      {800, 200, 24, 6, 60, 56},      // 4:1
-      {1000, 100, 60, 6, 60, 56},     // wider still: capped
+      {800, 200, 15.2727f, 3.81818f, 60, 56},  // 4:1: as wide as the widest flag, less high
+      {1000, 100, 15.2727f, 1.52727f, 60, 56},  // wider still: the same width
       {10, 200, 0.4f, 8, 6, 2},       // under a tenth as wide as high: two columns
   };
   for (const Case& c : cases) {
@@ -196,7 +196,7 @@ TEST(ClothMesh, FlagGridFollowsTheImageShape) {
     FlagCloth flag(true, *cloth);
     flag.showImage("flag.png", test::solidImage(c.width, c.height));
     EXPECT_NEAR(flag.worldWidth(), c.worldWidth, 1e-3);
-    EXPECT_EQ(flag.worldHeight(), c.worldHeight);
+    EXPECT_NEAR(flag.worldHeight(), c.worldHeight, 1e-3);
     EXPECT_EQ(cloth->columns, c.columns);
     EXPECT_EQ(cloth->visibleColumns, c.baseColumns);
     EXPECT_EQ(flag.mesh.baseColumns, c.baseColumns);

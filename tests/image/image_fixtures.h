@@ -24,6 +24,7 @@ struct PngPicture {
   std::vector<png_color> palette;  // colour type 3
   // Rows top-down, packed as the file stores them (RGB order, 16-bit samples big-endian).
   std::vector<ImageBytes> rows;
+  ImageBytes exif;  // an eXIf chunk's TIFF block, before the picture data
 };
 
 inline void appendBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -50,6 +51,8 @@ inline ImageBytes encodePng(const PngPicture& p) {
                PNG_FILTER_TYPE_DEFAULT);
   if (!p.palette.empty())
     png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
+  if (!p.exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(p.exif.size()), const_cast<png_bytep>(p.exif.data()));
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, info);

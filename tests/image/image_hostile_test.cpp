@@ -149,7 +149,7 @@ TEST_F(HostileImageTest, OversizedHeadersAreRefusedBeforeAnyRowsAreMade) {
     Size claimed, decoded;
   };
   ImageBytes small = encodeJpeg(solidJpeg(16, 16, {9, 9, 9}, JCS_RGB));
-  for (JpegCase c : {JpegCase{{16385, 16}, {6145, 6}}, JpegCase{{16384, 16384}, {4096, 4096}},
+  for (JpegCase c : {JpegCase{{16385, 16}, {16384, 16}}, JpegCase{{16384, 16384}, {4096, 4096}},
                      JpegCase{{65000, 65000}, {0, 0}}}) {
     const Size s = c.claimed;
     store({{"huge.jpg", jpegClaiming(small, static_cast<std::uint16_t>(s.width), static_cast<std::uint16_t>(s.height))}});

@@ -49,26 +49,21 @@ TEST_F(ImageTest, ColourJpegGivesBottomUpBlueFirstRowsOfTwelveBytes) {
   expectNear(pixels.data() + 20, {255, 0, 0, 255}, "blue with alpha");
 }
 
-TEST_F(ImageTest, GreyJpegHasAGreyPaletteAndIsRefusedAsPixels) {
+// Black-and-white photos fly: grey comes out as colour rows.
+TEST_F(ImageTest, GreyJpegGivesGreyColourPixels) {
   JpegPicture grey{4, 2, 1, JCS_GRAYSCALE, 100, false, {0, 60, 120, 250, 30, 90, 180, 200}};
   store({{"grey.jpg", encodeJpeg(grey)}});
   PixelImage image;
   ASSERT_EQ(decodeJpeg(module, "grey.jpg", image), kImageOk);
-  EXPECT_EQ(image.bitsPerPixel, 8);
-  EXPECT_EQ(image.headerBitsPerPixel, 8);
-  EXPECT_EQ(image.paletteCount, 256);
-  for (int i : {0, 100, 255}) {
-    const PaletteEntry& e = image.palette[static_cast<std::size_t>(i)];
-    EXPECT_EQ((std::vector<int>{e.blue, e.green, e.red, e.reserved}), (std::vector<int>{i, i, i, 0}));
-  }
-  EXPECT_NEAR(image.pixels[3], 200, 6);  // bottom row first, one index per pixel
+  EXPECT_EQ(image.bitsPerPixel, 24);
+  EXPECT_EQ(image.paletteCount, 0);
+  expectNear(image.pixels.data() + 9, {200, 200, 200}, "bottom right");  // bottom row first
 
-  PixelBuffer pixels(5, 1);
-  std::int32_t width = 7, height = 7;
-  EXPECT_FALSE(loadJpegPixels(module, "grey.jpg", pixels, width, height));
-  EXPECT_TRUE(pixels.empty());
-  EXPECT_EQ(width, 0);
-  EXPECT_EQ(height, 0);
+  PixelBuffer pixels;
+  std::int32_t width = 0, height = 0;
+  ASSERT_TRUE(loadJpegPixels(module, "grey.jpg", pixels, width, height));
+  EXPECT_EQ((std::vector<int>{width, height}), (std::vector<int>{4, 2}));
+  expectNear(pixels.data() + 16 + 12, {250, 250, 250, 255}, "top right");
 
   std::optional<Bitmap> bitmap;
   ASSERT_EQ(loadJpegBitmap(module, "grey.jpg", bitmap), 1);
@@ -77,16 +72,45 @@ TEST_F(ImageTest, GreyJpegHasAGreyPaletteAndIsRefusedAsPixels) {
   EXPECT_EQ(topRight >> 24, 255u);
 }
 
-TEST_F(ImageTest, CmykJpegIsQuantisedThroughTheInkFormula) {
-  // Stored inverted: 255 is no ink. C and Y absent, M full, K none: magenta.
-  store({{"cmyk.jpg", encodeJpeg(solidJpeg(16, 8, {255, 0, 255, 255}, JCS_CMYK))}});
+// CMYK and YCCK files (with the Adobe marker libjpeg writes: inks stored
+// inverted, 255 meaning none) come out as the colours the inks leave.
+TEST_F(ImageTest, CmykAndYcckJpegsGiveTheColoursTheirInksLeave) {
+  // C and Y absent, M full, K none: magenta; then half the black on top.
+  JpegPicture ycck = solidJpeg(16, 8, {255, 0, 255, 128}, JCS_CMYK);
+  ImageBytes ycckBytes;
+  {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = 16, c.image_height = 8, c.input_components = 4, c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, JCS_YCCK);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    for (int y = 0; y < 8; ++y) {
+      JSAMPROW row = ycck.samples.data() + y * 16 * 4;
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    ycckBytes.assign(buffer, buffer + size);
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+  }
+  store({{"cmyk.jpg", encodeJpeg(solidJpeg(16, 8, {255, 0, 255, 255}, JCS_CMYK))}, {"ycck.jpg", ycckBytes}});
   PixelImage image;
   ASSERT_EQ(decodeJpeg(module, "cmyk.jpg", image), kImageOk);
-  EXPECT_EQ(image.bitsPerPixel, 8);
-  EXPECT_EQ(image.paletteCount, 256);
+  EXPECT_EQ(image.bitsPerPixel, 24);
   std::optional<Bitmap> bitmap;
   ASSERT_EQ(loadJpegBitmap(module, "cmyk.jpg", bitmap), 1);
   EXPECT_EQ(bitmap->pixel(5, 5), argb(255, 255, 0, 255));
+  PixelBuffer pixels;
+  std::int32_t w = 0, h = 0;
+  ASSERT_TRUE(loadJpegPixels(module, "ycck.jpg", pixels, w, h));
+  expectNear(pixels.data() + 4 * 20, {128, 0, 128, 255}, "ycck magenta under half black");
   std::int32_t width = 0, height = 0, bits = 0;
   EXPECT_EQ(probeJpeg(module, "cmyk.jpg", width, height, bits), kImageOk);
   EXPECT_EQ(bits, 8);

@@ -256,11 +256,18 @@ TEST_F(PhotoFolderTest, TakesTheFirstFiveHundredListedAndRescansKeepTheCatalogue
     std::snprintf(name, sizeof name, "p%03d.jpg", i);
     writeFile(folder() + "/" + name, ImageBytes{1, 2, 3});
   }
+  RecordingView view;
+  setPhotoListView(&view);
   scanPhotos(folder());
+  setPhotoListView(nullptr);
   ASSERT_EQ(photos().table.size(), kMaxPhotos);
   EXPECT_EQ(photos().table.back().title, "p499.jpg (0x0x0)");
   EXPECT_EQ(members().size(), kMaxPhotos);
   EXPECT_EQ(members().back(), 1499);
+  // The list says how many were left out, on a last line that is no photo.
+  ASSERT_EQ(view.items.size(), kMaxPhotos + 1);
+  EXPECT_EQ(view.items.back(),
+            (std::pair<std::string, std::int32_t>{"3 more pictures are left out: only the first 500 are taken", 0}));
 
   const std::size_t records = catalog().records().size();
   const std::size_t blocks = textPool().blockCount();

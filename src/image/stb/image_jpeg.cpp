@@ -9,6 +9,7 @@
 
 #include "image/image_backend.h"
 #include "image/image_decoders.h"
+#include "image/image_orientation.h"
 #include "image/image_source.h"
 #include "image/stb/stb_decoders.h"
 #include "platform/debug_output.h"
@@ -24,7 +25,8 @@ constexpr int kMaxScans = 1000;
 struct JpegHeader {
   std::uint32_t width = 0, height = 0;
   int components = 0;
-  int scans = 0;  // start-of-scan markers in the file
+  int adobeTransform = -1;  // of an Adobe APP14 segment: 0 CMYK, 1 YCbCr, 2 YCCK
+  int scans = 0;            // start-of-scan markers in the file
 };
 
 // The first frame header (SOF0 to SOF15 but DHT, JPG and DAC), and the
@@ -50,6 +52,7 @@ std::optional<JpegHeader> readHeader(const std::vector<unsigned char>& bytes) {
       h.components = bytes[at + 9];
       framed = true;
     }
+    if (marker == 0xEE && length >= 14 && std::memcmp(&bytes[at + 4], "Adobe", 5) == 0) h.adobeTransform = bytes[at + 15];
     at += 2 + length;
   }
   if (!framed) return std::nullopt;
@@ -70,31 +73,30 @@ int scaleToFit(const JpegHeader& h) {
   return 0;
 }
 
-// Area averages of the decoded picture at width x height, as bottom-up
-// padded rows of channels bytes (colour blue first).
-void resample(const stb::Decoded& d, std::size_t width, std::size_t height, PixelImage& image) {
-  const std::size_t n = std::size_t(d.channels), w = std::size_t(d.width), h = std::size_t(d.height);
-  const std::size_t rowLength = alignRow(width * n);
-  image.pixels.assign(rowLength * height, 0);
-  for (std::size_t oy = 0; oy < height; ++oy) {
-    const std::size_t y0 = oy * h / height, y1 = std::max(y0 + 1, (oy + 1) * h / height);
-    unsigned char* out = image.pixels.data() + (height - 1 - oy) * rowLength;
-    for (std::size_t ox = 0; ox < width; ++ox) {
-      const std::size_t x0 = ox * w / width, x1 = std::max(x0 + 1, (ox + 1) * w / width);
-      for (std::size_t c = 0; c < n; ++c) {
-        std::uint64_t sum = 0;
-        for (std::size_t y = y0; y < y1; ++y)
-          for (std::size_t x = x0; x < x1; ++x) sum += d.pixels[(y * w + x) * n + c];
-        const std::uint64_t count = (y1 - y0) * (x1 - x0);
-        const std::size_t to = n == 3 ? 2 - c : c;  // blue first
-        out[ox * n + to] = static_cast<unsigned char>((sum + count / 2) / count);
-      }
+// stb's rows (red first) reduced to size as they come, blue first.
+void reduceRows(const stb::Decoded& d, ImageSize size, PixelImage& image) {
+  const std::size_t w = std::size_t(d.width), rowBytes = w * 3;
+  RowReducer reducer(static_cast<std::uint32_t>(d.width), static_cast<std::uint32_t>(d.height), 3, size, image);
+  std::vector<unsigned char> row(rowBytes);
+  for (std::size_t y = 0; y < std::size_t(d.height); ++y) {
+    const unsigned char* from = d.pixels.data() + y * rowBytes;
+    for (std::size_t x = 0; x < rowBytes; x += 3) {
+      row[x] = from[x + 2];
+      row[x + 1] = from[x + 1];
+      row[x + 2] = from[x];
     }
+    reducer.addRow(row.data());
   }
-  image.rowLength = static_cast<std::int32_t>(rowLength);
 }
 
-std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::string& name, PixelImage& image) {
+// Grey, colour, and four-component pictures whose Adobe segment says how
+// to read them (stb takes CMYK and YCCK only so, with the inks inverted).
+bool decodesColours(const JpegHeader& h) {
+  return h.components == 1 || h.components == 3 || (h.components == 4 && (h.adobeTransform == 0 || h.adobeTransform == 2));
+}
+
+std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::string& name, const ImageBound& bound,
+                         PixelImage& image) {
   const std::optional<JpegHeader> header = readHeader(bytes);
   if (!header) {
     debugOutput(name + ": Not a JPEG file\n");
@@ -116,21 +118,20 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
     height = (height * m + 7) / 8;
     debugOutput(sizeText(name, h.width, h.height) + ", decoded at " + std::to_string(m) + "/8\n");
   }
-  // Four-component (CMYK) pictures are not decoded by this build.
-  if (h.components != 1 && h.components != 3) {
+  if (!decodesColours(h)) {
     debugOutput(name + ": JPEG colour space not decoded\n");
     return kImageFailed;
   }
-  const int channels = h.components == 1 ? 1 : 3;
-  std::optional<stb::Decoded> d = stb::decode(bytes, channels, name);
+  // stb has no scaled decode: the whole picture is held once, and reduced
+  // row by row to the size the caller uses.
+  const int orientation = jpegOrientation(bytes);
+  const ImageSize size = fittedSize(width, height, storedBound(bound, orientation));
+  std::optional<stb::Decoded> d = stb::decode(bytes, 3, name);
   if (!d) return kImageFailed;
-  resample(*d, width, height, image);
-  stb::fillGreyRamp(image.palette);
-  for (PaletteEntry& e : image.palette) e.reserved = 0;
-  image.paletteCount = channels == 1 ? 256 : 0;
-  image.width = static_cast<std::int32_t>(width);
-  image.height = static_cast<std::int32_t>(height);
-  image.headerBitsPerPixel = image.bitsPerPixel = channels == 1 ? 8 : 24;
+  image.paletteCount = 0;
+  reduceRows(*d, size, image);
+  d.reset();
+  applyOrientation(image, orientation);
   return kImageOk;
 }
 
@@ -141,9 +142,7 @@ bool hasDot(const std::string& name) { return name.find('.') != std::string::npo
 std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image,
                             const ImageBound& bound) {
   std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
-  const std::int32_t result = bytes ? decodeBytes(*bytes, name, image) : kImageFailed;
-  if (result == kImageOk) reduceToFit(image, bound);
-  return result;
+  return bytes ? decodeBytes(*bytes, name, bound, image) : kImageFailed;
 }
 
 std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,
@@ -169,8 +168,10 @@ std::int32_t probeJpeg(const ImageSource& source, const std::string&, std::int32
       ht = (ht * m + 7) / 8;
     }
   }
-  width = static_cast<std::int32_t>(w);
-  height = static_cast<std::int32_t>(ht);
+  // The size the photo is seen at, upright.
+  const bool sideways = turnsSideways(jpegOrientation(*bytes));
+  width = static_cast<std::int32_t>(sideways ? ht : w);
+  height = static_cast<std::int32_t>(sideways ? w : ht);
   bits = h->components == 3 ? 24 : 8;
   return kImageOk;
 }

@@ -8,6 +8,7 @@
 
 #include "image/image_decoders.h"
 #include "image/image_backend.h"
+#include "image/image_orientation.h"
 #include "image/image_png.h"
 #include "image/image_source.h"
 #include "image/stb/stb_decoders.h"
@@ -28,6 +29,7 @@ struct PngHeader {
   int bitDepth = 0, colourType = 0, interlace = 0;
   std::vector<PaletteEntry> palette;  // PLTE, blue first
   std::vector<unsigned char> alpha;   // tRNS of a palette
+  int orientation = kUpright;         // of an eXIf chunk
 };
 
 // The signature, IHDR, and the PLTE and tRNS before the first IDAT.
@@ -49,6 +51,7 @@ std::optional<PngHeader> readHeader(const std::vector<unsigned char>& bytes) {
       for (std::uint64_t i = 0; i + 3 <= length && h.palette.size() < 256; i += 3)
         h.palette.push_back({data[i + 2], data[i + 1], data[i], 0});
     if (std::memcmp(type, "tRNS", 4) == 0) h.alpha.assign(data, data + length);
+    if (std::memcmp(type, "eXIf", 4) == 0) h.orientation = tiffOrientation({data, static_cast<std::size_t>(length)});
     at += 12 + length;
   }
   return h;
@@ -99,8 +102,26 @@ void copyRows(const stb::Decoded& d, PixelImage& image) {
   image.rowLength = static_cast<std::int32_t>(rowLength);
 }
 
+// stb's rows (red first, four channels) reduced to size as they come, as
+// blue, green, red, alpha.
+void reduceRows(const stb::Decoded& d, ImageSize size, PixelImage& image) {
+  const std::size_t rowBytes = std::size_t(d.width) * 4;
+  RowReducer reducer(static_cast<std::uint32_t>(d.width), static_cast<std::uint32_t>(d.height), 4, size, image);
+  std::vector<unsigned char> row(rowBytes);
+  for (std::size_t y = 0; y < std::size_t(d.height); ++y) {
+    const unsigned char* from = d.pixels.data() + y * rowBytes;
+    for (std::size_t x = 0; x < rowBytes; x += 4) {
+      row[x] = from[x + 2];
+      row[x + 1] = from[x + 1];
+      row[x + 2] = from[x];
+      row[x + 3] = from[x + 3];
+    }
+    reducer.addRow(row.data());
+  }
+}
+
 std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::string& name, PixelImage& image,
-                         bool forPixels32) {
+                         bool forPixels32, const ImageBound& bound) {
   const std::optional<PngHeader> header = readHeader(bytes);
   if (!header) {
     debugOutput(fullName(name, "stb_image error: ", "Not a PNG file"));
@@ -123,29 +144,35 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
     }
     debugOutput(fullName(name, "stb_image warning: ", "Image larger than the decoders' size: decoded scaled down"));
   }
+  // A picture larger than the caller uses comes out as 32-bit rows
+  // reduced to fit, as the Linux decoder gives it; so does one to be
+  // turned upright (a palette's packed indices cannot be turned).
+  const ImageSize size = fittedSize((h.width + factor - 1) / factor, (h.height + factor - 1) / factor,
+                                    storedBound(bound, h.orientation));
+  const bool reduced = size.width != h.width || size.height != h.height || h.orientation != kUpright;
   const bool rgbTo32 = forPixels32 && h.colourType == kRgb;
-  const int channels = factor > 1 || h.colourType == kPalette || h.colourType == kGreyAlpha || h.colourType == kRgba || rgbTo32
+  const int channels = reduced || h.colourType == kPalette || h.colourType == kGreyAlpha || h.colourType == kRgba || rgbTo32
                            ? 4
                            : h.colourType == kGrey ? 1 : 3;
   std::optional<stb::Decoded> d = stb::decode(bytes, channels, name);
   if (!d) return kImageFailed;
   stb::fillGreyRamp(image.palette);
   image.paletteCount = 0;
-  if (factor > 1 || channels == 4) {
-    if (h.colourType == kPalette && factor == 1) {
-      packIndices(*d, h, image);
-      for (std::size_t i = 0; i < h.palette.size(); ++i) image.palette[i] = h.palette[i];
-      image.paletteCount = static_cast<std::int32_t>(h.palette.size());
-      image.headerBitsPerPixel = image.bitsPerPixel = h.bitDepth;
-      image.width = d->width;
-      image.height = d->height;
-      return kImageOk;
-    }
-    stb::reduceToBgra(*d, factor, image);
+  if (reduced) {
+    reduceRows(*d, size, image);
+    d.reset();
+    applyOrientation(image, h.orientation);
     return kImageOk;
   }
-  copyRows(*d, image);
-  image.headerBitsPerPixel = image.bitsPerPixel = channels * 8;
+  if (h.colourType == kPalette) {
+    packIndices(*d, h, image);
+    for (std::size_t i = 0; i < h.palette.size(); ++i) image.palette[i] = h.palette[i];
+    image.paletteCount = static_cast<std::int32_t>(h.palette.size());
+    image.headerBitsPerPixel = image.bitsPerPixel = h.bitDepth;
+  } else {
+    copyRows(*d, image);
+    image.headerBitsPerPixel = image.bitsPerPixel = channels * 8;
+  }
   image.width = d->width;
   image.height = d->height;
   return kImageOk;
@@ -160,9 +187,7 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
     debugOutput(fullName(name, "stb_image error: ", "Read Error"));
     return kImageFailed;
   }
-  const std::int32_t result = decodeBytes(*bytes, name, image, forPixels32);
-  if (result == kImageOk) reduceToFit(image, bound);
-  return result;
+  return decodeBytes(*bytes, name, image, forPixels32, bound);
 }
 
 std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
@@ -177,8 +202,10 @@ std::int32_t probePng(const ImageSource& source, const std::string&, std::int32_
   if (!bytes) return kImageFailed;
   const std::optional<PngHeader> h = readHeader(*bytes);
   if (!h) return kImageFailed;
-  width = static_cast<std::int32_t>(h->width);
-  height = static_cast<std::int32_t>(h->height);
+  // The size the photo is seen at, upright.
+  const bool sideways = turnsSideways(h->orientation);
+  width = static_cast<std::int32_t>(sideways ? h->height : h->width);
+  height = static_cast<std::int32_t>(sideways ? h->width : h->height);
   bitDepth = h->bitDepth;
   return kImageOk;
 }

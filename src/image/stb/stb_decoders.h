@@ -5,7 +5,9 @@
 // are checked before stb allocates anything.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,17 +20,18 @@ namespace wavenel::stb {
 // read fails.
 std::optional<std::vector<unsigned char>> readAll(const ImageSource& source);
 
+struct StbFree {
+  void operator()(unsigned char* pixels) const;
+};
+// stb's own buffer, kept rather than copied: a photo is held whole once.
 struct Decoded {
   int width = 0, height = 0, channels = 0;
-  std::vector<unsigned char> pixels;  // top row first, channels bytes per pixel
+  std::unique_ptr<unsigned char, StbFree> owner;
+  std::span<const unsigned char> pixels;  // top row first, channels bytes per pixel
 };
 // Decoded with stb at channels per pixel (8 bits each); none on a failure,
 // whose reason goes to the debug log under name.
 std::optional<Decoded> decode(const std::vector<unsigned char>& bytes, int channels, const std::string& name);
-
-// width x height pixels of four channels reduced by factor (box averages,
-// rounded), as bottom-up rows of blue, green, red, alpha.
-void reduceToBgra(const Decoded& picture, std::uint32_t factor, PixelImage& image);
 
 void fillGreyRamp(PaletteTable& palette);
 

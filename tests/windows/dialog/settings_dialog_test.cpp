@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <functional>
 #include <iostream>
 #include <span>
@@ -199,6 +201,42 @@ TEST_F(SettingsDialogTest, AccentedPhotoNamesShowAndLinkButtonsLeadSomewhere) {
     }
     click(dialogControl(frame, 0, kCancelButton));
   });
+}
+
+// Past the first 500 photos the list's last line says how many were left
+// out. It is no photo: selecting it, double-clicking it, "<" and Remove
+// leave the set and the folder as they were.
+TEST_F(SettingsDialogTest, TheLeftOutLineOfThePhotoListIsNoPhoto) {
+  const std::wstring install = dir.path().wstring();
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey.c_str(), L"InstallDir", REG_SZ, install.c_str(),
+                            static_cast<DWORD>((install.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  const std::filesystem::path folder(photoFolderPath());
+  ASSERT_EQ(folder, dir.path() / "MyPhotos");
+  std::filesystem::create_directories(folder);
+  for (std::size_t i = 0; i < kMaxPhotos + 2; ++i) writeFile(folder / ("p" + std::to_string(1000 + i) + ".jpg"), std::string());
+  scanPhotos(photoFolderPath());
+  ASSERT_EQ(photos().leftOut, 2u);
+  runDriven(kFlagsPage, [&](HWND frame) {
+    selectListItem(dialogControl(frame, kFlagsTemplate, kFolderList), 1);
+    HWND list = dialogControl(frame, kFlagsTemplate, kPhotoList), page = GetDlgItem(frame, kFlagsTemplate);
+    const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    ASSERT_EQ(rows, static_cast<LRESULT>(kMaxPhotos + 1));
+    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, rows - 1, 0)), L'\0');
+    SendMessageW(list, LB_GETTEXT, rows - 1, reinterpret_cast<LPARAM>(text.data()));
+    EXPECT_EQ(text, L"2 more pictures are left out: only the first 500 are taken");
+    SendMessageW(list, LB_SETCURSEL, rows - 1, 0);
+    for (WORD code : {LBN_SELCHANGE, LBN_DBLCLK})
+      SendMessageW(page, WM_COMMAND, MAKEWPARAM(kPhotoList, code), reinterpret_cast<LPARAM>(list));
+    click(dialogControl(frame, kFlagsTemplate, kInsertButton));
+    click(dialogControl(frame, kFlagsTemplate, kRemovePhoto));
+    EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(SendMessageW(dialogControl(frame, kFlagsTemplate, kSetList), LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), rows);
+  });
+  EXPECT_EQ(photos().table.size(), kMaxPhotos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            static_cast<std::ptrdiff_t>(kMaxPhotos + 2));
 }
 
 // Screen points on the Flags page: the middle of a set entry, the set

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,6 +152,115 @@ TEST(StbJpegTest, AColourJpegGives24BitRowsAndItsProbe) {
   EXPECT_NEAR(image.pixels[0], 20, 4);   // blue first
   EXPECT_NEAR(image.pixels[2], 200, 4);  // red
   EXPECT_EQ(decodeJpeg(ResourceModule::program(), "nodot", image), E_NOTIMPL);
+}
+
+// A 48 x 32 JPEG of six 16-pixel blocks (red, green, blue on top; yellow,
+// magenta, cyan below) whose first segment after the start is an EXIF
+// APP1 with the orientation.
+Bytes turnedJpeg(int orientation) {
+  static constexpr unsigned char kColours[6][3] = {{255, 0, 0}, {0, 255, 0},   {0, 0, 255},
+                                                   {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const unsigned char* c = kColours[y / 16 * 3 + x / 16];
+      rgb.insert(rgb.end(), c, c + 3);
+    }
+  Bytes jpeg;
+  EXPECT_TRUE(stbi_write_jpg_to_func(appendTo, &jpeg, 48, 32, 3, rgb.data(), 100));
+  const Bytes exif = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,  // big-endian TIFF, IFD at 8
+                      0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<unsigned char>(orientation), 0, 0,
+                      0, 0, 0, 0};
+  Bytes app1 = {0xFF, 0xE1, 0, static_cast<unsigned char>(exif.size() + 2)};
+  app1.insert(app1.end(), exif.begin(), exif.end());
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+  return jpeg;
+}
+
+// Every camera orientation comes out upright, as on Linux: the size the
+// probe and the decode give, and where the stored top row's first two
+// blocks (red, then green) are seen.
+TEST(StbJpegTest, EachCameraOrientationDecodesUpright) {
+  struct Case {
+    int orientation, width, height;
+    int redX, redY, greenX, greenY;  // in 16-pixel blocks of the upright picture
+  };
+  const Case cases[] = {{1, 48, 32, 0, 0, 1, 0}, {2, 48, 32, 2, 0, 1, 0}, {3, 48, 32, 2, 1, 1, 1},
+                        {4, 48, 32, 0, 1, 1, 1}, {5, 32, 48, 0, 0, 0, 1}, {6, 32, 48, 1, 0, 1, 1},
+                        {7, 32, 48, 1, 2, 1, 1}, {8, 32, 48, 0, 2, 0, 1}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const std::string name = (dir / ("turned" + std::to_string(c.orientation) + ".jpg")).string();
+    writeFile(name, turnedJpeg(c.orientation));
+    std::int32_t width = 0, height = 0, bits = 0;
+    EXPECT_EQ(probeJpeg(ResourceModule::program(), name, width, height, bits), kImageOk);
+    EXPECT_EQ((std::vector<int>{width, height}), (std::vector<int>{c.width, c.height}));
+    PixelImage image;
+    ASSERT_EQ(decodeJpeg(ResourceModule::program(), name, image), kImageOk);
+    ASSERT_EQ((std::vector<int>{image.width, image.height}), (std::vector<int>{c.width, c.height}));
+    // Blue, green, red of a block's middle pixel (rows bottom-up).
+    auto block = [&](int bx, int by) {
+      const std::size_t at = std::size_t(image.height - 1 - (16 * by + 8)) * std::size_t(image.rowLength) +
+                             std::size_t(16 * bx + 8) * 3;
+      return std::vector<int>{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+    };
+    auto near = [](std::vector<int> seen, std::vector<int> want) {
+      for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(seen[i] - want[i]) > 40) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(block(c.redX, c.redY), {0, 0, 255}));
+    EXPECT_TRUE(near(block(c.greenX, c.greenY), {0, 255, 0}));
+  }
+}
+
+// A bound is for the upright picture: a photo stored on its side and
+// decoded for a smaller use fits the bound turned, not as stored.
+TEST(StbJpegTest, APhotoOnItsSideIsReducedToTheBoundUpright) {
+  TempDir dir;
+  const std::string name = (dir / "side.jpg").string();
+  writeFile(name, turnedJpeg(6));
+  std::optional<ImageSource> source = findPixelSource(ResourceModule::program(), name);
+  ASSERT_TRUE(source);
+  PixelBuffer pixels;
+  std::int32_t width = 0, height = 0;
+  ASSERT_TRUE(decodePixelSource(*source, name, pixels, width, height, ImageBound{16, 24, 16 * 24}));
+  ASSERT_EQ((std::vector<int>{width, height}), (std::vector<int>{16, 24}));
+  // The red block, top right of the upright picture: pixel (12, 4), bottom row first.
+  const unsigned char* red = pixels.data() + (std::size_t(height - 1 - 4) * 16 + 12) * 4;
+  EXPECT_GT(red[2], 200);
+  EXPECT_LT(red[1], 60);
+}
+
+// A PNG's eXIf chunk (a TIFF block) turns it upright too, packed palette
+// indices as well as colour rows: stored 3 x 2 with a red top-left pixel,
+// orientation 6 shows it 2 x 3 with the red pixel top right.
+TEST(StbPngTest, AnExifOrientationTurnsThePictureUpright) {
+  const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes palette = {10, 10, 250, 250, 10, 10};
+  const std::vector<std::pair<const char*, Bytes>> pictures = {
+      {"rgb", storedPng(3, 2, 8, 2, {{250, 10, 10, 10, 10, 250, 10, 10, 250}, {10, 10, 250, 10, 10, 250, 10, 10, 250}})},
+      {"palette2", storedPng(3, 2, 2, 3, {{0x40}, {0x00}}, palette)}};
+  TempDir dir;
+  for (const auto& [what, plain] : pictures) {
+    SCOPED_TRACE(what);
+    Bytes chunk;
+    appendPngChunk(chunk, "eXIf", tiff);
+    Bytes png = plain;
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after IHDR
+    const std::string name = (dir / (std::string(what) + ".png")).string();
+    writeFile(name, png);
+    std::int32_t width = 0, height = 0, depth = 0;
+    EXPECT_EQ(probePng(ResourceModule::program(), name, width, height, depth), kImageOk);
+    EXPECT_EQ((std::vector<int>{width, height}), (std::vector<int>{2, 3}));
+    PixelBuffer pixels;
+    ASSERT_TRUE(loadPngPixels(ResourceModule::program(), name, pixels, width, height));
+    ASSERT_EQ((std::vector<int>{width, height}), (std::vector<int>{2, 3}));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 2; ++x)
+        EXPECT_EQ(pixels[(std::size_t(2 - y) * 2 + std::size_t(x)) * 4 + 2], x == 1 && y == 0 ? 250 : 10) << x << "," << y;
+  }
 }
 
 // A snapshot written on Windows reads back pixel for pixel.
