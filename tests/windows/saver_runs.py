@@ -9,9 +9,11 @@ CASE is one of
                 waves, and a key ends it with exit code 1;
   second-start  a second "/s" while one runs brings the first up and ends
                 with 0; the first keeps drawing until its key;
-  preview       "/p N" draws the preview picture (--picture) into a window
-                of another program (--host, tests/windows/saver/preview_host)
-                and ends with 0 once that window goes;
+  preview       "/p N" makes the preview window (class ScrClass) as a
+                child of another program's preview box (--host,
+                tests/windows/saver/preview_host), filling it, and ends with
+                0 once that window goes; the box is captured beside the
+                picture (--picture);
   dialog-in-run Space in a full-screen run opens the dialog over it, Escape
                 cancels it, the run goes on and a key ends it;
   config        "/c" shows the dialog; OK saves every setting in the
@@ -353,23 +355,35 @@ def case_second_start(args, wine, checks):
 
 
 def case_preview(args, wine, checks):
-    hold_ms = 6000
+    hold_ms = 8000
+    box_x, box_y = 40, 30  # the preview box inside the host's window (preview_host.cpp)
     host_log = os.path.join(args.out, "preview-host.log")
     host = wine.start(args.host, windows_path(args.scr), str(hold_ms), log="preview-host.log")
     try:
         geometry = find_window(COVER_TITLE, time.monotonic() + 60)
         if not checks.expect(geometry is not None, "the preview host's window did not appear"):
             return
-        time.sleep(3.5)
         x, y, width, height = geometry
-        shown = capture(os.path.join(args.out, "preview")).crop(x, y, width, height)
-        expected = read_png(args.picture).crop(0, 0, min(width, 152), min(height, 112))
-        shown = shown.crop(0, 0, expected.width, expected.height)
-        differing = shown.changed_share(expected)
-        print(f"preview: {differing:.1%} of the {expected.width}x{expected.height} pixels differ from the picture")
-        checks.expect(differing < 0.02, f"the preview window does not show the picture ({differing:.1%} differ)")
+        expected = read_png(args.picture)
+        expected = expected.crop(0, 0, min(width - box_x, expected.width), min(height - box_y, expected.height))
+        # The picture comes 10 ms after the preview window; on a loaded
+        # machine the saver's start takes its time.
+        deadline = time.monotonic() + 30.0
+        while True:
+            shown = capture(os.path.join(args.out, "preview")).crop(x + box_x, y + box_y, expected.width, expected.height)
+            differing = shown.changed_share(expected)
+            if differing < 0.02 or time.monotonic() > deadline or host.poll() is not None:
+                break
+            time.sleep(0.2)
+        shown.write_png(os.path.join(args.out, "preview-box.png"))
+        # Wine puts a child window of another process on no X window, so
+        # the screen cannot show it here (the window tests judge its
+        # pixels in one process); kept for a look on a system that does.
+        print(f"preview: {differing:.1%} of the {expected.width}x{expected.height} pixels of the box differ from the"
+              " picture (under Wine another process's child window does not reach the screen)")
         rc = host.wait(timeout=60)
-        checks.expect(rc == 0, f"the preview host ended with {rc}: the saver did not end with 0 once the window went")
+        checks.expect(rc == 0, f"the preview host ended with {rc}: the preview window was not a child filling the box,"
+                      " or the saver did not end with 0 once the window went")
     finally:
         if host.poll() is None:
             host.kill()
