@@ -406,7 +406,7 @@ def case_zip(args, wine, checks):
     checks.expect(program[start:-4] == flags, "the zip's Wavenel.scr does not end with the flag archive")
     with open(os.path.join(unpacked, "Read-me.txt"), encoding="utf-8") as readme:
         text = readme.read()
-    for needed in ("Install", "/s", "/c"):
+    for needed in ("Install", "Configure", "/s", "/c"):
         checks.expect(needed in text, f'the read-me does not say "{needed}"')
     wine.default_settings()
     full_screen_run(wine, os.path.join(unpacked, "Wavenel.scr"), checks, "zip")
