@@ -61,3 +61,14 @@ add_custom_command(OUTPUT ${windows_zip}
   COMMENT "Packing Wavenel-${PROJECT_VERSION}-win64.zip"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
+
+# The version resource: product, version, makers and licence, as the file's
+# Properties show them.
+configure_file(${PROJECT_SOURCE_DIR}/desktop/windows/version.rc.in ${PROJECT_BINARY_DIR}/wavenel_version.rc @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/wavenel_version.o
+  COMMAND ${CMAKE_RC_COMPILER} --codepage=1252 -O coff ${PROJECT_BINARY_DIR}/wavenel_version.rc
+    ${PROJECT_BINARY_DIR}/wavenel_version.o
+  DEPENDS ${PROJECT_BINARY_DIR}/wavenel_version.rc
+  COMMENT "Compiling the version resource"
+  VERBATIM)
+target_sources(wavenel PRIVATE ${PROJECT_BINARY_DIR}/wavenel_version.o)

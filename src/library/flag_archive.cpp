@@ -33,6 +33,48 @@ bool signatureAt(WindowedFile& f, std::int64_t offset) {
   return f.read(offset, b, 8) == 8 && std::memcmp(b, kSignature, 8) == 0;
 }
 
+// The file offset of a signed Windows program's certificate table (the
+// optional header's fifth data directory), or -1 when there is none.
+// Signing puts that table after everything else in the file, an appended
+// archive included.
+std::int64_t certificateTable(WindowedFile& f) {
+  unsigned char b[4];
+  std::int32_t header = 0;
+  if (f.read(0, b, 2) != 2 || b[0] != 'M' || b[1] != 'Z' || !readInt32(f, 0x3C, header) || header <= 0) return -1;
+  if (f.read(header, b, 4) != 4 || std::memcmp(b, "PE\0\0", 4) != 0) return -1;
+  const std::int64_t optional = std::int64_t{header} + 24;
+  if (f.read(optional, b, 2) != 2) return -1;
+  const int magic = b[0] | b[1] << 8;
+  if (magic != 0x10B && magic != 0x20B) return -1;
+  const std::int64_t directories = optional + (magic == 0x10B ? 96 : 112);  // 32- or 64-bit program
+  std::int32_t count = 0, offset = 0, size = 0;
+  if (!readInt32(f, directories - 4, count) || count < 5 || !readInt32(f, directories + 32, offset) ||
+      !readInt32(f, directories + 36, size))
+    return -1;
+  if (offset <= 0 || size <= 0 || std::int64_t{offset} + size > f.size()) return -1;
+  return offset;
+}
+
+// Finds the archive appended before end through the start offset in its
+// last 4 bytes. Before a certificate table, which starts 8-byte aligned,
+// up to 7 zero bytes of padding may follow the archive.
+bool findAppended(WindowedFile& f, std::int64_t end, bool padded, std::int64_t& start) {
+  for (std::int64_t pad = 0; pad <= (padded ? 7 : 0); ++pad) {
+    std::int32_t at = 0;
+    if (end - pad < 4 || !readInt32(f, end - pad - 4, at)) return false;
+    char zeros[8] = {};
+    char tail[8] = {};
+    if (pad && (f.read(end - pad, tail, static_cast<std::size_t>(pad)) != static_cast<std::size_t>(pad) ||
+                std::memcmp(tail, zeros, static_cast<std::size_t>(pad)) != 0))
+      return false;
+    if (signatureAt(f, static_cast<std::uint32_t>(at))) {
+      start = static_cast<std::uint32_t>(at);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The FILEDATA header: a 60-byte name and the file's size.
 void enterFile(FlagArchive& archive, const ArchiveChunk& chunk) {
   if (chunk.length < kFileHeaderSize) return;
@@ -91,10 +133,9 @@ std::optional<FlagArchive> openArchive(const std::string& path) {
   WindowedFile& f = archive.file;
   if (!f.isOpen()) return std::nullopt;
   if (!signatureAt(f, 0)) {
-    std::int32_t start = 0;
-    if (f.size() < 4 || !readInt32(f, f.size() - 4, start)) return std::nullopt;
-    archive.start = static_cast<std::uint32_t>(start);
-    if (!signatureAt(f, archive.start)) return std::nullopt;
+    const std::int64_t certificates = certificateTable(f);
+    if (!findAppended(f, certificates >= 0 ? certificates : f.size(), certificates >= 0, archive.start))
+      return std::nullopt;
   }
   if (!readInt32(f, archive.start + 8, archive.version) || !readInt32(f, archive.start + 12, archive.areaLength))
     return std::nullopt;

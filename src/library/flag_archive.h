@@ -1,6 +1,7 @@
 #pragma once
 // The flag archive: a "FLAGFILE" container of chunks, stand-alone or
-// appended to the program file (start offset in the file's last 4 bytes).
+// appended to the program file (start offset in the last 4 bytes of the file,
+// or of what comes before a signed Windows program's certificate table).
 // Record chunks fill the catalogue; FILEDATA chunks only enter the file
 // table, whose files are read from disk when needed.
 

@@ -7,6 +7,7 @@
 // at a time.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,11 @@ class EventPump {
 
   void setWindow(std::uint32_t windowId);
   void setAccelerators(std::vector<Accelerator> table);
+  // Whether the window system may carry out a system command (minimise,
+  // start the screen saver, power the monitor down) that came to the
+  // window; asked on the window's thread as it comes, while its record
+  // goes to the queue. Without an answer the system acts.
+  void setSystemCommandAnswer(std::function<bool(SysCommandKind)> answer);
 
   // The next message; with wait, blocks until one comes. quit is set once
   // postQuit was called and the queue is empty.

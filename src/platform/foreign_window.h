@@ -1,6 +1,8 @@
 #pragma once
-// A window made by another program (an X window id on Linux), drawn into with
-// plain pixels: the small preview inside a settings dialog.
+// A window made by another program (an X window id on Linux, a window handle
+// on Windows), drawn into with plain pixels: the small preview inside a
+// settings dialog. On Windows the drawing goes to a child window of ours
+// that fills the other window's client area and goes with it.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +30,7 @@ class ForeignWindow {
 
  private:
   std::shared_ptr<void> window_;  // the system's view of it, let go with the last copy
+  std::shared_ptr<void> parent_;  // the other program's window, where ours lives inside it
 };
 
 }  // namespace wavenel

@@ -338,23 +338,29 @@ void RenderShell::handleMouseMove(const WindowMessage& m) {
   }
 }
 
-std::intptr_t RenderShell::handleSysCommand(SysCommandKind kind) {
+// Full screen stays up; no other screen saver starts over this one; the
+// monitor stays on while sleep is disabled.
+bool RenderShell::systemMayAct(SysCommandKind kind) const {
   switch (kind) {
     case SysCommandKind::Minimize:
-      return host_.fullScreen() ? 0 : 1;  // 1: let the window minimise
+      return !host_.fullScreen();
     case SysCommandKind::Close:
-      handleMessage({MessageKind::Close});
-      return 0;
     case SysCommandKind::ScreenSave:
-      return 0;
+      return false;
     case SysCommandKind::MonitorPower:
-      if (settings().disableSleep) return 0;
-      pause(true);
-      return 1;
+      return !settings().disableSleep;
     case SysCommandKind::Other:
-      return 1;
+      return true;
   }
-  return 1;
+  return true;
+}
+
+// 1: the system may act; the monitor powering down pauses the drawing.
+std::intptr_t RenderShell::handleSysCommand(SysCommandKind kind) {
+  const bool mayAct = systemMayAct(kind);
+  if (kind == SysCommandKind::Close) handleMessage({MessageKind::Close});
+  if (kind == SysCommandKind::MonitorPower && mayAct) pause(true);
+  return mayAct ? 1 : 0;
 }
 
 std::intptr_t RenderShell::handleCommand(std::uint16_t id) {

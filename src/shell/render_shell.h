@@ -65,6 +65,8 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   virtual std::intptr_t handleMessage(const WindowMessage& message);
   void pause(bool paused) override;
   virtual bool confirmClose();
+  // Whether the window system may carry out a system command it sent.
+  bool systemMayAct(SysCommandKind kind) const;
   void suppressPasswordCheck(std::uint32_t ms) override;
   void toggleFullScreen() override;
   virtual void setActive(bool active, bool force);

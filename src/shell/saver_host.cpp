@@ -59,6 +59,7 @@ SaverHost::SaverHost(const CommandLine& line)
 void SaverHost::attach(RenderShell* shell) {
   shell_ = shell;
   environment_.setHooks(shell);
+  pump_.setSystemCommandAnswer([shell](SysCommandKind kind) { return !shell || shell->systemMayAct(kind); });
 }
 
 SaverHost::~SaverHost() {

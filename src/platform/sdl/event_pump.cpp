@@ -228,6 +228,10 @@ void EventPump::setWindow(std::uint32_t windowId) { state_->windowId = windowId;
 
 void EventPump::setAccelerators(std::vector<Accelerator> table) { state_->accelerators = std::move(table); }
 
+// SDL hands on no system commands: minimising and blanking go through the
+// shell's other messages there.
+void EventPump::setSystemCommandAnswer(std::function<bool(SysCommandKind)>) {}
+
 void EventPump::post(const WindowMessage& message) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);

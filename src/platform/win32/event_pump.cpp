@@ -119,6 +119,7 @@ struct EventPump::State {
   HWND window = nullptr;
   WNDPROC previous = nullptr;
   std::vector<Accelerator> accelerators;
+  std::function<bool(SysCommandKind)> systemCommandAnswer;
   std::mutex mutex;
   std::deque<WindowMessage> fromSystem;  // what reached the window's procedure
   std::deque<WindowMessage> posted;      // the program's own
@@ -195,12 +196,16 @@ LRESULT EventPump::State::handle(HWND from, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_NCDESTROY) detach();
   const bool command = !records.empty() && records.front().kind == MessageKind::Command;
   const bool close = message == WM_CLOSE;
+  // The shell says at once whether the system may go on with a system
+  // command; what the command means to the run it sees from the record.
+  const bool refused = message == WM_SYSCOMMAND && !records.empty() && systemCommandAnswer &&
+                       !systemCommandAnswer(static_cast<SysCommandKind>(records.front().param));
   if (!records.empty()) {
     queue(std::move(records));
     wake.set();
   }
   // An accelerator's key, like a close request, is the shell's alone.
-  if ((command && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) || close) return 0;
+  if ((command && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) || close || refused) return 0;
   return next ? CallWindowProcW(next, from, message, wParam, lParam) : DefWindowProcW(from, message, wParam, lParam);
 }
 
@@ -218,6 +223,10 @@ EventPump::~EventPump() {
 void EventPump::setWindow(std::uint32_t windowId) { state_->attach(windowId ? win32::windowOfId(windowId) : nullptr); }
 
 void EventPump::setAccelerators(std::vector<Accelerator> table) { state_->accelerators = std::move(table); }
+
+void EventPump::setSystemCommandAnswer(std::function<bool(SysCommandKind)> answer) {
+  state_->systemCommandAnswer = std::move(answer);
+}
 
 void EventPump::post(const WindowMessage& message) {
   {

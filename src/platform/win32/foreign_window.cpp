@@ -7,7 +7,15 @@
 namespace wavenel {
 namespace {
 
+// The class and title Windows' own previews carry; the window is ours, a
+// child inside the other program's window, so that it shows where that
+// window is and goes when that window goes.
+constexpr wchar_t kPreviewClass[] = L"ScrClass";
+constexpr wchar_t kPreviewTitle[] = L"SaverPreview";
+constexpr int kIconResource = 100;
+
 HWND handleOf(const std::shared_ptr<void>& window) { return static_cast<HWND>(window.get()); }
+HWND windowOfId(std::uint64_t nativeId) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(nativeId)); }
 
 // The bitmap's words are the bytes of a top-down 32-bit DIB.
 BITMAPINFO describe(const Bitmap& bitmap) {
@@ -37,16 +45,44 @@ class WindowDc {
   HDC dc_;
 };
 
-}  // namespace
-
-bool foreignWindowExists(std::uint64_t nativeId) {
-  return nativeId && IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(nativeId)));
+// Its going ends the preview: the quit reaches the wait below.
+LRESULT CALLBACK previewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The window is the other program's: it is only borrowed, never destroyed.
+bool registerPreviewClass() {
+  WNDCLASSW c{};
+  c.style = CS_HREDRAW | CS_VREDRAW;
+  c.lpfnWndProc = previewProcedure;
+  c.hInstance = GetModuleHandleW(nullptr);
+  c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(kIconResource));
+  c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  c.lpszClassName = kPreviewClass;
+  return RegisterClassW(&c) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+RECT clientOf(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return client;
+}
+
+}  // namespace
+
+bool foreignWindowExists(std::uint64_t nativeId) { return nativeId && IsWindow(windowOfId(nativeId)); }
+
 ForeignWindow::ForeignWindow(std::uint64_t nativeId) {
-  const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(nativeId));
-  if (nativeId && IsWindow(window)) window_ = std::shared_ptr<void>(window, [](void*) {});
+  const HWND parent = windowOfId(nativeId);
+  if (!nativeId || !IsWindow(parent) || !registerPreviewClass()) return;
+  const RECT client = clientOf(parent);
+  const HWND child = CreateWindowExW(0, kPreviewClass, kPreviewTitle, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                                     client.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!child) return;
+  parent_ = std::shared_ptr<void>(parent, [](void*) {});  // the other program's: only borrowed
+  window_ = std::shared_ptr<void>(child, [](void* w) {
+    if (IsWindow(static_cast<HWND>(w))) DestroyWindow(static_cast<HWND>(w));
+  });
 }
 
 ForeignWindow::~ForeignWindow() = default;
@@ -55,33 +91,43 @@ bool ForeignWindow::draw(const Bitmap* bitmap) {
   const HWND window = handleOf(window_);
   if (!window || !IsWindow(window)) return false;
   WindowDc dc(window);
-  RECT client{};
-  if (!dc.get() || !GetClientRect(window, &client)) return false;
-  // Black around the picture only: under Wine a fill of the whole client
-  // area of another program's window wins over the picture drawn after it.
+  RECT client = clientOf(window);
+  if (!dc.get()) return false;
   const bool picture = bitmap && !bitmap->empty();
   if (picture) ExcludeClipRect(dc.get(), 0, 0, bitmap->width(), bitmap->height());
   FillRect(dc.get(), &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   SelectClipRgn(dc.get(), nullptr);
   if (picture) {
     const BITMAPINFO info = describe(*bitmap);
-    StretchDIBits(dc.get(), 0, 0, bitmap->width(), bitmap->height(), 0, 0, bitmap->width(), bitmap->height(),
-                  bitmap->pixels().data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    SetDIBitsToDevice(dc.get(), 0, 0, static_cast<DWORD>(bitmap->width()), static_cast<DWORD>(bitmap->height()), 0,
+                      0, 0, static_cast<UINT>(bitmap->height()), bitmap->pixels().data(), &info, DIB_RGB_COLORS);
   }
+  ValidateRect(window, nullptr);
   return GdiFlush() != 0;
 }
 
 bool ForeignWindow::waitForEnd(std::uint32_t ms) {
-  // The other program ends the preview by destroying its window; a quit
-  // posted to this thread ends it too.
-  constexpr std::uint32_t kPollMs = 20;
+  // The other program ends the preview by destroying its window, which
+  // takes ours with it; a quit posted to this thread ends it too.
   const HWND window = handleOf(window_);
-  for (std::uint32_t waited = 0;; waited += kPollMs) {
-    if (!window || !IsWindow(window)) return true;
+  const HWND parent = handleOf(parent_);
+  const DWORD start = GetTickCount();
+  for (;;) {
     MSG m;
-    if (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return true;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) return true;
+      DispatchMessageW(&m);
+    }
+    if (!window || !IsWindow(window) || !IsWindow(parent)) return true;
+    // The preview box may be sized again while it shows.
+    const RECT inside = clientOf(parent), own = clientOf(window);
+    if (inside.right != own.right || inside.bottom != own.bottom)
+      SetWindowPos(window, nullptr, 0, 0, inside.right, inside.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    const DWORD waited = GetTickCount() - start;
     if (waited >= ms) return false;
-    Sleep(std::min(kPollMs, ms - waited));
+    // The parent's end comes as a message; the poll is for a parent that
+    // goes without taking the child along.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(ms - waited, 50), QS_ALLINPUT);
   }
 }
 

@@ -25,6 +25,25 @@ constexpr PointerMessage kPointerMessages[] = {
     {WM_MBUTTONDOWN, MessageKind::MButtonDown},
 };
 
+// The system commands the shell answers; the close command comes to it
+// as the close request the system makes of it.
+struct SystemCommand {
+  WPARAM command;
+  SysCommandKind kind;
+};
+constexpr SystemCommand kSystemCommands[] = {
+    {SC_MINIMIZE, SysCommandKind::Minimize},
+    {SC_SCREENSAVE, SysCommandKind::ScreenSave},
+    {SC_MONITORPOWER, SysCommandKind::MonitorPower},
+};
+
+std::vector<WindowMessage> translateSystemCommand(WPARAM wParam) {
+  const WPARAM command = wParam & 0xFFF0;  // the low four bits are the system's own
+  for (const SystemCommand& c : kSystemCommands)
+    if (c.command == command) return {{MessageKind::SysCommand, static_cast<std::uint32_t>(c.kind)}};
+  return {};
+}
+
 // The character a key types without Shift (0 for none), for the table's
 // character entries: punctuation keys have no virtual-key entries.
 char unshiftedCharacter(WPARAM key) {
@@ -83,6 +102,8 @@ std::vector<WindowMessage> translateWindowMessage(UINT message, WPARAM wParam, L
       return {{MessageKind::Move, 0, lowSigned(lParam), highSigned(lParam)}};
     case WM_PAINT:
       return {{MessageKind::Paint}};
+    case WM_SYSCOMMAND:
+      return translateSystemCommand(wParam);
     case WM_CLOSE:
       // The close box, Alt+F4 or another program asking: the shell decides.
       return {{MessageKind::SysCommand, static_cast<std::uint32_t>(SysCommandKind::Close)}};

@@ -1,14 +1,17 @@
 // What the display-properties window is to a screen saver's preview: a
-// window of another program whose handle the saver gets as "/p N". This
-// makes a 152 x 112 window, starts the saver in it, keeps the window until
-// a line (or the end) comes on standard input, HOLD_MS at most, then
+// window of another program with a 152 x 112 preview box, a child control
+// at (40, 30), whose handle the saver gets as "/p N". This starts the saver
+// on the box, checks that the saver's own preview window appears inside it
+// (class "ScrClass", the box its parent, the box's size), keeps the window
+// until a line (or the end) comes on standard input, HOLD_MS at most, then
 // destroys it and waits for the saver to end with it.
 //   preview_host SAVER.scr HOLD_MS
 // With "-" for the saver it only shows the window as long: a window of
 // another Windows program over the saver's.
-// Prints "window N" once the saver is started, then the saver's exit;
-// exits 0 when the saver ran while the window was there and ended with 0
-// soon after it went. What the
+// Prints "window N" once the saver is started, what it found in the box,
+// then the saver's exit; exits 0 when the preview window was as it should
+// be, the saver ran while the window was there and ended with 0 soon after
+// it went. What the
 // window showed is judged from the X screen (saver_runs.py): under Wine a
 // program reads its window's pixels back from its own copy, which another
 // program's drawing does not reach.
@@ -20,10 +23,12 @@
 
 namespace {
 
-constexpr int kWidth = 152, kHeight = 112;
-// The saver polls its parent and ends soon after it goes; this is that
-// soon on a loaded machine.
+constexpr int kWidth = 400, kHeight = 300;            // the host window
+constexpr int kBoxX = 40, kBoxY = 30, kBoxWidth = 152, kBoxHeight = 112;
+// The saver's window goes with the box and the saver ends soon after; this
+// is that soon on a loaded machine.
 constexpr DWORD kEndMs = 60000;
+constexpr DWORD kAppearMs = 60000;  // a generous deadline for a loaded machine
 
 // The window keeps what was drawn into it: no background erase, and a
 // paint request only validates.
@@ -34,6 +39,8 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
+      // The dialog around the box is grey, so the box shows where it is.
+      if (!GetParent(window)) FillRect(paint.hdc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
       EndPaint(window, &paint);
       return 0;
     }
@@ -74,6 +81,32 @@ void hold(DWORD ms) {
   if (reader) CloseHandle(reader);
 }
 
+// Waits for the saver's preview window inside the box and judges it.
+bool previewWindowFits(HWND box, HANDLE saver) {
+  HWND preview = nullptr;
+  const DWORD start = GetTickCount();
+  // It is made hidden, then shown.
+  while (!(preview = FindWindowExW(box, nullptr, L"ScrClass", nullptr)) || !IsWindowVisible(preview)) {
+    if (GetTickCount() - start > kAppearMs || WaitForSingleObject(saver, 0) == WAIT_OBJECT_0) {
+      std::printf("no visible preview window of class ScrClass appeared in the box\n");
+      return false;
+    }
+    pump(20);
+  }
+  wchar_t title[64] = {};
+  GetWindowTextW(preview, title, 64);
+  RECT inside{}, own{};
+  GetClientRect(box, &inside);
+  GetClientRect(preview, &own);
+  const bool child = (GetWindowLongW(preview, GWL_STYLE) & WS_CHILD) != 0;
+  std::printf("preview window \"%ls\", %s of the box, %ldx%ld in a %ldx%ld box, %s\n", title,
+              GetParent(preview) == box ? "a child" : "not a child", own.right, own.bottom, inside.right,
+              inside.bottom, IsWindowVisible(preview) ? "visible" : "hidden");
+  std::fflush(stdout);
+  return child && GetParent(preview) == box && own.right == inside.right && own.bottom == inside.bottom &&
+         IsWindowVisible(preview) && std::wstring(title) == L"SaverPreview";
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -87,9 +120,13 @@ int wmain(int argc, wchar_t** argv) {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"WavenelPreviewHost";
   RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Wavenel preview host", WS_POPUP | WS_VISIBLE, 200,
-                                150, kWidth, kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
-  if (!window) {
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Wavenel preview host",
+                                WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 200, 150, kWidth, kHeight, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+  HWND box = window ? CreateWindowExW(0, windowClass.lpszClassName, L"", WS_CHILD | WS_VISIBLE, kBoxX, kBoxY,
+                                      kBoxWidth, kBoxHeight, window, nullptr, windowClass.hInstance, nullptr)
+                    : nullptr;
+  if (!box) {
     std::fprintf(stderr, "preview_host: no window\n");
     return 2;
   }
@@ -102,7 +139,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
 
-  const unsigned long long id = reinterpret_cast<std::uintptr_t>(window);
+  const unsigned long long id = reinterpret_cast<std::uintptr_t>(box);
   std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" /p " + std::to_wstring(id);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -113,6 +150,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("window %llu\n", id);
   std::fflush(stdout);
+  const bool fits = previewWindowFits(box, saver.hProcess);
   hold(holdMs);
 
   // The preview lasts as long as its window, not less.
@@ -128,5 +166,5 @@ int wmain(int argc, wchar_t** argv) {
   if (!ended) TerminateProcess(saver.hProcess, 3);
   CloseHandle(saver.hThread);
   CloseHandle(saver.hProcess);
-  return ranWithTheWindow && ended && exitCode == 0 ? 0 : 1;
+  return fits && ranWithTheWindow && ended && exitCode == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,27 @@ TEST_F(EventPumpTest, SentMessagesReachTheQueueAndCloseLeavesTheWindow) {
   EXPECT_EQ(m.param, static_cast<std::uint32_t>(SysCommandKind::Close));
   // The shell decides whether the window goes.
   EXPECT_TRUE(IsWindow(window.handle()));
+}
+
+// A refused minimise leaves the window as it is; an allowed one lets the
+// system minimise it. Either way the shell sees the command.
+TEST_F(EventPumpTest, SystemCommandsGoToTheSystemOnlyWhenAnswered) {
+  for (const bool allowed : {false, true}) {
+    std::vector<SysCommandKind> asked;
+    pump.setSystemCommandAnswer([&](SysCommandKind kind) {
+      asked.push_back(kind);
+      return allowed;
+    });
+    ShowWindow(window.handle(), SW_RESTORE);
+    SendMessageW(window.handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(IsIconic(window.handle()) != 0, allowed) << (allowed ? "allowed" : "refused");
+    ASSERT_EQ(asked, std::vector<SysCommandKind>{SysCommandKind::Minimize});
+    WindowMessage m;
+    ASSERT_TRUE(nextOf({MessageKind::SysCommand}, m));
+    EXPECT_EQ(m.param, static_cast<std::uint32_t>(SysCommandKind::Minimize));
+  }
+  ShowWindow(window.handle(), SW_RESTORE);
+  pump.setSystemCommandAnswer(nullptr);
 }
 
 TEST_F(EventPumpTest, WindowSystemMessagesComeBeforeThePrograms) {

@@ -1,5 +1,5 @@
-// Drawing into a window this code does not own, read back from the
-// window's own pixels.
+// Drawing into a window this code does not own: a child window of ours of
+// the preview's class fills it, and its pixels are read back.
 #include "platform/foreign_window.h"
 
 #include <windows.h>
@@ -23,11 +23,39 @@ COLORREF windowPixel(HWND window, int x, int y) {
   return colour;
 }
 
+// The preview's own window inside the given one, or none.
+HWND previewChild(HWND parent) { return FindWindowExW(parent, nullptr, L"ScrClass", L"SaverPreview"); }
+
+// As in the system's dialog, the preview box is a control inside a window.
+TEST(ForeignWindow, IsAChildOfThePreviewClassFillingTheWindow) {
+  TestWindow dialog(300, 200);
+  TestWindow window(120, 90, dialog.handle());
+  ForeignWindow foreign(idOf(window.handle()));
+  ASSERT_TRUE(foreign.valid());
+  const HWND child = previewChild(window.handle());
+  ASSERT_TRUE(child);
+  EXPECT_EQ(GetParent(child), window.handle());
+  EXPECT_TRUE(GetWindowLongW(child, GWL_STYLE) & WS_CHILD);
+  EXPECT_TRUE(IsWindowVisible(child));
+  RECT inside{}, own{}, placed{};
+  GetClientRect(window.handle(), &inside);
+  GetClientRect(child, &own);
+  GetWindowRect(child, &placed);
+  MapWindowPoints(HWND_DESKTOP, window.handle(), reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(own.right, inside.right);
+  EXPECT_EQ(own.bottom, inside.bottom);
+  EXPECT_EQ(placed.left, 0);
+  EXPECT_EQ(placed.top, 0);
+}
+
 TEST(ForeignWindow, DrawsTheBitmapTopLeftOnBlack) {
-  TestWindow window(120, 90);  // white until drawn into
+  TestWindow dialog(300, 200);
+  TestWindow window(120, 90, dialog.handle());  // white until drawn into
   ASSERT_TRUE(window.handle());
   ForeignWindow foreign(idOf(window.handle()));
   ASSERT_TRUE(foreign.valid());
+  const HWND child = previewChild(window.handle());
+  ASSERT_TRUE(child);
   Bitmap picture(8, 6);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x) picture.setPixel(x, y, 0xFF0000FFu);  // blue
@@ -35,7 +63,7 @@ TEST(ForeignWindow, DrawsTheBitmapTopLeftOnBlack) {
   picture.setPixel(7, 5, 0xFF00FF00u);  // green, the bottom-right corner
   ASSERT_TRUE(foreign.draw(&picture));
   RECT client{};
-  GetClientRect(window.handle(), &client);
+  GetClientRect(child, &client);
   struct Probe {
     int x, y;
     COLORREF expected;
@@ -45,7 +73,7 @@ TEST(ForeignWindow, DrawsTheBitmapTopLeftOnBlack) {
       {8, 0, RGB(0, 0, 0)},   {0, 6, RGB(0, 0, 0)},   {client.right - 1, client.bottom - 1, RGB(0, 0, 0)},
   };
   for (const Probe& p : probes)
-    EXPECT_EQ(windowPixel(window.handle(), p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
+    EXPECT_EQ(windowPixel(child, p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
 }
 
 TEST(ForeignWindow, EndsWithTheWindow) {
@@ -53,9 +81,25 @@ TEST(ForeignWindow, EndsWithTheWindow) {
   ForeignWindow foreign(idOf(window.handle()));
   ASSERT_TRUE(foreign.valid());
   EXPECT_FALSE(foreign.waitForEnd(30));
+  const HWND child = previewChild(window.handle());
   window.destroy();
+  EXPECT_FALSE(IsWindow(child));
   EXPECT_TRUE(foreign.waitForEnd(30));
   EXPECT_FALSE(foreign.draw(nullptr));
+}
+
+TEST(ForeignWindow, FollowsTheWindowsSize) {
+  TestWindow window(120, 90);
+  ForeignWindow foreign(idOf(window.handle()));
+  const HWND child = previewChild(window.handle());
+  ASSERT_TRUE(child);
+  SetWindowPos(window.handle(), nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_FALSE(foreign.waitForEnd(10));
+  RECT inside{}, own{};
+  GetClientRect(window.handle(), &inside);
+  GetClientRect(child, &own);
+  EXPECT_EQ(own.right, inside.right);
+  EXPECT_EQ(own.bottom, inside.bottom);
 }
 
 TEST(ForeignWindow, NoWindowNoDrawing) {
