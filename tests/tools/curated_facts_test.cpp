@@ -1,11 +1,14 @@
 // The delivered archive's facts against the curated table they were built
 // from, and the cross-check report the build writes beside the archive.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +20,7 @@
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
 #include "library/library_fixture.h"
+#include "library/texts.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {
@@ -115,7 +119,7 @@ TEST_F(CuratedFactsTest, EveryCuratedFactHasItsSourceAndDateAndIsWhatTheArchiveS
     } else if (text.empty()) {
       EXPECT_EQ(shown, nullptr) << where << ": a wrong value with no replacement is left out";
     } else if (label == labelOf("Area")) {
-      EXPECT_STREQ(shown, pack::formatArea(std::stod(text)).c_str()) << where;
+      EXPECT_STREQ(shown, pack::areaText(text).c_str()) << where;
     } else if (label != labelOf("Coordinates")) {
       ASSERT_NE(shown, nullptr) << where;
       std::string expected = pack::toCp1252Lossy(text);
@@ -167,6 +171,127 @@ TEST_F(CuratedFactsTest, TheCrossCheckReportHasNoUnreviewedDisagreement) {
     EXPECT_EQ(cells[4], shown ? pack::fromCp1252(shown) : "") << line;
   }
   EXPECT_GT(listed, 50u);
+}
+
+// The RGB pixels of a stored PNG, with its size.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  std::array<int, 3> at(double x, double y) const {
+    std::size_t i = 3 * (static_cast<std::size_t>(y * height) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x * width));
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Picture storedPicture(const std::string& name) {
+  Picture p;
+  std::optional<std::vector<unsigned char>> png = readArchiveFile(findArchiveFile(name.c_str()));
+  if (!png) return p;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png->data(), png->size())) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return p;
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  return p;
+}
+
+bool near(std::array<int, 3> a, std::array<int, 3> b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 60;
+}
+
+// The 50 states and the District of Columbia: every fact a state record
+// carries is a curated row with its source, checked on one day, and is what
+// the record shows; the state flies in the Americas.
+TEST_F(CuratedFactsTest, EveryStateShowsItsCuratedFactsAndFliesInTheAmericas) {
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> curated;
+  for (const auto& row : rows(fs::path(WAVENEL_DATA_DIR) / "flag_facts.tsv")) curated[row[0]][row[1]] = row;
+  std::vector<std::string> states;
+  for (const auto& row : rows(fs::path(WAVENEL_DATA_DIR) / "flags.tsv"))
+    if (row[1].starts_with("US-")) {
+      states.push_back(row[1]);
+      EXPECT_EQ(row[3], row[1] == "US-MS" || row[1] == "US-MN" || row[1] == "US-UT" ? "hand-made" : "region-flags")
+          << row[1];
+    }
+  ASSERT_EQ(states.size(), 51u);
+  const CatalogRecord* americas = findRecord(60008);
+  ASSERT_NE(americas, nullptr);
+  for (const std::string& code : states) {
+    ASSERT_GE(idOf[code], 500) << code;
+    ASSERT_LE(idOf[code], 550) << code;
+    CatalogRecord* r = findRecord(idOf[code]);
+    ASSERT_NE(r, nullptr) << code;
+    const bool district = code == "US-DC";
+    std::vector<std::string> labels = {"Name",    "Country",      "Status", "Capital", "Motto",
+                                       "Founded", "Abbreviation", "Area",   "Bird",    "Flower"};
+    if (!district) labels.push_back("Nickname");
+    for (const std::string& label : labels) {
+      const std::string where = code + " " + label;
+      ASSERT_TRUE(curated[code].count(label)) << where << ": no curated row";
+      const std::vector<std::string>& row = curated[code][label];
+      EXPECT_FALSE(row[3].empty()) << where;
+      EXPECT_EQ(row[4], "2026-12-19") << where;
+      const char* shown = field(code, labelOf(label));
+      ASSERT_NE(shown, nullptr) << where;
+      EXPECT_EQ(shown, label == "Area" ? pack::areaText(row[2]) : pack::toCp1252Lossy(row[2])) << where;
+    }
+    EXPECT_EQ(field(code, labelOf("Abbreviation")), code.substr(3));
+    double kilometres = 0, miles = 0;
+    std::istringstream(curated[code]["Area"][2]) >> kilometres >> miles;
+    EXPECT_NEAR(kilometres, miles * 2.589988, 2.6) << code << ": square kilometres and miles disagree";
+    const int year = std::stoi(field(code, labelOf("Founded")));
+    EXPECT_TRUE(year >= 1787 && year <= 1959) << code << " " << year;
+    const std::string status = district ? "Federal district of the United States" : "State of the United States";
+    EXPECT_STREQ(field(code, labelOf("Status")), status.c_str());
+    EXPECT_EQ(recordTitle(*r), std::string(field(code, labelOf("Name"))) + " (" + status + ")");
+    EXPECT_EQ(std::count(americas->members.ids.begin(), americas->members.ids.end(), r->id), 1) << code;
+    EXPECT_LT(std::strlen(recordInformation(*r)), 1000u) << code;
+  }
+}
+
+// The three states whose flags changed since the package was made fly
+// their new flags, drawn after the laws that describe them.
+TEST_F(CuratedFactsTest, TheNewStateFlagsShowTheirLawsColoursWhereTheyStand) {
+  struct Spot {
+    double x, y;
+    std::array<int, 3> colour;
+  };
+  struct Case {
+    const char* code;
+    const char* image;
+    std::vector<Spot> spots;
+  };
+  const std::array<int, 3> white{255, 255, 255};
+  const Case cases[] = {
+      // Red bars at hoist and fly, gold bars, a blue panel; the magnolia white in its centre.
+      {"US-MS",
+       "USA-MS-State.png",
+       {{0.1, 0.5, {186, 12, 47}}, {0.95, 0.1, {186, 12, 47}}, {0.229, 0.5, {214, 154, 45}},
+        {0.5, 0.1, {4, 30, 66}}, {0.43, 0.5, white}}},
+      // A night blue shape of the state at the hoist with the white star; lake blue beyond.
+      {"US-MN",
+       "USA-MN-State.png",
+       {{0.05, 0.95, {0, 45, 93}}, {0.168, 0.417, white}, {0.8, 0.5, {82, 201, 232}}, {0.33, 0.6, {82, 201, 232}}}},
+      // Blue sky, white mountains, red canyons; the gold hive in a blue hexagon.
+      {"US-UT",
+       "USA-UT-State.png",
+       {{0.5, 0.05, {11, 36, 68}}, {0.05, 0.52, white}, {0.5, 0.95, {184, 54, 46}}, {0.5, 0.42, {251, 178, 23}},
+        {0.5, 0.61, white}, {0.4, 0.5, {11, 36, 68}}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(field(c.code, labelOf("Flag Ratio")), "3:5") << c.code;
+    Picture p = storedPicture(c.image);
+    ASSERT_EQ(p.width, 1024) << c.image;
+    ASSERT_EQ(p.height, 614) << c.image;
+    for (const Spot& s : c.spots) {
+      std::array<int, 3> seen = p.at(s.x, s.y);
+      EXPECT_TRUE(near(seen, s.colour)) << c.image << " at " << s.x << "," << s.y << ": " << seen[0] << " " << seen[1]
+                                        << " " << seen[2];
+    }
+  }
 }
 
 // A table that leaves a disagreement out gets it listed as unreviewed, and

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace wavenel::pack {
 namespace {
 
@@ -62,6 +64,10 @@ TEST(PackTextTest, AreaAndCoordinatesInTheirDisplayForms) {
   EXPECT_EQ(formatArea(9984670), "9,984,670 km\xB2");
   EXPECT_EQ(formatArea(1000), "1,000 km\xB2");
   EXPECT_EQ(formatArea(0.44), "0.44 km\xB2");
+  EXPECT_EQ(areaText("130279"), "130,279 km\xB2");
+  EXPECT_EQ(areaText("1723337 665384"), "1,723,337 km\xB2 (665,384 sq mi)");
+  EXPECT_EQ(areaText("177 68"), "177 km\xB2 (68 sq mi)");
+  EXPECT_THROW(areaText("about 177"), std::invalid_argument);
   EXPECT_EQ(formatCoordinates(60, -95),
             "60\xB0"
             "00'N 95\xB0"

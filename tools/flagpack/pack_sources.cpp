@@ -132,7 +132,7 @@ std::string factText(std::int32_t label, const std::string& text) {
     auto degrees = [](double d, double m) { return d < 0 ? d - m / 60 : d + m / 60; };
     return formatCoordinates(degrees(latD, latM), degrees(lonD, lonM));
   }
-  if (label == kArea) return formatArea(std::stod(text));
+  if (label == kArea) return areaText(text);
   return clean(toCp1252Lossy(text));
 }
 
@@ -171,6 +171,7 @@ fs::path artPath(const SourcePaths& paths, const std::string& art, const std::st
 std::int32_t folderOf(const std::string& code, const Json* country) {
   if (country) return folderOfRegion(country->value("region", ""));
   if (code.starts_with("GB-")) return kEurope;
+  if (code.starts_with("US-")) return kAmericas;  // the states and the federal district
   return kBonus;  // EU, UN and the bonus pictures
 }
 

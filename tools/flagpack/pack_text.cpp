@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace wavenel::pack {
@@ -136,6 +138,15 @@ std::string formatArea(double squareKilometres) {
     return buffer;
   }
   return groupThousands(std::llround(squareKilometres)) + " km\xB2";
+}
+
+std::string areaText(const std::string& text) {
+  std::istringstream in(text);
+  double kilometres = 0, miles = 0;
+  if (!(in >> kilometres)) throw std::invalid_argument("an area needs its square kilometres: " + text);
+  std::string out = formatArea(kilometres);
+  if (in >> miles) out += " (" + groupThousands(std::llround(miles)) + " sq mi)";
+  return out;
 }
 
 std::string formatCoordinates(double latitude, double longitude) {

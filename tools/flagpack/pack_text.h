@@ -18,6 +18,11 @@ std::string fromCp1252(const std::string& text);
 
 // "9,984,670 km²" (in code page 1252) from square kilometres.
 std::string formatArea(double squareKilometres);
+// A curated area: "9984670" (square kilometres) as formatArea shows it, or
+// "135767 52420" (square kilometres and square miles, both as the source
+// gives them) as "135,767 km² (52,420 sq mi)". Throws std::invalid_argument
+// when the text holds no number.
+std::string areaText(const std::string& text);
 // "60°00'N 95°00'W" (in code page 1252) from degrees.
 std::string formatCoordinates(double latitude, double longitude);
 // "height:width" as the smallest fraction within a tenth of a percent of the
