@@ -27,6 +27,7 @@ target_link_options(wavenel PRIVATE -municode)
 set_target_properties(wavenel PROPERTIES OUTPUT_NAME Wavenel SUFFIX .scr)
 wavenel_warnings(wavenel)
 wavenel_windows_resources(wavenel ${PROJECT_SOURCE_DIR}/resources/resources.txt SEARCH ${WAVENEL_HOST_BUILD}/assets)
+wavenel_windows_manifest(wavenel)
 
 # The flag archive rides at the end of the program file, as on Linux: the
 # host build's flagpack makes it once for both and appends it here. A new

@@ -37,3 +37,18 @@ add_library(wavenel_native_resources STATIC ${PROJECT_SOURCE_DIR}/src/platform/w
 target_include_directories(wavenel_native_resources PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(wavenel_native_resources PUBLIC wavenel_platform)
 wavenel_warnings(wavenel_native_resources)
+
+# The application manifest (resource 1 of type 24, RT_MANIFEST): DPI
+# awareness, common controls 6, the Windows versions the program knows.
+set(WAVENEL_MANIFEST ${PROJECT_SOURCE_DIR}/desktop/windows/Wavenel.manifest)
+function(wavenel_windows_manifest target)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest.rc)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest.o)
+  file(CONFIGURE OUTPUT ${script} CONTENT "1 24 \"${WAVENEL_MANIFEST}\"\n")
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_RC_COMPILER} -O coff ${script} ${object}
+    DEPENDS ${script} ${WAVENEL_MANIFEST}
+    COMMENT "Compiling the manifest of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${object})
+endfunction()

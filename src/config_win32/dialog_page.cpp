@@ -12,23 +12,26 @@ HFONT arial(int pixels, int weight) {
                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Arial");
 }
 
-HICON icon(int id) {
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, 0));
-}
-
-void drawIconCentred(HDC dc, const RECT& box, HICON picture) {
-  if (!picture) return;
-  DrawIconEx(dc, (box.left + box.right - 32) / 2, (box.top + box.bottom - 32) / 2, picture, 32, 32, 0, nullptr, DI_NORMAL);
+HICON icon(int id, int size) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
 }
 
 }  // namespace
 
-DialogLook::DialogLook()
-    : linkFont_(arial(14, FW_BOLD)),
-      controlFont_(arial(12, FW_BOLD)),
-      programIcon_(icon(kProgramIcon)),
-      insertIcon_(icon(kInsertIcon)),
-      removeIcon_(icon(kRemoveIcon)) {}
+DialogLook::DialogLook(const DialogScale& scale)
+    : scale_(scale),
+      iconSize_(scale.scaled(32)),
+      linkFont_(arial(scale.scaled(14), FW_BOLD)),
+      controlFont_(arial(scale.scaled(12), FW_BOLD)),
+      programIcon_(icon(kProgramIcon, iconSize_)),
+      insertIcon_(icon(kInsertIcon, iconSize_)),
+      removeIcon_(icon(kRemoveIcon, iconSize_)) {}
+
+void DialogLook::drawIconCentred(HDC dc, const RECT& box, HICON picture) const {
+  if (!picture) return;
+  DrawIconEx(dc, (box.left + box.right - iconSize_) / 2, (box.top + box.bottom - iconSize_) / 2, picture, iconSize_,
+             iconSize_, 0, nullptr, DI_NORMAL);
+}
 
 DialogLook::~DialogLook() {
   for (HFONT font : {linkFont_, controlFont_})

@@ -5,13 +5,16 @@
 
 #include <windows.h>
 
+#include "config_win32/dialog_scale.h"
+
 namespace wavenel::win32dialog {
 
 // Arial fonts and the icons 100, 102 and 103, made when the dialog opens
-// and released when it closes.
+// (and again when it moves to a screen of another DPI) and released when
+// it closes; their sizes follow the dialog's scale.
 class DialogLook {
  public:
-  DialogLook();
+  explicit DialogLook(const DialogScale& scale);
   ~DialogLook();
   DialogLook(const DialogLook&) = delete;
   DialogLook& operator=(const DialogLook&) = delete;
@@ -19,10 +22,15 @@ class DialogLook {
   // Link buttons (604), the arrow buttons (1112, 1113), the program icon
   // (1115) and the version (1082): edge, text or icon, focus rectangle.
   void drawButton(const DRAWITEMSTRUCT& item) const;
+  const DialogScale& scale() const { return scale_; }
 
  private:
-  HFONT linkFont_;     // Arial, 14 pixels, bold
-  HFONT controlFont_;  // Arial, 12 pixels, bold
+  void drawIconCentred(HDC dc, const RECT& box, HICON picture) const;
+
+  DialogScale scale_;
+  int iconSize_;
+  HFONT linkFont_;     // Arial, 14 pixels at 96 DPI, bold
+  HFONT controlFont_;  // Arial, 12 pixels at 96 DPI, bold
   HICON programIcon_, insertIcon_, removeIcon_;
 };
 

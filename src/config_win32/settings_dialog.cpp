@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "config_win32/dialog_page.h"
+#include "config_win32/dialog_scale.h"
 #include "config_win32/flags_page.h"
 #include "config_win32/help_about_pages.h"
 #include "config_win32/options_page.h"
@@ -94,8 +95,10 @@ class InputWatch {
 
 class SettingsFrame {
  public:
-  SettingsFrame(DialogOwner* owner, int page, DisplayModeTable* modes)
-      : owner_(owner), requested_(page), modes_(modes), frameState_(owner) {}
+  SettingsFrame(DialogOwner* owner, int page, DisplayModeTable* modes, const DialogScale& scale)
+      : owner_(owner), requested_(page), modes_(modes), frameState_(owner) {
+    look_.emplace(scale);
+  }
 
   INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
   void setUp(HWND frame);
@@ -114,13 +117,14 @@ class SettingsFrame {
   void ok();
   void cancel();
   void openSite();
+  void dpiChanged(int dpi);
 
   DialogOwner* owner_;
   int requested_;
   DisplayModeTable* modes_;
   DialogFrame frameState_;
   InputWatch inputWatch_{frameState_};
-  DialogLook look_;
+  std::optional<DialogLook> look_;  // rebuilt in place: the pages keep its address
   HWND frame_ = nullptr;
   HWND tabs_ = nullptr;
   std::map<int, PageEntry> pages_;
@@ -170,9 +174,14 @@ void SettingsFrame::buildPages() {
                                               reinterpret_cast<LPARAM>(&item)));
     if (!hasTemplate(row.templateId)) continue;  // its tab shows nothing
     entry.handler = makePage(row.page);
-    entry.handler->look = &look_;
-    entry.window = CreateDialogParamW(instance, MAKEINTRESOURCEW(row.templateId), frame_, pageProcedure,
-                                      reinterpret_cast<LPARAM>(entry.handler.get()));
+    entry.handler->look = &*look_;
+    // In the frame's scale: every template's font changes by the same measure.
+    DialogTemplate layout(instance, row.templateId);
+    layout.setPoints(MulDiv(layout.points(), look_->scale().points, look_->scale().designPoints));
+    const auto parameter = reinterpret_cast<LPARAM>(entry.handler.get());
+    entry.window = layout.valid()
+                       ? CreateDialogIndirectParamW(instance, layout.get(), frame_, pageProcedure, parameter)
+                       : CreateDialogParamW(instance, MAKEINTRESOURCEW(row.templateId), frame_, pageProcedure, parameter);
     // Each page is found by its template's number among the frame's children.
     if (entry.window) SetWindowLongPtrW(entry.window, GWLP_ID, row.templateId);
   }
@@ -270,6 +279,15 @@ void SettingsFrame::openSite() {
   ok();
 }
 
+// Moved to a screen of another DPI: the system scales the templates'
+// controls and fonts; the fonts and icons drawn here follow.
+void SettingsFrame::dpiChanged(int dpi) {
+  DialogScale scale = look_->scale();
+  scale.dpi = dpi;
+  look_.emplace(scale);
+  RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 INT_PTR SettingsFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -297,8 +315,11 @@ INT_PTR SettingsFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == WA_INACTIVE) frameState_.deactivated();
       return FALSE;
     case WM_DRAWITEM:
-      look_.drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      look_->drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_DPICHANGED:
+      dpiChanged(HIWORD(wParam));
+      return FALSE;
     case WM_DESTROY:
       KillTimer(frame_, kSecondTimer);
       return FALSE;
@@ -324,12 +345,19 @@ int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std
   registerDialogClass();
   int result = 0;
   if (win32dialog::hasTemplate(kFrameTemplate)) {  // a language module without the frame shows nothing
-    win32dialog::SettingsFrame frame(owner, page, modes);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    // Sized for the screen's DPI, and smaller where it would not fit.
+    win32dialog::DialogTemplate layout(instance, kFrameTemplate);
+    const win32dialog::DialogScale scale = win32dialog::fittingScale(layout, win32dialog::screenDpi());
+    layout.setPoints(scale.points);
+    win32dialog::SettingsFrame frame(owner, page, modes, scale);
     const auto parent = reinterpret_cast<HWND>(owner ? owner->nativeWindow() : ownerWindow);
-    result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kFrameTemplate), parent,
-                             win32dialog::frameProcedure, reinterpret_cast<LPARAM>(&frame)) == 1
-                 ? 1
-                 : 0;
+    const auto parameter = reinterpret_cast<LPARAM>(&frame);
+    const INT_PTR ended =
+        layout.valid()
+            ? DialogBoxIndirectParamW(instance, layout.get(), parent, win32dialog::frameProcedure, parameter)
+            : DialogBoxParamW(instance, MAKEINTRESOURCEW(kFrameTemplate), parent, win32dialog::frameProcedure, parameter);
+    result = ended == 1 ? 1 : 0;
   }
   run.close(result);
   return result;

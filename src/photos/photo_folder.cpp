@@ -144,7 +144,7 @@ void scanPhotos(const std::string& folder) {
   state.table.clear();
   state.leftOut = 0;
   std::error_code ec;
-  fs::create_directories(folder, ec);  // already there, or cannot be made: go on
+  fs::create_directories(pathFromUtf8(folder), ec);  // already there, or cannot be made: go on
   const ResourceModule module = ResourceModule::program();
   const Folder opened(folder);
   for (const std::string& name : listFolder(opened)) {

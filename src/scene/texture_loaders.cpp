@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/bitmap.h"
+#include "platform/paths.h"
 #include "scene/dds_file.h"
 #include "image/image_decoders.h"
 #include "image/image_source.h"
@@ -24,7 +25,7 @@ const ResourceModule& moduleOf(const TextureEntry& e) {
 }
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(pathFromUtf8(path), std::ios::binary);  // UTF-8 names, wide on Windows
   if (!in) return {};
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "flag/vector_math.h"
+#include "platform/paths.h"
 #include "scene/scene_device.h"
 #include "scene/scene_state.h"
 #include "scene/texture_store.h"
@@ -252,7 +253,7 @@ Status XMeshFile::load(const std::string& name) {
   const ResourceModule program = ResourceModule::program();
   const ResourceModule& from = module ? *module : program;
   if (auto resource = from.find("RCDATA", name)) return loadBytes(*resource);
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(pathFromUtf8(name), std::ios::binary);  // UTF-8 names, wide on Windows
   if (!in) return kXFileNotFound;
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return loadBytes(bytes);

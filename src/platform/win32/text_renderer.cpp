@@ -29,6 +29,13 @@ BYTE pitchAndFamilyOf(std::string_view family) {
   return DEFAULT_PITCH | FF_DONTCARE;
 }
 
+int screenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 // A font selected into a memory device context of its own: measuring and
 // drawing use it without a window.
 struct GdiFont {
@@ -37,9 +44,10 @@ struct GdiFont {
   HGDIOBJ previous = nullptr;
 
   GdiFont(const FontSpec& spec) : dc(CreateCompatibleDC(nullptr)) {
-    // Points at 96 dots per inch, as the desktop measures them; a negative
+    // Points at the screen's dots per inch (96 on a plain desktop, more on
+    // a scaled one: the program declares itself DPI aware); a negative
     // height asks for the characters' height, not the cell's.
-    const int height = -MulDiv(spec.points, 96, 72);
+    const int height = -MulDiv(spec.points, screenDpi(), 72);
     font = CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                        OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, pitchAndFamilyOf(spec.family),
                        win32::widen(spec.family).c_str());

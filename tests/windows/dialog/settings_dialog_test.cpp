@@ -414,6 +414,32 @@ TEST_F(SettingsDialogTest, TheRequestedPageOpensAndEveryPageFitsItsTab) {
   }
 }
 
+// At any DPI the frame lies inside the screen's work area, and each page
+// and each control inside its parent: nothing runs off the screen or is
+// cut off. (dialog_on_display.py runs this again at 192 DPI.)
+TEST_F(SettingsDialogTest, TheFrameAndItsControlsFitTheWorkArea) {
+  runDriven(kOptionsPage, [](HWND frame) {
+    RECT work, outer;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(frame, &outer);
+    HDC screen = GetDC(nullptr);
+    std::cout << "dpi " << GetDeviceCaps(screen, LOGPIXELSY) << ", frame " << describe(outer) << std::endl;
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(inside(outer, work)) << "frame at " << describe(outer) << " outside " << describe(work);
+    std::vector<HWND> controls;
+    EnumChildWindows(frame, collect, reinterpret_cast<LPARAM>(&controls));
+    for (HWND control : controls) {
+      HWND parent = GetParent(control);
+      RECT box, client;
+      GetWindowRect(control, &box);
+      GetClientRect(parent, &client);
+      MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      EXPECT_TRUE(inside(box, client)) << "control " << GetDlgCtrlID(control) << " of " << GetDlgCtrlID(parent)
+                                       << " at " << describe(box) << " outside " << describe(client);
+    }
+  });
+}
+
 // For a look at each page on the X display: with WAVENEL_DIALOG_HANDSHAKE
 // set, each page is shown in turn, announced on standard output ("page N
 // shown"), and held until a line comes on standard input

@@ -3,6 +3,7 @@
 // listed, decoded, added from elsewhere and removed.
 #include "photos/photo_folder.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "image/image_decoders.h"
 #include "library/flag_catalog.h"
+#include "platform/paths.h"
 #include "support/stored_png.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +82,32 @@ TEST(WindowsPhotoFolderTest, HeicAndWebpPhotosSayTheyCannotBeShown) {
     std::int32_t width = 0, height = 0;
     EXPECT_FALSE(decodePixelSource(*source, photo.path, pixels, width, height));
   }
+}
+
+// A user named "jörg_日本": the photo folder below the local application
+// data folder is made under that name (not a garbled one), and a photo
+// named "ñandú 日本" is added to it and listed under its own name.
+TEST(WindowsPhotoFolderTest, TheFolderOfAUserWithANonAsciiNameIsMadeAndTakesPhotos) {
+  TempDir dir;
+  const fs::path local = dir.path() / fs::path(u8"j\u00f6rg_\u65e5\u672c") / L"AppData" / L"Local";
+  wchar_t previous[32768] = {};
+  const DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", previous, 32768);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str()));
+  const std::string folder = utf8FromPath(userDataDirectory()) + "/MyPhotos";
+  SetEnvironmentVariableW(L"LOCALAPPDATA", had ? previous : nullptr);
+  EXPECT_EQ(pathFromUtf8(folder), local / L"Wavenel" / L"MyPhotos");
+
+  clearPhotos();
+  scanPhotos(folder);
+  EXPECT_TRUE(fs::is_directory(local / L"Wavenel" / L"MyPhotos"));
+  EXPECT_TRUE(photos().table.empty());
+  const fs::path photo = dir.path() / fs::path(u8"\u00f1and\u00fa \u65e5\u672c.png");
+  writeStoredPng(photo);
+  addPhotos(folder, [&](const PhotoChooserRequest&) { return std::vector<std::string>{utf8(photo)}; });
+  EXPECT_TRUE(fs::exists(local / L"Wavenel" / L"MyPhotos" / photo.filename()));
+  ASSERT_EQ(photos().table.size(), 1u);
+  EXPECT_EQ(photos().table[0].path, folder + "/" + utf8(photo.filename()));
+  EXPECT_EQ(photos().table[0].title.rfind(utf8(photo.filename()) + " (", 0), 0u) << photos().table[0].title;
   clearPhotos();
 }
 

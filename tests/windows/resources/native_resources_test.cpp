@@ -17,6 +17,7 @@
 #include "platform/resource_module.h"
 #include "platform/resource_table.h"
 #include "platform/win32/native_resource_module.h"
+#include "platform/win32/wide_text.h"
 
 namespace wavenel {
 namespace {
@@ -228,6 +229,53 @@ TEST(NativeResources, LanguageModuleStringsMatchTheTableModule) {
   EXPECT_EQ(native->loadString(301), "Impossible d'\xE9" "crire les r\xE9glages.");
   EXPECT_FALSE(native->find("DIALOG", 230u));
   EXPECT_FALSE(NativeResourceModule::open("no_such_module.dll"));
+}
+
+// The program file as Windows reads it before running it: the manifest
+// (DPI awareness, common controls 6, supported versions) and the version
+// strings the file's Properties show.
+struct LoadedAsData {
+  HMODULE module = LoadLibraryExW(win32::widen(WAVENEL_PROGRAM_FILE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ~LoadedAsData() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+TEST(ProgramFile, HasItsManifestAndVersionStrings) {
+  LoadedAsData program;
+  ASSERT_TRUE(program.module) << WAVENEL_PROGRAM_FILE;
+  HRSRC found = FindResourceW(program.module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_TRUE(found) << "no manifest";
+  const auto* text = static_cast<const char*>(LockResource(LoadResource(program.module, found)));
+  const std::string manifest(text, SizeofResource(program.module, found));
+  for (const char* part : {"PerMonitorV2", "true/pm", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
+                           "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+
+  const std::wstring path = win32::widen(WAVENEL_PROGRAM_FILE);
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<unsigned char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+  const std::pair<const wchar_t*, const wchar_t*> strings[] = {
+      {L"ProductName", L"Wavenel"},
+      {L"FileDescription", L"Wavenel screen saver"},
+      {L"OriginalFilename", L"Wavenel.scr"},
+      {L"ProductVersion", WAVENEL_PROGRAM_VERSION},
+      {L"FileVersion", WAVENEL_PROGRAM_VERSION},
+  };
+  for (const auto& [name, expected] : strings) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
+    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), &value, &length)) << win32::narrow(name);
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), expected) << win32::narrow(name);
+  }
+  void* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &fixed, &length));
+  EXPECT_EQ(static_cast<const VS_FIXEDFILEINFO*>(fixed)->dwSignature, 0xFEEF04BDu);
 }
 
 }  // namespace
