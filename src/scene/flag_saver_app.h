@@ -75,6 +75,7 @@ class FlagSaverApp : public RenderShell {
   void stepSceneValue(const CommandRow& command);
   void switchSceneMode(SceneAction action);
   void setRenderStatesForBackdrop(RenderDevice& d);
+  bool backdropMagnified();
   void drawLightMarkers(RenderDevice& d);
   void drawPoleAndFlag(RenderDevice& d);
 

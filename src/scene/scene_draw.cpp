@@ -7,6 +7,7 @@
 #include "scene/flag_saver_app.h"
 #include "scene/scene_device.h"
 #include "scene/scene_state.h"
+#include "scene/view_framing.h"
 #include "settings/settings.h"
 
 namespace wavenel {
@@ -51,14 +52,23 @@ void FlagSaverApp::setRenderStatesForBackdrop(RenderDevice& d) {
   stage0(d, TextureStageState::ColorArg1, D3DTA_TEXTURE);
   stage0(d, TextureStageState::ColorArg2, D3DTA_DIFFUSE);
   stage0(d, TextureStageState::ColorOp, D3DTOP_MODULATE);
-  stage0(d, TextureStageState::MinFilter, D3DTFN_POINT);
   d.setRenderState(RenderState::AlphaTestEnable, 0);
   d.setRenderState(RenderState::SpecularEnable, 0);
-  stage0(d, TextureStageState::MinFilter, D3DTFN_POINT);
+  // Magnified all over the target, the sky never uses its minification
+  // filter: the same filter both ways spares the rasterizer choosing one
+  // per pixel, and leaves every pixel as it was.
+  stage0(d, TextureStageState::MinFilter, backdropMagnified() ? D3DTFN_LINEAR : D3DTFN_POINT);
   stage0(d, TextureStageState::MagFilter, D3DTFG_FLATCUBIC);
   d.setRenderState(RenderState::ZEnable, 0);
   d.setRenderState(RenderState::ZWriteEnable, 0);
   stage0(d, TextureStageState::Address, D3DTADDRESS_CLAMP);
+}
+
+bool FlagSaverApp::backdropMagnified() {
+  const SceneDevice& sd = sceneDevice();
+  const FlagCloth& sky = backdropCloth();
+  return wavenel::backdropMagnified(framed_.fieldOfView, sd.height, sky.mesh.width, sky.mesh.height, sky.image.width,
+                                    sky.image.height, sky.mesh.origin.z - kEye.z);
 }
 
 Status FlagSaverApp::drawScene() {
@@ -85,6 +95,8 @@ Status FlagSaverApp::drawScene() {
   s.materialColour = {1, 1, 1};
   backdropDevice_.draw(material_, false);
   s.materialColour = colour;
+  // The clouds keep the point filter the sky had before.
+  stage0(d, TextureStageState::MinFilter, D3DTFN_POINT);
   // Clouds, their transparent texels cut out.
   d.setRenderState(RenderState::AlphaBlendEnable, 1);
   d.setRenderState(RenderState::CullMode, D3DCULL_NONE);

@@ -58,4 +58,17 @@ ViewShape viewShape(std::uint32_t width, std::uint32_t height, int viewMode) {
   return ViewShape{fov, aspect, shift, kFieldOfView * kViewAspect * reach / aspect};
 }
 
+bool backdropMagnified(float fieldOfView, std::uint32_t targetHeight, float backdropWidth, float backdropHeight,
+                       int imageWidth, int imageHeight, float depth) {
+  if (targetHeight == 0 || backdropWidth <= 0 || backdropHeight <= 0 || imageWidth <= 0 || imageHeight <= 0 ||
+      depth <= 0)
+    return false;
+  const float unitsPerPixel = 2 * depth * std::tan(fieldOfView / 2) / float(targetHeight);
+  const float texels = unitsPerPixel * std::max(float(imageWidth) / backdropWidth, float(imageHeight) / backdropHeight);
+  // A margin for the rasterizer's estimate of the texel footprint: near one
+  // texel per pixel some pixels could still count as minified.
+  return texels <= 0.95f;
+}
+
 }  // namespace wavenel
+

@@ -24,4 +24,13 @@ struct ViewShape {
 // other values manual placement).
 ViewShape viewShape(std::uint32_t width, std::uint32_t height, int viewMode);
 
+// Whether a picture of imageWidth x imageHeight texels laid over a backdrop
+// of backdropWidth x backdropHeight world units, facing the eye at depth
+// world units, shows no more than one texel per pixel of a target
+// targetHeight pixels high under fieldOfView (vertical, radians): the
+// picture is then magnified all over the target and its minification
+// filter is never used.
+bool backdropMagnified(float fieldOfView, std::uint32_t targetHeight, float backdropWidth, float backdropHeight,
+                       int imageWidth, int imageHeight, float depth);
+
 }  // namespace wavenel

@@ -2,11 +2,14 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace wavenel::gl_library {
@@ -66,6 +69,19 @@ int pinModule(dl_phdr_info* info, std::size_t, void*) {
   return 0;
 }
 
+// llvmpipe starts a rasterizer thread per core. Past a few threads the
+// frame's tiles are too few to keep them busy, and handing them out costs
+// more CPU than it saves; a count the user set stays as it is.
+constexpr int kMostRasterThreads = 4;
+
+std::optional<std::string> rasterThreads() {
+  if (std::getenv("LP_NUM_THREADS")) return std::nullopt;
+  cpu_set_t cores;
+  const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                                     : int(std::thread::hardware_concurrency());
+  return std::to_string(std::clamp(count, 1, kMostRasterThreads));
+}
+
 bool load(RendererKind kind) {
   // Mesa picks its driver when the library's display is initialised, which
   // SDL does while loading the library.
@@ -73,6 +89,8 @@ bool load(RendererKind kind) {
   const char* gallium = kind == RendererKind::Rgb ? "llvmpipe" : "softpipe";
   ScopedVariable software("LIBGL_ALWAYS_SOFTWARE", forced ? "1" : nullptr);
   ScopedVariable driver("GALLIUM_DRIVER", forced ? gallium : nullptr);
+  const std::optional<std::string> threads = rasterThreads();
+  ScopedVariable rasterizer("LP_NUM_THREADS", threads ? threads->c_str() : nullptr);
   return SDL_GL_LoadLibrary(nullptr) == 0;
 }
 
