@@ -29,6 +29,7 @@ struct WaylandMode {
   bool fullScreen = true;  // judged on the output, else in its own window
   Start start = Start::Direct;
   const char* endKey = "Return";  // not a command key: any key ends a full-screen run
+  int builds = 1;                 // lines of "3D environment started" in the log
 };
 
 void PrintTo(const WaylandMode& m, std::ostream* out) { *out << m.name; }
@@ -36,7 +37,8 @@ void PrintTo(const WaylandMode& m, std::ostream* out) { *out << m.name; }
 const WaylandMode kWaylandModes[] = {
     {.name = "FullScreen", .args = {"/s"}},
     {.name = "FullScreenOnTwoOutputs", .args = {"/s"}, .outputs = 2},
-    {.name = "Window", .args = {"--window"}, .fullScreen = false, .endKey = "Escape"},
+    // A tiling compositor gives the new window the output's width: one rebuild.
+    {.name = "Window", .args = {"--window"}, .fullScreen = false, .endKey = "Escape", .builds = 2},
     {.name = "StartedByAnIdleTimeout", .args = {"/s"}, .start = Start::Idle},
 };
 
@@ -100,7 +102,7 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   } else {
     EXPECT_TRUE(waitUntil([&] { return !wl.findWindow("Wavenel"); })) << "the key did not end the run";
   }
-  EXPECT_EQ(linesWith(log, "3D environment started"), 1) << "times the 3D environment was built";
+  EXPECT_EQ(linesWith(log, "3D environment started"), m.builds) << "times the 3D environment was built";
   const std::vector<unsigned char> saved = readFile(home.settingsFile());
   EXPECT_NE(std::string(saved.begin(), saved.end()).find("\"Windmode\""), std::string::npos)
       << "the settings were not written";

@@ -100,7 +100,18 @@ WaylandSession::WaylandSession(int width, int height, const fs::path& log) {
     ipc_ = ipc;
     return runTool({"swaymsg", "-t", "get_outputs"}) == 0;
   });
-  if (up && sway_->running()) socket_ = socket;
+  if (!up || !sway_->running()) return;
+  socket_ = socket;
+  // The seat has a keyboard before any client comes, as a user's has: a
+  // virtual one that waits a day before its one key. (SDL 2.26 crashes on
+  // a key from a keyboard that appeared after its window, without a keymap.)
+  keyboard_ = startTool({"wtype", "-s", "86400000", "-k", "F24"}, {}, work_ / "keyboard.log");
+  if (!waitUntil([&] {
+        std::string seats;
+        return runTool({"swaymsg", "-r", "-t", "get_seats"}, &seats) == 0 &&
+               seats.find("\"keyboard\"") != std::string::npos;
+      }))
+    socket_.clear();
 }
 
 WaylandSession::~WaylandSession() = default;

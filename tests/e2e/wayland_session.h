@@ -68,6 +68,7 @@ class WaylandSession {
   std::filesystem::path runtime_;     // the compositor's own, mode 0700
   std::filesystem::path socket_, ipc_;
   std::unique_ptr<ChildProcess> sway_;
+  std::unique_ptr<ChildProcess> keyboard_;
 };
 
 // Whether the process has a connection to an X server (a Unix socket whose
