@@ -40,10 +40,18 @@ void allowScreenBlanking(bool allow);
 // Makes the X display of that name the one this process (and what it
 // starts) shows on, as $DISPLAY would; before the video system starts.
 void useDisplay(const std::string& name);
-// Why the X display named by $DISPLAY cannot be opened, naming it, or
+// Makes the run show on this window system ("x11" or "wayland") whatever
+// the environment names; before displayProblem.
+void useWindowSystem(const std::string& name);
+// Why the display the run is to show on cannot be reached, naming it, or
 // nothing when it can. Asked before anything is shown: without this, the
-// video layer would quietly fall back to drawing off screen.
+// video layer would quietly fall back to drawing off screen. It settles
+// the window system: a Wayland compositor when $WAYLAND_DISPLAY is set,
+// an X display when $DISPLAY is, the session's kind when both are.
 std::optional<std::string> displayProblem();
+// Whether the run may draw into another program's window (an X window
+// named by its id); a Wayland client sees only its own surfaces.
+bool foreignWindowsReachable();
 
 // The renderers, probed once per run on a hidden window and kept.
 const std::vector<RendererInfo>& probeRenderers();

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kWindChoices[] = {"gusty", "windy", "blustery", "hurricane"};  // WindMode order
 constexpr const char* kViewChoices[] = {"scenic", "closeup", "macro", "centered"};   // ViewMode order
 constexpr const char* kNameChoices[] = {"off", "on"};                                // FlagInfoMode order
+constexpr const char* kWindowSystemChoices[] = {"x11", "wayland"};
 
 const OptionSpec kLongOptions[] = {
     {OptionId::Help, "help", nullptr, {}, "print this text and exit (also -h and /?)", false},
@@ -44,6 +45,8 @@ const OptionSpec kLongOptions[] = {
     {OptionId::Seconds, "seconds", "S", {}, "simulated seconds before the snapshot (0 to 600, default 6)", false},
     {OptionId::Flag, "flag", "ID", {}, "the flag to fly in the snapshot (an id `flagpack list` shows)", false},
     {OptionId::Display, "display", "NAME", {}, "the X display to show on, instead of $DISPLAY", false},
+    {OptionId::WindowSystem, "window-system", nullptr, kWindowSystemChoices,
+     "show on this window system, not the one the environment names", false},
     {OptionId::Seed, "seed", "N", {}, "start the scene's random numbers from N (0 to 4294967295): same options, same pictures", false},
     {OptionId::AddToXScreenSaver, "add-to-xscreensaver", nullptr, {}, "add Wavenel to your XScreenSaver list (~/.xscreensaver) and exit", false},
 };
@@ -286,6 +289,13 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
       if (value.empty()) return bad + "not a display name";
       r.display = value;
       return {};
+    case OptionId::WindowSystem:
+      for (const char* c : o.choices)
+        if (strcasecmp(value.c_str(), c) == 0) {
+          r.windowSystem = c;
+          return {};
+        }
+      return bad + "not one of " + choiceList(o);
     case OptionId::Seed: {
       auto v = wholeInteger(value);
       if (!v || *v < 0 || *v > 0xffffffffLL) return bad + "not a whole number from 0 to 4294967295";

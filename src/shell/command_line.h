@@ -40,7 +40,7 @@ enum class CommandRequest {
 
 // The long options, each declared once: the parser, the usage text and the
 // checks of the installed XScreenSaver settings and man page read this table.
-enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Name, Wireframe, Snapshot, Size, Seconds, Flag, Display, Seed, AddToXScreenSaver };
+enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Name, Wireframe, Snapshot, Size, Seconds, Flag, Display, WindowSystem, Seed, AddToXScreenSaver };
 
 struct OptionSpec {
   OptionId id;
@@ -85,6 +85,7 @@ struct CommandLine {
   double snapshotSeconds = 6.0;
   std::optional<std::int32_t> snapshotFlag;
   std::optional<std::string> display;  // --display NAME: the X display for this run, before any is opened
+  std::optional<std::string> windowSystem;  // --window-system x11|wayland: instead of the session's own
   std::optional<std::uint32_t> seed;   // --seed N: the scene's random numbers start from N, not the clock
 };
 

@@ -133,11 +133,18 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
   if (line.display) useDisplay(*line.display);
+  if (line.windowSystem) useWindowSystem(*line.windowSystem);
   // Only the snapshot draws off screen; everything else shows on a display.
   if (!line.snapshot) {
     if (std::optional<std::string> problem = displayProblem()) {
       std::fprintf(stderr, "wavenel: %s\n", problem->c_str());
       return kNoDisplayExit;
+    }
+    // A Wayland client cannot draw into another program's surface.
+    if (std::optional<NamedWindow> w = namedWindow(line); w && !foreignWindowsReachable()) {
+      std::fprintf(stderr, "wavenel: %s: drawing inside another program's window needs X; this run shows on Wayland\n",
+                   w->namedBy);
+      return 1;
     }
     // Without this, a window that is not there ends the run in silence.
     if (std::optional<NamedWindow> w = namedWindow(line); w && !foreignWindowExists(w->id)) {

@@ -188,14 +188,16 @@ TEST(CommandLineTest, RunOptionsOverrideForOneRunWhateverTheMode) {
   EXPECT_EQ(parseArguments({"wavenel", "-foo"}, nullptr).request, CommandRequest::Run);
 }
 
-// The display and the seed go with every kind of start, as the hacks'
-// -display does; a seed alone asks for a run, a display alone does not.
+// The display, the window system and the seed go with every kind of
+// start, as the hacks' -display does; a seed alone asks for a run, a
+// display alone does not.
 TEST(CommandLineTest, DisplayAndSeedGoWithAnyStart) {
   struct Case {
     std::vector<std::string> argv;
     SaverMode mode;
     std::optional<std::string> display;
     std::optional<std::uint32_t> seed;
+    std::optional<std::string> windowSystem = std::nullopt;
   };
   const Case cases[] = {
       {{"wavenel", "-display", ":7", "--window", "--seed", "42"}, SaverMode::Full, ":7", 42},
@@ -204,6 +206,8 @@ TEST(CommandLineTest, DisplayAndSeedGoWithAnyStart) {
       {{"wavenel", "--display", ":3"}, SaverMode::Config, ":3", std::nullopt},
       {{"wavenel", "--seed", "0"}, SaverMode::Full, std::nullopt, 0u},
       {{"wavenel", "/s", "-seed", "9", "-display", ":2"}, SaverMode::Full, ":2", 9u},
+      {{"wavenel", "--window-system", "wayland", "/s"}, SaverMode::Full, std::nullopt, std::nullopt, "wayland"},
+      {{"wavenel", "/c", "-window-system", "X11"}, SaverMode::Config, std::nullopt, std::nullopt, "x11"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joinCommandLine(c.argv));
@@ -212,7 +216,11 @@ TEST(CommandLineTest, DisplayAndSeedGoWithAnyStart) {
     EXPECT_EQ(r.mode, c.mode);
     EXPECT_EQ(r.display, c.display);
     EXPECT_EQ(r.seed, c.seed);
+    EXPECT_EQ(r.windowSystem, c.windowSystem);
   }
+  const CommandLine bad = parseArguments({"wavenel", "--window-system", "mir"}, nullptr);
+  EXPECT_EQ(bad.request, CommandRequest::Error);
+  EXPECT_EQ(bad.error, "wavenel: --window-system \"mir\": not one of x11|wayland");
 }
 
 TEST(CommandLineTest, TheUsageHasOneLinePerSwitchAndOption) {

@@ -1,7 +1,9 @@
 #include "platform/render_window.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "platform/gl/gl_api.h"
 #include "platform/sdl/sdl_window_handle.h"
 
 #include <SDL_syswm.h>
@@ -158,6 +160,14 @@ void RenderWindow::show() {
   SDL_ShowWindow(handle_->window);
   // Mapping puts the window back where SDL last placed it.
   if (parent_) followParent();
+  // A Wayland compositor shows a window (and gives it the focus that lets
+  // the run draw) only once it has a picture: a black one until the first frame.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "wayland" && SDL_GL_GetCurrentWindow() == handle_->window) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(handle_->window);
+  }
 }
 
 void RenderWindow::hide() {

@@ -8,6 +8,7 @@
 
 #include "platform/gl/gl_api.h"
 #include "platform/sdl/gl_library.h"
+#include "platform/sdl/window_system.h"
 // Xlib last: its macros (None, Status, Bool) clash with other headers.
 #include <X11/Xlib.h>
 
@@ -26,6 +27,8 @@ struct VideoState {
   // a server with no client left in between resets, and a program that
   // connects during the reset can lose its window.
   DisplayConnection checked;
+  std::optional<WindowSystem> forced;         // by the command line
+  WindowSystem system = WindowSystem::X11;   // settled by displayProblem
 };
 
 VideoState& videoState() {
@@ -102,14 +105,43 @@ bool rendererHonoured(RendererKind kind, const std::string& renderer) {
 
 void useDisplay(const std::string& name) { setenv("DISPLAY", name.c_str(), 1); }
 
+void useWindowSystem(const std::string& name) { videoState().forced = windowSystemNamed(name); }
+
+namespace {
+
+// SDL and the dialog's toolkit are told which system to use: left to
+// themselves, each has its own order of trying them.
+void showOn(WindowSystem system) {
+  videoState().system = system;
+  const bool wayland = system == WindowSystem::Wayland;
+  setenv("SDL_VIDEODRIVER", wayland ? "wayland" : "x11", 1);
+  setenv("QT_QPA_PLATFORM", wayland ? "wayland" : "xcb", 1);
+  // No X call of the run (the foreground window, another program's
+  // window) reaches an X server beside the compositor.
+  if (wayland) unsetenv("DISPLAY");
+}
+
+}  // namespace
+
 std::optional<std::string> displayProblem() {
+  const std::optional<WindowSystem> system = pickWindowSystem(
+      {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")}, videoState().forced);
+  if (!system) return "cannot open a display: neither WAYLAND_DISPLAY nor DISPLAY is set";
+  if (*system == WindowSystem::Wayland) {
+    std::optional<std::string> problem = waylandProblem();
+    if (!problem) showOn(WindowSystem::Wayland);
+    return problem;
+  }
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "cannot open a display: DISPLAY is not set";
   DisplayConnection display(XOpenDisplay(name));
   if (!display) return std::string("cannot open display \"") + name + "\"";
   videoState().checked = std::move(display);
+  showOn(WindowSystem::X11);
   return std::nullopt;
 }
+
+bool foreignWindowsReachable() { return videoState().system == WindowSystem::X11; }
 
 // SDL suspends the X server's screen saver (and with it its display power
 // management) for as long as it is disabled. Allowing it again after a

@@ -57,7 +57,11 @@ void allowScreenBlanking(bool allow) {
 
 void useDisplay(const std::string&) {}  // one desktop: no display to name
 
+void useWindowSystem(const std::string&) {}  // the system's own windows only
+
 std::optional<std::string> displayProblem() { return std::nullopt; }
+
+bool foreignWindowsReachable() { return true; }
 
 // A WGL context runs whatever GL driver the system has, chosen by the
 // system: one renderer. It is the RGB software rasterizer when it is a
