@@ -370,6 +370,7 @@ CommandLine parseArguments(const std::vector<std::string>& argv, const char* scr
   windows.overrides = result.overrides;
   windows.display = result.display;
   windows.seed = result.seed;
+  windows.windowSystem = result.windowSystem;
   // Options for a run and no switch: a run, not the dialog.
   const bool runOptions = result.fps || result.wireframe || result.overrides.windMode || result.overrides.viewMode ||
                           result.overrides.switchDelay || result.overrides.flagInfoMode || result.seed;
