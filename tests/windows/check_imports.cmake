@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DOBJDUMP=... -DPROGRAM=... -P check_imports.cmake
 set(system_dlls
   advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
-  opengl32.dll shell32.dll shlwapi.dll user32.dll uuid.dll winmm.dll windowscodecs.dll)
+  opengl32.dll shell32.dll shlwapi.dll user32.dll uuid.dll version.dll winmm.dll windowscodecs.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
