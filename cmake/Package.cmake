@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_CONTACT "The Wavenel developers <wavenel@users.noreply.github.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D screen saver that flies the flags of the world")
 set(CPACK_PACKAGE_DESCRIPTION "One flag at a time waves as a cloth on its pole in front of a sky with
 drifting clouds, fades out after a delay, and the next flag of the
-selection fades in. About 250 flags with their names, capitals and more
+selection fades in. About 300 flags with their names, capitals and more
 ship with it; your own photos can be flown too. It runs under
 XScreenSaver and the MATE and Xfce screen savers, in a window, or full
 screen, with a settings dialog of its own.")
