@@ -635,9 +635,18 @@ def click_at(x, y):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=PATIENCE_S)
 
 
+def screen_now():
+    """The whole X screen, or None when xwd could not read it (it fails now
+    and then while Wine makes or removes a window)."""
+    try:
+        return grab()
+    except subprocess.CalledProcessError:
+        return None
+
+
 def two_display_run(wine, scr, checks, name, end):
     x, y, w, h = OTHER_DISPLAY
-    desktop = grab().crop(x, y, w, h)
+    desktop = read_until(screen_now, lambda p: p is not None).crop(x, y, w, h)
     checks.expect(brightest(desktop) > BLACK_LEVEL, f"{name}: the other display shows black before the run")
     saver = wine.start(scr, "/s", log=name + ".log")
     try:
@@ -645,8 +654,10 @@ def two_display_run(wine, scr, checks, name, end):
             return
         geometry = read_until(lambda: window_geometry(TITLE), lambda g: g == SCENE_DISPLAY)
         checks.expect(geometry == SCENE_DISPLAY, f"{name}: the scene is at {geometry}, not on the first display")
-        screen = read_until(grab, lambda p: p.crop(*SCENE_DISPLAY).mean() > LIT_MEAN
+        screen = read_until(screen_now, lambda p: p is not None and p.crop(*SCENE_DISPLAY).mean() > LIT_MEAN
                             and brightest(p.crop(x, y, w, h)) <= BLACK_LEVEL, step=0.5)
+        if not checks.expect(screen is not None, f"{name}: xwd could not read the screen"):
+            return
         screen.write_png(os.path.join(wine.out, name + ".png"))
         scene, other = screen.crop(*SCENE_DISPLAY), screen.crop(x, y, w, h)
         print(f"{name}: the scene's display has mean brightness {scene.mean():.1f}, the other's brightest byte is"
