@@ -18,6 +18,12 @@ CASE is one of
                 cancels it, the run goes on and a key ends it;
   config        "/c" shows the dialog; OK saves every setting in the
                 registry (read back with reg query), Cancel saves none;
+  two-displays  on an X server of its own whose screen is two monitors
+                (run it with a Wine prefix of its own: it turns off
+                Wine's use of RandR), "/s" puts the scene on the first and
+                covers the second in black, where the desktop showed
+                before; a key on the second's cover, or a click there,
+                ends the run with exit code 1;
   zip           the zip (--zip) holds the program, ending with the flag
                 archive (--archive), and its read-me; the program from it
                 starts full screen.
@@ -30,6 +36,7 @@ a look.
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import struct
@@ -568,8 +575,124 @@ def case_config(args, wine, checks):
             checks.expect(got == data, f"config {name}: {value} is {got}, not {data}")
 
 
+# The two monitors of the two-displays case, side by side on one X screen.
+SCENE_DISPLAY = (0, 0, 1280, 720)
+OTHER_DISPLAY = (1280, 0, 640, 720)
+BLACK_LEVEL = 8  # the highest colour byte of a black area
+DESKTOP_COLOUR = "#3a6ea5"
+
+
+class TwoDisplayServer:
+    """An Xvfb of this test's own whose one screen is two RandR monitors,
+    which the server's Xinerama reports; DISPLAY names it while it runs."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        width = OTHER_DISPLAY[0] + OTHER_DISPLAY[2]
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x720x24",
+                                        "-noreset", "-nolisten", "tcp"], pass_fds=(write_end,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()
+        if not number:
+            self.server.kill()
+            sys.exit("saver_runs: the two-monitor X server did not start")
+        self.previous = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":" + number
+        # A desktop colour of its own: the server's root is black.
+        subprocess.run(["xsetroot", "-solid", DESKTOP_COLOUR], check=True, capture_output=True)
+        for name, (x, y, w, h), output in (("scene", SCENE_DISPLAY, "screen"), ("other", OTHER_DISPLAY, "none")):
+            # Millimetres at about 96 DPI.
+            subprocess.run(["xrandr", "--setmonitor", name, f"{w}/{w * 254 // 960}x{h}/{h * 254 // 960}+{x}+{y}",
+                            output], check=True, capture_output=True)
+        return self
+
+    def __exit__(self, *_):
+        if self.previous is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.previous
+        self.server.terminate()
+        self.server.wait()
+
+
+def brightest(picture):
+    return max(picture.rgb) if picture.rgb else 0
+
+
+def cover_window_id(saver_window):
+    """The X window id of the program's window over the other display."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    x, y, w, h = OTHER_DISPLAY
+    for line in tree.splitlines():
+        if '("wavenel.scr"' in line and line.split()[0] != saver_window and f"{w}x{h}+{x}+{y}" in line:
+            return line.split()[0]
+    return None
+
+
+def click_at(x, y):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=PATIENCE_S)
+
+
+def screen_now():
+    """The whole X screen, or None when xwd could not read it (it fails now
+    and then while Wine makes or removes a window)."""
+    try:
+        return grab()
+    except subprocess.CalledProcessError:
+        return None
+
+
+def two_display_run(wine, scr, checks, name, end):
+    x, y, w, h = OTHER_DISPLAY
+    desktop = read_until(screen_now, lambda p: p is not None).crop(x, y, w, h)
+    checks.expect(brightest(desktop) > BLACK_LEVEL, f"{name}: the other display shows black before the run")
+    saver = wine.start(scr, "/s", log=name + ".log")
+    try:
+        if not checks.expect(find_window(TITLE) is not None, f'{name}: no window "{TITLE}" appeared'):
+            return
+        geometry = read_until(lambda: window_geometry(TITLE), lambda g: g == SCENE_DISPLAY)
+        checks.expect(geometry == SCENE_DISPLAY, f"{name}: the scene is at {geometry}, not on the first display")
+        screen = read_until(screen_now, lambda p: p is not None and p.crop(*SCENE_DISPLAY).mean() > LIT_MEAN
+                            and brightest(p.crop(x, y, w, h)) <= BLACK_LEVEL, step=0.5)
+        if not checks.expect(screen is not None, f"{name}: xwd could not read the screen"):
+            return
+        screen.write_png(os.path.join(wine.out, name + ".png"))
+        scene, other = screen.crop(*SCENE_DISPLAY), screen.crop(x, y, w, h)
+        print(f"{name}: the scene's display has mean brightness {scene.mean():.1f}, the other's brightest byte is"
+              f" {brightest(other)} (before the run {brightest(desktop)})")
+        checks.expect(scene.mean() > LIT_MEAN, f"{name}: a dark scene (mean brightness {scene.mean():.1f})")
+        checks.expect(brightest(other) <= BLACK_LEVEL, f"{name}: the other display is not black")
+        cover = wait_until(lambda: cover_window_id(saver_window_id()))
+        if not checks.expect(cover is not None, f"{name}: no window of the program covers the other display"):
+            return
+        end(cover)
+        checks.ends(saver, 1, name)
+    finally:
+        if saver.poll() is None:
+            saver.kill()
+
+
+# Input on the other display's cover ends the run: a key with the input
+# focus there, a click in its middle.
+TWO_DISPLAY_ENDINGS = [
+    ("two-displays-key", lambda cover: press_key(cover, "x")),
+    ("two-displays-click", lambda cover: click_at(OTHER_DISPLAY[0] + OTHER_DISPLAY[2] // 2, OTHER_DISPLAY[3] // 2)),
+]
+
+
+def case_two_displays(args, wine, checks):
+    # Under RandR Wine sees one output; from Xinerama it takes the monitors.
+    wine.reg("add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "UseXRandR", "/t", "REG_SZ", "/d", "N", "/f")
+    wine.stop_server()
+    for name, end in TWO_DISPLAY_ENDINGS:
+        wine.default_settings()
+        two_display_run(wine, args.scr, checks, name, end)
+
+
 CASES = {"config": case_config, "dialog-in-run": case_dialog_in_run, "full-screen": case_full_screen, "second-start": case_second_start, "preview": case_preview,
-         "zip": case_zip}
+         "two-displays": case_two_displays, "zip": case_zip}
 
 
 def main():
@@ -584,16 +707,18 @@ def main():
     parser.add_argument("--zip")
     parser.add_argument("--archive", help="the flag archive the zip's program must end with")
     args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
+    if args.case != "two-displays" and not os.environ.get("DISPLAY"):
         sys.exit("saver_runs: no DISPLAY (run under xvfb-run)")
     os.makedirs(args.out, exist_ok=True)
     wine = Wine(args.wine_run, args.state, args.out)
     checks = Checks(args.out)
-    try:
-        wine.boot(args.host)
-        CASES[args.case](args, wine, checks)
-    finally:
-        wine.stop_server()
+    server = TwoDisplayServer() if args.case == "two-displays" else contextlib.nullcontext()
+    with server:
+        try:
+            wine.boot(args.host)
+            CASES[args.case](args, wine, checks)
+        finally:
+            wine.stop_server()
     for failure in checks.failures:
         print("saver_runs: " + failure, file=sys.stderr)
     return 1 if checks.failures else 0

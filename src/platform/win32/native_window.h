@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/cover_windows.h"
+
 namespace wavenel {
 
 // The class every render window has: the saver's window class.
@@ -20,6 +22,7 @@ struct NativeWindow {
   bool current = true;          // false once the render window made a new one
   bool pixelFormatSet = false;  // a window takes one pixel format, once
   HICON bigIcon = nullptr, smallIcon = nullptr;
+  win32::CoverWindows covers;  // the other displays, in a full-screen run
 
   NativeWindow() = default;
   NativeWindow(const NativeWindow&) = delete;
@@ -27,6 +30,7 @@ struct NativeWindow {
   // A child goes with its parent: the window's procedure then clears
   // window, whose handle may later name another program's window.
   ~NativeWindow() {
+    covers.clear();
     if (window) DestroyWindow(window);
     if (bigIcon) DestroyIcon(bigIcon);
     if (smallIcon) DestroyIcon(smallIcon);

@@ -3,7 +3,9 @@
 // display settings calls.
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gl/gl_window.h"
 #include "platform/render_window.h"
@@ -120,6 +122,24 @@ bool sameMode(const DisplayModeInfo& a, const DisplayModeInfo& b) {
   return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel;
 }
 
+// The areas of every display but the scene's, as they are now.
+std::vector<RECT> areasBeside(int scene) {
+  std::vector<RECT> areas;
+  const std::vector<win32::DesktopDisplay> displays = win32::desktopDisplays();
+  for (std::size_t i = 0; i < displays.size(); ++i)
+    if (static_cast<int>(i) != scene && displays[i].monitor) areas.push_back(displays[i].area);
+  return areas;
+}
+
+// The other displays go black under their cover windows for a full-screen
+// run of a window of its own; a preview or a windowed run has none.
+void coverOtherDisplays(RenderWindow& window, int display, bool fullScreen) {
+  const std::shared_ptr<NativeWindow>& handle = window.handle();
+  if (!handle || !handle->window) return;
+  if (fullScreen && !window.embedded()) handle->covers.cover(handle->window, areasBeside(display));
+  else handle->covers.clear();
+}
+
 }  // namespace
 
 namespace gl_window {
@@ -155,6 +175,7 @@ void applyFullScreen(RenderWindow& window, int display, bool fullScreen, const s
   const DisplayModeInfo desktop = desktopModeOf(target->device);
   const DisplayModeInfo current = currentMode(display);
   if (!fullScreen) {
+    coverOtherDisplays(window, display, false);
     if (!sameMode(current, desktop)) ChangeDisplaySettingsExW(target->device.c_str(), nullptr, nullptr, 0, nullptr);
     return;
   }
@@ -171,6 +192,7 @@ void applyFullScreen(RenderWindow& window, int display, bool fullScreen, const s
   if (!window.style().popup) outer = Rect{outer.left - kFrameLeft, outer.top - kFrameTop, outer.right + kFrameRight,
                                           outer.bottom + kFrameBottom};
   window.setWindowRect(outer);
+  coverOtherDisplays(window, display, true);
 }
 
 }  // namespace gl_window
