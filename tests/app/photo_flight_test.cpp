@@ -214,7 +214,7 @@ class PhotoFlightTest : public ::testing::Test {
     const fs::path shot = dir / "shot.png";
     fs::remove(shot);
     std::vector<std::string> args = {WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "640x360",
-                                     "--seconds", "8", "--no-name", "--wind", "gusty"};
+                                     "--seconds", "8", "--no-name", "--wind", "gusty", "--seed", "1"};
     args.insert(args.end(), extra.begin(), extra.end());
     ChildProcess run(args);
     EXPECT_EQ(run.wait(120s), 0);

@@ -234,7 +234,9 @@ TEST_F(SettingsFilesRunTest, WithoutProcNoModuleIsLoadedFromTheWorkingDirectory)
   for (const std::vector<std::string>& args : runs) {
     SCOPED_TRACE(args[0]);
     std::vector<std::string> command = {"unshare", "-m", "--propagation", "private", "sh", "-c",
-                                        "mount -t tmpfs none /proc && cd \"$0\" && LD_LIBRARY_PATH=\"$0\" exec \"$@\"",
+                                        // The leak checker finds a process's threads in /proc.
+                                        "mount -t tmpfs none /proc && cd \"$0\" && LD_LIBRARY_PATH=\"$0\" "
+                                        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec \"$@\"",
                                         work.string(), WAVENEL_BINARY};
     command.insert(command.end(), args.begin(), args.end());
     ChildProcess run(command, {.errors = errors()});

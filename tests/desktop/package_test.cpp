@@ -202,7 +202,10 @@ TEST_F(PackageTest, ItDependsOnWhatItLoadsAndLintianFindsNothing) {
   // Hardened as Debian builds: relocations read-only at start, libc calls checked.
   const std::string program = shellWord(root() / "usr/libexec/xscreensaver/wavenel");
   EXPECT_NE(runCommand("readelf -d " + program).output.find("BIND_NOW"), std::string::npos);
-  EXPECT_NE(runCommand("readelf --dyn-syms -W " + program).output.find("_chk@"), std::string::npos);
+  // (A sanitizer or Debug build checks its calls in other ways.)
+  if (WAVENEL_FORTIFIED) {
+    EXPECT_NE(runCommand("readelf --dyn-syms -W " + program).output.find("_chk@"), std::string::npos);
+  }
   CommandResult lint = runCommand("lintian --allow-root --pedantic '" + package().string() + "'");
   for (const char* kind : {"E: ", "W: ", "P: "}) EXPECT_EQ(lint.output.find(kind), std::string::npos) << lint.output;
 }
