@@ -6,10 +6,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/render_window.h"
 
@@ -29,9 +31,16 @@ int rasterizerThreads() {
 
 // Exits with the number of rasterizer threads once a window holds the GL
 // library; 100 when there is none to count (no display, another driver).
-[[noreturn]] void exitWithThreadCount() {
+// Each thread names itself once it runs, so on a loaded machine the count
+// is read until it is the one expected or a generous deadline passes.
+[[noreturn]] void exitWithThreadCount(int expected) {
   RenderWindow window("threads", 0, 0, 64, 64);
-  const int count = rasterizerThreads();
+  int count = rasterizerThreads();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (window.valid() && count != expected && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    count = rasterizerThreads();
+  }
   std::_Exit(window.valid() && count > 0 ? count : 100);
 }
 
@@ -50,12 +59,13 @@ class RasterThreadsTest : public ::testing::Test {
 
 TEST_F(RasterThreadsTest, AtMostFourRasterizerThreadsAndNoMoreThanTheCores) {
   unsetenv("LP_NUM_THREADS");
-  EXPECT_EXIT(exitWithThreadCount(), ::testing::ExitedWithCode(std::clamp(cores(), 1, 4)), "");
+  const int expected = std::clamp(cores(), 1, 4);
+  EXPECT_EXIT(exitWithThreadCount(expected), ::testing::ExitedWithCode(expected), "");
 }
 
 TEST_F(RasterThreadsTest, TheUsersOwnCountStands) {
   setenv("LP_NUM_THREADS", "3", 1);
-  EXPECT_EXIT(exitWithThreadCount(), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(exitWithThreadCount(3), ::testing::ExitedWithCode(3), "");
   unsetenv("LP_NUM_THREADS");
 }
 
