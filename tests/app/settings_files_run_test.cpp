@@ -222,6 +222,11 @@ TEST_F(SettingsFilesRunTest, ASnapshotThatCannotBeWrittenSaysWhyAndReplacesNoRea
 TEST_F(SettingsFilesRunTest, WithoutProcNoModuleIsLoadedFromTheWorkingDirectory) {
   needDisplay();
   if (!canUnshare()) GTEST_SKIP() << "hiding /proc needs a mount namespace (root)";
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers read their options and, at exit, the process's threads
+  // from /proc: without it the leak check ends every run in an error.
+  GTEST_SKIP() << "the sanitizers need /proc";
+#endif
   const fs::path work = dir / "tree/a/b";
   const std::vector<fs::path> planted = {work / "wavenel-dialog.so", work / "FLAGS_Language.so",
                                          (work / WAVENEL_INSTALLED_DIALOG).lexically_normal()};
@@ -234,9 +239,7 @@ TEST_F(SettingsFilesRunTest, WithoutProcNoModuleIsLoadedFromTheWorkingDirectory)
   for (const std::vector<std::string>& args : runs) {
     SCOPED_TRACE(args[0]);
     std::vector<std::string> command = {"unshare", "-m", "--propagation", "private", "sh", "-c",
-                                        // The leak checker finds a process's threads in /proc.
-                                        "mount -t tmpfs none /proc && cd \"$0\" && LD_LIBRARY_PATH=\"$0\" "
-                                        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec \"$@\"",
+                                        "mount -t tmpfs none /proc && cd \"$0\" && LD_LIBRARY_PATH=\"$0\" exec \"$@\"",
                                         work.string(), WAVENEL_BINARY};
     command.insert(command.end(), args.begin(), args.end());
     ChildProcess run(command, {.errors = errors()});
