@@ -421,13 +421,11 @@ TEST(FullScreenModeTest, AnotherModeIsCoveredExactlyAndPutBackAtTheEnd) {
   EXPECT_EQ(look.first.width(), 1024) << "the mode did not change";
   EXPECT_EQ(look.first.height(), 600);
   EXPECT_TRUE(look.flag.shown(look.first) && look.flag.upright()) << "no flag the right way up";
-  // The top row is the sky, not the clear colour of a window hanging below it.
-  int sky = 0;
-  for (int px = 0; px < look.first.width(); ++px) {
-    const Rgb c = rgbOf(look.first.pixel(px, 0));
-    sky += c.b > 100 && c.b > c.r + 20;
-  }
-  EXPECT_GT(sky, look.first.width() * 8 / 10) << "the picture does not reach the top edge";
+  // The top row is the picture (sky, or a cloud passing), not the dark
+  // clear colour of a window hanging below it.
+  int drawn = 0;
+  for (int px = 0; px < look.first.width(); ++px) drawn += lit(rgbOf(look.first.pixel(px, 0)));
+  EXPECT_GT(drawn, look.first.width() * 8 / 10) << "the picture does not reach the top edge";
   const Bitmap window = capture(x.display(), findWindow(x.display(), x.root(0), "Wavenel"));
   EXPECT_EQ(window.width(), 1024) << "the window does not cover the mode";
   EXPECT_EQ(window.height(), 600);
