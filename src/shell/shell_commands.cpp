@@ -9,7 +9,10 @@ namespace wavenel {
 namespace {
 
 // The value after `value` in a cycle that ends at `last`.
-std::int32_t next(std::int32_t value, std::int32_t last) { return value >= last ? 0 : value + 1; }
+template <typename Mode>
+std::int32_t next(std::int32_t value, Mode last) {
+  return value >= static_cast<std::int32_t>(last) ? 0 : value + 1;
+}
 
 // R: the settings the keyboard can change go back to their defaults.
 void restoreKeyboardSettings(CommandTarget& shell) {
