@@ -1,8 +1,8 @@
 # Checks that code includes only what its layer may: its own folder and the
 # folders of what it links (LAYERS, written at configure time). Also that
-# no subsystem includes a platform's own headers, that only the dialog and
-# the program include Qt, and that only the platform's implementations
-# include the window system's headers.
+# no subsystem includes a platform's own headers, and that outside
+# libraries' headers (Qt, the window system, Win32, dlfcn, fontconfig) are
+# included only where the rules below allow.
 # Usage: cmake -DSOURCE_DIR=src -DLAYERS=file -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${LAYERS} lines)
@@ -30,12 +30,34 @@ foreach(folder IN LISTS folders)
   set(reach_${folder} ${reach})
 endforeach()
 
+# Outside libraries' headers, and the only folders that may include them.
+set(rules qt window_system win32 dlfcn fontconfig)
+set(header_qt "Q[A-Za-z]+")
+set(folders_qt "config|app")
+set(owner_qt "Qt's ")
+set(outside_qt "the dialog and the program")
+set(header_window_system "SDL|X11/|GL/|epoxy/|EGL/")
+set(folders_window_system "platform/.+")
+set(outside_window_system "the platform")
+# Win32's headers: its platform and its dialog.
+set(header_win32 "[Ww]indows\\.h$|commctrl\\.h$|commdlg\\.h$|shellapi\\.h$|mmsystem\\.h$")
+set(folders_win32 "platform/win32|config_win32")
+set(outside_win32 "the Windows platform and dialog")
+# Modules are loaded through platform/code_module.h and resource_module.h.
+set(header_dlfcn "dlfcn\\.h$")
+set(folders_dlfcn "platform/posix|platform/sdl")
+set(outside_dlfcn "the Linux platform")
+# Fonts are found for the text renderer only.
+set(header_fontconfig "fontconfig/")
+set(folders_fontconfig "platform/sdl")
+set(outside_fontconfig "the SDL platform")
+
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(file IN LISTS files)
   get_filename_component(folder ${file} DIRECTORY)
   if(NOT folder IN_LIST folders)
-    list(APPEND faults "${file}: its folder ${folder}/ is no library of src/CMakeLists.txt")
+    list(APPEND faults "${file}: its folder ${folder}/ is no layer of cmake/Layers.cmake")
     continue()
   endif()
   file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
@@ -47,14 +69,14 @@ foreach(file IN LISTS files)
       elseif(used MATCHES "^platform/" AND NOT folder MATCHES "^platform")
         list(APPEND faults "${file}: includes the platform's own ${used}/ instead of an interface in platform/")
       endif()
-    elseif(line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]+)")
-      if(NOT folder STREQUAL "config" AND NOT folder STREQUAL "app")
-        list(APPEND faults "${file}: includes Qt's <${CMAKE_MATCH_1}> outside the dialog and the program")
-      endif()
-    elseif(line MATCHES "#[ \t]*include[ \t]*<(SDL[^>]*|X11/[^>]*|GL/[^>]*|epoxy/[^>]*|EGL/[^>]*)>")
-      if(NOT folder MATCHES "^platform/")
-        list(APPEND faults "${file}: includes <${CMAKE_MATCH_1}> outside the platform")
-      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      set(header ${CMAKE_MATCH_1})
+      foreach(rule IN LISTS rules)
+        if(header MATCHES "^(${header_${rule}})" AND NOT folder MATCHES "^(${folders_${rule}})$")
+          list(APPEND faults "${file}: includes ${owner_${rule}}<${header}> outside ${outside_${rule}}")
+          break()
+        endif()
+      endforeach()
     endif()
   endforeach()
 endforeach()

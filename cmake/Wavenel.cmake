@@ -10,40 +10,39 @@ function(wavenel_warnings target)
   endif()
 endfunction()
 
-# A subsystem: one static library made of the .cpp files of one folder
-# under src/ (not its subfolders). DEPS are what it links; the folders of
-# the subsystems among them, and USES (folders whose headers it needs
-# without linking them), are the folders its code may include. Each
-# subsystem's folder and those it may include are recorded for the layer
-# check (cmake/CheckLayers.cmake).
-# Usage: wavenel_subsystem(NAME folder [USES folders...] DEPS targets...)
-function(wavenel_subsystem name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;USES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON WAVENEL_FOLDER ${folder})
-  wavenel_warnings(${name})
-  wavenel_record_layer(${folder} ${ARG_USES} ${ARG_DEPS})
-endfunction()
-
-# Records that code in folder may include the given folders, or the
-# folders of the given subsystem targets (other names are ignored).
-function(wavenel_record_layer folder)
-  set(uses "")
-  foreach(item IN LISTS ARGN)
-    if(TARGET ${item})
-      get_target_property(used ${item} WAVENEL_FOLDER)
-      if(used)
-        list(APPEND uses ${used})
+# A subsystem: one static library, wavenel_ and its folder's path with _
+# for /, made of the .cpp files of one folder under src/ (not its
+# subfolders) but those matching EXCLUDE. It links the layers that
+# cmake/Layers.cmake gives the folder; LIBS are the outside libraries it
+# links besides, never a layer.
+# Usage: wavenel_subsystem(folder [EXCLUDE regex] [LIBS targets...])
+function(wavenel_subsystem folder)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+  get_property(declared GLOBAL PROPERTY WAVENEL_LAYER_DECLARED_${folder})
+  if(NOT declared)
+    message(FATAL_ERROR "${folder}/ is no layer of cmake/Layers.cmake")
+  endif()
+  foreach(lib IN LISTS ARG_LIBS)
+    if(TARGET ${lib})
+      get_target_property(layer ${lib} WAVENEL_FOLDER)
+      if(layer)
+        message(FATAL_ERROR "${folder}/ links the layer ${layer}/ outside cmake/Layers.cmake")
       endif()
-    elseif(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${item})
-      list(APPEND uses ${item})
     endif()
   endforeach()
-  list(JOIN uses " " uses)
-  set_property(GLOBAL APPEND PROPERTY WAVENEL_LAYERS "${folder}: ${uses}")
+  get_property(deps GLOBAL PROPERTY WAVENEL_LAYER_DEPS_${folder})
+  list(TRANSFORM deps REPLACE "/" "_")
+  list(TRANSFORM deps PREPEND wavenel_)
+  string(REPLACE "/" "_" name wavenel_${folder})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${deps} ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON WAVENEL_FOLDER ${folder})
+  wavenel_warnings(${name})
 endfunction()
 
 define_property(TARGET PROPERTY WAVENEL_FOLDER

@@ -38,7 +38,7 @@ wavenel_windows_table(${PROJECT_BINARY_DIR}/wavenel_program_resources_table.cpp
   ${WAVENEL_HOST_BUILD}/src/wavenel_program_resources_table.cpp)
 add_library(wavenel_program_resources STATIC ${PROJECT_BINARY_DIR}/wavenel_program_resources_table.cpp)
 target_include_directories(wavenel_program_resources PUBLIC ${PROJECT_SOURCE_DIR}/src)
-wavenel_subsystem(wavenel_platform platform DEPS wavenel_program_resources Threads::Threads)
+wavenel_subsystem(platform LIBS wavenel_program_resources Threads::Threads)
 target_link_libraries(wavenel_platform PUBLIC wavenel_platform_win32)
 target_link_libraries(wavenel_platform_win32 PUBLIC wavenel_platform)
 # The texture pixel formats' DXT blocks: libsquish has no MinGW build; the
@@ -48,13 +48,13 @@ target_sources(wavenel_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/dxt/b
 
 # The render device's GL code, the same sources as on Linux, drawing with
 # the GL 3.3 core header generated from the Khronos registry.
-wavenel_subsystem(wavenel_platform_gl platform/gl DEPS wavenel_platform wavenel_platform_win32_gl)
+wavenel_subsystem(platform/gl LIBS wavenel_platform_win32_gl)
 # What links the GL code gets the Win32 window side of it.
 target_link_libraries(wavenel_platform_gl PUBLIC wavenel_platform_win32_window)
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
-wavenel_subsystem(wavenel_library library DEPS wavenel_platform)
-wavenel_subsystem(wavenel_settings settings DEPS wavenel_library)
+wavenel_subsystem(library)
+wavenel_subsystem(settings)
 
 # The test folders' helpers: the Linux ones where they are portable, the
 # Windows ones (tests/windows/support) where they are not.
@@ -138,19 +138,14 @@ set(WAVENEL_STB_INCLUDE /usr/include/stb CACHE PATH "Where stb_image.h is (Debia
 if(NOT EXISTS ${WAVENEL_STB_INCLUDE}/stb_image.h)
   message(FATAL_ERROR "${WAVENEL_STB_INCLUDE}/stb_image.h is missing: scripts/setup installs libstb-dev")
 endif()
-file(GLOB image_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/image/*.cpp)
-list(FILTER image_sources EXCLUDE REGEX "/image_(png|jpeg|png_writer|heif|webp)\\.cpp$")
+wavenel_subsystem(image EXCLUDE "/image_(png|jpeg|png_writer|heif|webp)\\.cpp$")
 file(GLOB image_stb_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/image/stb/*.cpp)
-add_library(wavenel_image STATIC ${image_sources} ${image_stb_sources})
-target_include_directories(wavenel_image PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_sources(wavenel_image PRIVATE ${image_stb_sources})
 target_include_directories(wavenel_image SYSTEM PRIVATE ${WAVENEL_STB_INCLUDE})
-target_link_libraries(wavenel_image PUBLIC wavenel_library)
-set_target_properties(wavenel_image PROPERTIES WAVENEL_FOLDER image)
-wavenel_warnings(wavenel_image)
-wavenel_subsystem(wavenel_photos photos DEPS wavenel_image wavenel_library)
+wavenel_subsystem(photos)
 
 # The flag: meshoptimizer has no MinGW build; the strips are our own.
-wavenel_subsystem(wavenel_flag flag DEPS wavenel_settings wavenel_image)
+wavenel_subsystem(flag)
 target_sources(wavenel_flag PRIVATE ${PROJECT_SOURCE_DIR}/src/flag/strips/joined_strips.cpp)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/flag/cloth_simulation.cpp
   PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fvect-cost-model=dynamic" COMPILE_DEFINITIONS WAVENEL_NO_TARGET_CLONES)

@@ -2,13 +2,13 @@
 # Linux: the display framework, the shell, the scene and the dialog's
 # toolkit-free logic. Where Linux links the SDL side of the platform, these
 # link the Win32 one (through wavenel_platform and wavenel_platform_gl).
-wavenel_subsystem(wavenel_display display DEPS wavenel_settings wavenel_platform_gl wavenel_platform)
+wavenel_subsystem(display)
 
-wavenel_subsystem(wavenel_shell shell DEPS wavenel_display wavenel_photos wavenel_image wavenel_settings)
+wavenel_subsystem(shell)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/shell/command_line.cpp
   PROPERTIES COMPILE_DEFINITIONS "WAVENEL_VERSION=\"${PROJECT_VERSION}\";WAVENEL_LICENSE=\"${WAVENEL_LICENSE}\"")
 
-wavenel_subsystem(wavenel_scene scene DEPS wavenel_shell wavenel_flag wavenel_display wavenel_image wavenel_photos)
+wavenel_subsystem(scene)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/src/dialog ${PROJECT_BINARY_DIR}/src/dialog)
 

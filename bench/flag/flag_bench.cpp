@@ -87,7 +87,7 @@ void BM_FlagFrameAt20Steps(benchmark::State& state) {
   WindState wind;
   ManualClock clock(1000);
   RuntimeRandom random(7);
-  const WindInput input{{}, 3, 0};
+  const WindInput input{{}, WindMode::Hurricane, ViewMode::Scenic};
   for (auto _ : state) {
     clock.advance(100);
     updateWind(wind, *cloth, input, clock, random);

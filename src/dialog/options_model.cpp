@@ -11,8 +11,14 @@
 namespace wavenel {
 namespace {
 
-bool isWind(int id) { return id >= kFirstWind && id < kFirstWind + 4; }
-bool isCamera(int id) { return id >= kFirstCamera && id < kFirstCamera + 4; }
+bool isWind(int id) { return id >= kFirstWind && id < kFirstWind + int(std::size(kWindModes)); }
+bool isCamera(int id) { return id >= kFirstCamera && id < kFirstCamera + int(std::size(kViewModes)); }
+
+// A mode's button is the row's: the first id plus its value.
+template <class Mode, std::size_t N>
+void labelModes(PageControls& controls, int first, const ModeRow<Mode> (&rows)[N]) {
+  for (const ModeRow<Mode>& row : rows) controls.setText(first + static_cast<int>(row.mode), row.label);
+}
 
 }  // namespace
 
@@ -50,10 +56,12 @@ void OptionsModel::setUp() {
   fillResolutions(depth);
   s.screenBitMode = static_cast<std::uint8_t>(depth);
   checkDepth(depth);
+  labelModes(controls_, kFirstWind, kWindModes);
+  labelModes(controls_, kFirstCamera, kViewModes);
   const std::pair<int, bool> checks[] = {{kOnTop, s.onTop},         {kLimitRate, s.limit60},
                                          {kDisableSleep, s.disableSleep}, {kMouseExit, s.mouseExit},
-                                         {kFlagName, s.flagInfoMode != 0}, {kFirstWind + s.windMode, true},
-                                         {kFirstCamera + s.viewMode, true}};
+                                         {kFlagName, s.flagInfoMode != 0}, {kFirstWind + static_cast<int>(s.windMode), true},
+                                         {kFirstCamera + static_cast<int>(s.viewMode), true}};
   for (auto [id, on] : checks) controls_.setChecked(id, on);
   controls_.setRange(kRateSlider, 1, 60);
   controls_.setPosition(kRateSlider, 1000 / s.mSecPerFrame);
@@ -82,8 +90,8 @@ void OptionsModel::command(int id) {
   SaverSettings& s = settings();
   readDepth();
   s.screen = static_cast<std::uint8_t>(std::max(0, controls_.position(kResolutionList)));
-  if (isWind(id) && controls_.checked(id)) s.windMode = id - kFirstWind;
-  if (isCamera(id) && controls_.checked(id)) s.viewMode = id - kFirstCamera;
+  if (isWind(id) && controls_.checked(id)) s.windMode = kWindModes[id - kFirstWind].mode;
+  if (isCamera(id) && controls_.checked(id)) s.viewMode = kViewModes[id - kFirstCamera].mode;
   if (id == kOnTop) {
     s.onTop = !s.onTop;
     if (owner_) owner_->requestPlacement();

@@ -5,7 +5,6 @@
 #include "flag/cloth_simulation.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "settings/settings.h"  // the wind and view modes
 
 namespace wavenel {
 
@@ -34,7 +33,7 @@ void steerDirection(WindState& w, const WindSteering& s, std::uint32_t now) {
 void resetDirection(WindState& w, const WindInput& in, std::uint32_t now, RandomSource& random) {
   if (now <= w.directionResetTime) return;
   w.direction = kDefaultDirection;
-  if (in.steering.leftButton || in.viewMode != static_cast<std::int32_t>(ViewMode::Centered)) return;
+  if (in.steering.leftButton || in.viewMode != ViewMode::Centered) return;
   double r11 = random.r11();
   double r01 = random.r01();
   w.directionResetTime = static_cast<std::uint32_t>(std::trunc(now + 14000.0 + 4000 * r11 + 10000 * r01));
@@ -50,7 +49,7 @@ Vector3 unit(Vector3 v) {
 // 0.4 until 8 s, lulls at 0.1 until 9.5 s and blows in random gusts of
 // 0.9 to 1.9 to its end.
 Vec3d gustyWind(WindState& w, std::uint32_t phase, Vector3 u, RandomSource& random) {
-  if (w.previousMode != 0 || phase <= 45) w.period = 11000 + static_cast<std::uint32_t>(std::trunc(4000 * random.r01()));
+  if (w.previousMode != WindMode::Gusty || phase <= 45) w.period = 11000 + static_cast<std::uint32_t>(std::trunc(4000 * random.r01()));
   double s = 1.4 + 0.5 * random.r11();
   if (phase < 9500) s = 0.1;
   if (phase < 8000) s = 0.4 + 0.000125 * (8000.0 - phase);
@@ -96,9 +95,9 @@ void nextHurricanePhase(WindState& w, bool macro, RandomSource& random) {
 // The sideways push ramps through each phase and swings between the two
 // sides of the flag.
 Vec3d hurricaneWind(WindState& w, const WindInput& in, std::uint32_t now, Vector3 u, RandomSource& random) {
-  if (w.previousMode != static_cast<std::int32_t>(WindMode::Hurricane) || now - w.hurricaneStart > w.period) {
+  if (w.previousMode != WindMode::Hurricane || now - w.hurricaneStart > w.period) {
     w.hurricaneStart = now;
-    nextHurricanePhase(w, in.viewMode == static_cast<std::int32_t>(ViewMode::Macro), random);
+    nextHurricanePhase(w, in.viewMode == ViewMode::Macro, random);
   }
   double t = ((now - w.hurricaneStart) + double(w.hurricaneOffset)) / w.period;
   double s = 1.8 + 0.6 * random.r11();
@@ -107,7 +106,7 @@ Vec3d hurricaneWind(WindState& w, const WindInput& in, std::uint32_t now, Vector
 
 // The mode's wind.
 Vec3d modeWind(WindState& w, const WindInput& in, std::uint32_t now, Vector3 u, RandomSource& random) {
-  switch (static_cast<WindMode>(in.windMode)) {
+  switch (in.windMode) {
     case WindMode::Gusty: return gustyWind(w, w.phase, u, random);
     case WindMode::Blustery: return blusteryWind(u, random);
     case WindMode::Hurricane: return hurricaneWind(w, in, now, u, random);

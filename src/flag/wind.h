@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "flag/vector_math.h"
+#include "settings/modes.h"
 
 namespace wavenel {
 
@@ -16,7 +17,7 @@ struct WindState {
   Vector3 direction{1, 0.1f, 0};        // the wind blows along this (not normalised)
   std::uint32_t directionResetTime = 0;  // tick (ms) after which direction returns to its default
   std::uint32_t period = 10000;          // ms, gust cycle of Gusty and phase length of Hurricane
-  std::int32_t previousMode = 0;         // WindMode of the previous update
+  WindMode previousMode = WindMode::Gusty;  // of the previous update
   std::uint32_t phase = 0;               // ms into the period at the previous update
   std::int32_t hurricaneState = 0;       // -2, -1, 0, 1 or 2
   std::uint32_t hurricaneStart = 0;      // tick (ms) the current Hurricane phase began
@@ -33,8 +34,8 @@ struct WindSteering {
 
 struct WindInput {
   WindSteering steering;
-  std::int32_t windMode = 0;  // WindMode: 0 Gusty, 1 Windy, 2 Blustery, 3 Hurricane
-  std::int32_t viewMode = 0;  // ViewMode; 2 Macro softens Hurricane, 3 Centered turns the wind
+  WindMode windMode = WindMode::Gusty;
+  ViewMode viewMode = ViewMode::Scenic;  // Macro softens Hurricane, Centered turns the wind
 };
 
 // Computes this frame's wind from the clock's now and stores it in cloth.

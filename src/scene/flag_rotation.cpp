@@ -71,10 +71,10 @@ void dropSequence(FlagRotation& r, RotationContext& c) {
   }
 }
 
-RenderMatrix poleMatrixFor(std::int32_t viewMode) {
+RenderMatrix poleMatrixFor(ViewMode viewMode) {
   RenderMatrix m;
-  if (viewMode == static_cast<std::int32_t>(ViewMode::Scenic)) m.m[3][2] = -0.02f;
-  if (viewMode == static_cast<std::int32_t>(ViewMode::Centered)) {
+  if (viewMode == ViewMode::Scenic) m.m[3][2] = -0.02f;
+  if (viewMode == ViewMode::Centered) {
     m.m[0][0] = m.m[1][1] = 1.8f;
     m.m[3][0] = 11.52f, m.m[3][1] = -1.8f, m.m[3][2] = 7.64f;
   }
@@ -104,9 +104,9 @@ void rebuildList(FlagRotation& r, bool randomize, RandomSource& random) {
   if (randomize) shuffleList(r, random);
 }
 
-void placeFlag(std::int32_t viewMode, float w, float h, float windX, Vector3& o, RenderMatrix* pole) {
+void placeFlag(ViewMode viewMode, float w, float h, float windX, Vector3& o, RenderMatrix* pole) {
   const float a = std::asin(0.46525f);
-  switch (static_cast<ViewMode>(viewMode)) {
+  switch (viewMode) {
     case ViewMode::Scenic: o = {-5.76f, h == 8 ? -3.6f : -1.71f, -0.84f}; break;
     case ViewMode::CloseUp: o = {-0.5f - 0.5f * w, 0.8f - 0.5f * h, -0.25f * h / a}; break;
     case ViewMode::Macro: o = {-0.5263158f * w, 0.8f - 0.5f * h, -0.5f * h * (h == 6 ? 1.0f : 0.75f) / a}; break;
@@ -119,8 +119,8 @@ void placeFlag(std::int32_t viewMode, float w, float h, float windX, Vector3& o,
     }
     default: break;  // manual placement keeps what the position keys left
   }
-  const bool chosen = viewMode >= 0 && viewMode <= static_cast<std::int32_t>(ViewMode::Centered);
-  if (pole) *pole = poleMatrixFor(chosen ? viewMode : static_cast<std::int32_t>(ViewMode::Manual));
+  const bool chosen = findMode(kViewModes, viewMode) != nullptr;
+  if (pole) *pole = poleMatrixFor(chosen ? viewMode : ViewMode::Manual);
 }
 
 Status advanceRotation(FlagRotation& r, RotationContext& c) {

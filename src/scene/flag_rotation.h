@@ -53,7 +53,7 @@ struct RotationContext {
   std::uint32_t now = 0;            // tick, ms
   std::int32_t switchDelaySeconds = 18;
   bool randomize = false;
-  std::int32_t viewMode = 0;
+  ViewMode viewMode = ViewMode::Scenic;
   bool leftButtonHeld = false;
   bool debugView = false;
   FlagCloth* flag = nullptr;
@@ -73,7 +73,7 @@ void rebuildList(FlagRotation& r, bool randomize, RandomSource& random);
 void shuffleList(FlagRotation& r, RandomSource& random);
 
 // Places the flag's origin and the pole's frame for the view mode.
-void placeFlag(std::int32_t viewMode, float width, float height, float windX, Vector3& origin,
+void placeFlag(ViewMode viewMode, float width, float height, float windX, Vector3& origin,
                RenderMatrix* poleMatrix);
 
 }  // namespace wavenel

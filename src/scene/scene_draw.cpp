@@ -117,7 +117,7 @@ Status FlagSaverApp::drawScene() {
 void FlagSaverApp::drawPoleAndFlag(RenderDevice& d) {
   SceneState& s = sceneState();
   const bool wireframe = wireframeIndex() != 0;
-  const auto view = static_cast<ViewMode>(settings().viewMode);
+  const ViewMode view = settings().viewMode;
   const bool poleInView = view == ViewMode::Scenic || view == ViewMode::Centered || view == ViewMode::Manual;
   if (!wireframe && pole_ && poleInView) {
     d.setRenderState(RenderState::ZEnable, 1);

@@ -25,21 +25,23 @@ struct ViewFraming {
 };
 
 constexpr float kNoLimit = 1e9f;
-// By ViewMode; the manual placement and any other value as Scenic.
+// By the view's value; the manual placement and any other value as Scenic.
 constexpr ViewFraming kFramings[] = {
-    {Framing::WholePicture, 1, 0.25f},     // Scenic
-    {Framing::FullWidth, 0.9f, kNoLimit},  // Close Up
-    {Framing::FullWidth, 0.9f, kNoLimit},  // Macro
-    {Framing::WholePicture, 1, 0.25f},     // Centered
+    {Framing::WholePicture, 1, 0.25f},     // ViewMode::Scenic
+    {Framing::FullWidth, 0.9f, kNoLimit},  // ViewMode::CloseUp
+    {Framing::FullWidth, 0.9f, kNoLimit},  // ViewMode::Macro
+    {Framing::WholePicture, 1, 0.25f},     // ViewMode::Centered
 };
+static_assert(std::size(kFramings) == std::size(kViewModes), "a framing for each view");
 
-const ViewFraming& framingOf(int viewMode) {
-  return viewMode >= 0 && viewMode < int(std::size(kFramings)) ? kFramings[viewMode] : kFramings[0];
+const ViewFraming& framingOf(ViewMode viewMode) {
+  const ModeRow<ViewMode>* row = findMode(kViewModes, viewMode);
+  return kFramings[row ? static_cast<std::size_t>(row->mode) : 0];
 }
 
 }  // namespace
 
-ViewShape viewShape(std::uint32_t width, std::uint32_t height, int viewMode) {
+ViewShape viewShape(std::uint32_t width, std::uint32_t height, ViewMode viewMode) {
   const float aspect = width && height ? float(height) / float(width) : kViewAspect;
   // The view's height against the 4:3 picture's: a target narrower than
   // 4:3, or any in a view that fills the width, keeps the 4:3 width.

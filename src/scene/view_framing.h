@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "settings/modes.h"
+
 namespace wavenel {
 
 struct ViewShape {
@@ -20,9 +22,8 @@ struct ViewShape {
 };
 
 // The shape for a render target of width x height pixels (0 x 0 counts as
-// 4:3) in ViewMode viewMode (0 Scenic, 1 Close Up, 2 Macro, 3 Centered,
-// other values manual placement).
-ViewShape viewShape(std::uint32_t width, std::uint32_t height, int viewMode);
+// 4:3) in the view; the manual placement frames as Scenic.
+ViewShape viewShape(std::uint32_t width, std::uint32_t height, ViewMode viewMode);
 
 // Whether a picture of imageWidth x imageHeight texels laid over a backdrop
 // of backdropWidth x backdropHeight world units, facing the eye at depth

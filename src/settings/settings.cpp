@@ -121,7 +121,7 @@ void applyRunOverrides(SaverSettings& s) {
   OverrideState& o = overrideState();
   o.stored = s;
   for (const SettingRow& row : kSettingRows)
-    if (row.runOverride && o.given.*row.runOverride) setSettingValue(s, row, *(o.given.*row.runOverride));
+    if (auto given = runOverrideValue(o.given, row)) setSettingValue(s, row, *given);
 }
 
 // What a save writes: an overridden value the user has not changed goes
@@ -130,8 +130,7 @@ SaverSettings withoutRunOverrides(const SaverSettings& s) {
   const OverrideState& o = overrideState();
   SaverSettings out = s;
   for (const SettingRow& row : kSettingRows) {
-    if (!row.runOverride) continue;
-    const std::optional<std::int32_t>& given = o.given.*row.runOverride;
+    const std::optional<std::int32_t> given = runOverrideValue(o.given, row);
     if (given && settingValue(s, row) == *given) setSettingValue(out, row, settingValue(o.stored, row));
   }
   return out;

@@ -10,10 +10,9 @@
 #include <type_traits>
 #include <variant>
 
-namespace wavenel {
+#include "settings/modes.h"
 
-enum class WindMode : std::int32_t { Gusty = 0, Windy = 1, Blustery = 2, Hurricane = 3 };
-enum class ViewMode : std::int32_t { Scenic = 0, CloseUp = 1, Macro = 2, Centered = 3, Manual = 4 };
+namespace wavenel {
 
 inline constexpr const char* kSettingsKey = "Software\\Strevin\\Quorvane\\Wavenel";
 
@@ -25,8 +24,8 @@ using FlagSetTable = std::array<std::int32_t, kFlagSetWords>;
 // Every load applies them; a save writes the stored value back for each
 // one the user did not change during the run.
 struct RunOverrides {
-  std::optional<std::int32_t> windMode;      // WindMode
-  std::optional<std::int32_t> viewMode;      // ViewMode 0 to 3
+  std::optional<WindMode> windMode;
+  std::optional<ViewMode> viewMode;          // one of kViewModes
   std::optional<std::int32_t> switchDelay;   // seconds
   std::optional<std::int32_t> flagInfoMode;  // 0 hides the flag's name
 };
@@ -39,9 +38,9 @@ struct SaverSettings {
   std::uint8_t screenBitMode;   // 0 = 16, 1 = 24, 2 = 32 bits per pixel
   std::int32_t flagInfoMode;    // 1 shows the flag's name
   std::int32_t switchDelay;     // seconds between two flags
-  std::int32_t windMode;        // WindMode
+  WindMode windMode;            // stored as its value, one byte
   std::int32_t randomizeFlags;  // 1 plays the set in random order
-  std::int32_t viewMode;        // ViewMode; 4 (manual) is never kept
+  ViewMode viewMode;            // one byte; the manual placement is never kept
   bool mouseExit;               // mouse or key input ends the full-screen saver
   bool blankspace;              // draw one blank through the text layer each frame
   bool onTop;                   // keep the window above others when windowed
@@ -62,7 +61,11 @@ struct SaverSettings {
 };
 
 using SettingMember = std::variant<std::uint8_t SaverSettings::*, std::int32_t SaverSettings::*,
-                                   bool SaverSettings::*, FlagSetTable SaverSettings::*>;
+                                   bool SaverSettings::*, WindMode SaverSettings::*, ViewMode SaverSettings::*,
+                                   FlagSetTable SaverSettings::*>;
+// The run's value of a setting, when it has one.
+using RunOverrideMember = std::variant<std::monostate, std::optional<std::int32_t> RunOverrides::*,
+                                       std::optional<WindMode> RunOverrides::*, std::optional<ViewMode> RunOverrides::*>;
 
 // What a load does with a stored value the program cannot use (a
 // hand-edited file): such values index tables elsewhere.
@@ -78,6 +81,9 @@ struct SettingRange {
 inline constexpr SettingRange kAnyValue{}, kSwitch{SettingRange::Switch};
 constexpr SettingRange between(std::int32_t low, std::int32_t high) { return {SettingRange::Bounded, low, high}; }
 constexpr SettingRange atLeast(std::int32_t low) { return between(low, std::numeric_limits<std::int32_t>::max()); }
+// The values of a mode table's rows.
+template <class Mode, std::size_t N>
+constexpr SettingRange modes(const ModeRow<Mode> (&)[N]) { return between(0, static_cast<std::int32_t>(N) - 1); }
 
 struct SettingRow {
   const char* name;  // the stored value's name
@@ -88,7 +94,7 @@ struct SettingRow {
   int loadOrder;     // place among the reads of a load, from 0
   bool restoredByR;  // the R key puts the default back
   bool keptByCancel;  // the dialog's Cancel puts back the value it had when the dialog opened
-  std::optional<std::int32_t> RunOverrides::*runOverride = nullptr;  // stands in during a run
+  RunOverrideMember runOverride{};  // stands in during a run
 };
 
 // Every stored value, in the order a save writes them.
@@ -100,10 +106,10 @@ inline constexpr SettingRow kSettingRows[] = {
     {"Blankspace",           &SaverSettings::blankspace,           1, 0,  kSwitch,       8, true,  false},
     {"FlagInfoMode",         &SaverSettings::flagInfoMode,         1, 1,  kSwitch,       2, true,  true, &RunOverrides::flagInfoMode},
     {"SwitchDelay",          &SaverSettings::switchDelay,          4, 18, atLeast(1),    3, false, true, &RunOverrides::switchDelay},
-    {"Windmode",             &SaverSettings::windMode,             1, 0,  between(0, 3), 4, true,  true, &RunOverrides::windMode},
+    {"Windmode",             &SaverSettings::windMode,             1, 0,  modes(kWindModes), 4, true, true, &RunOverrides::windMode},
     {"RandomizeFlags",       &SaverSettings::randomizeFlags,       1, 0,  kSwitch,       6, false, true},
-    // Manual placement (4) is never kept.
-    {"Viewmode",             &SaverSettings::viewMode,             1, 0,  between(0, 3), 5, true,  true, &RunOverrides::viewMode},
+    // The manual placement is never kept.
+    {"Viewmode",             &SaverSettings::viewMode,             1, 0,  modes(kViewModes), 5, true, true, &RunOverrides::viewMode},
     {"MouseExit",            &SaverSettings::mouseExit,            1, 1,  kSwitch,       7, true,  true},
     {"OnTop",                &SaverSettings::onTop,                1, 0,  kSwitch,       9, false, true},
     {"DisableSleep",         &SaverSettings::disableSleep,         1, 0,  kSwitch,      10, false, true},
@@ -133,6 +139,17 @@ constexpr void setSettingValue(SaverSettings& s, const SettingRow& row, std::int
         else if constexpr (!std::is_same_v<Field, FlagSetTable>) s.*member = static_cast<Field>(value);
       },
       row.member);
+}
+
+// The run's value of the row's setting, widened, if the run gives one.
+constexpr std::optional<std::int32_t> runOverrideValue(const RunOverrides& o, const SettingRow& row) {
+  return std::visit(
+      [&o](auto member) -> std::optional<std::int32_t> {
+        if constexpr (std::is_same_v<decltype(member), std::monostate>) return std::nullopt;
+        else if (!(o.*member)) return std::nullopt;
+        else return static_cast<std::int32_t>(*(o.*member));
+      },
+      row.runOverride);
 }
 
 constexpr SaverSettings::SaverSettings() : flagSet(defaultFlagSet()) {

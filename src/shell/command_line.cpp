@@ -22,8 +22,8 @@
 namespace wavenel {
 namespace {
 
-constexpr const char* kWindChoices[] = {"gusty", "windy", "blustery", "hurricane"};  // WindMode order
-constexpr const char* kViewChoices[] = {"scenic", "closeup", "macro", "centered"};   // ViewMode order
+constexpr auto kWindChoices = modeWords(kWindModes);
+constexpr auto kViewChoices = modeWords(kViewModes);
 constexpr const char* kNameChoices[] = {"off", "on"};                                // FlagInfoMode order
 constexpr const char* kWindowSystemChoices[] = {"x11", "wayland"};
 
@@ -197,11 +197,11 @@ std::optional<std::uint64_t> windowId(const std::string& text) {
   return v;
 }
 
-// The setting a choice stands in for; its choices are in the setting's order.
-std::optional<std::int32_t>& choiceOverride(OptionId id, RunOverrides& o) {
-  if (id == OptionId::Wind) return o.windMode;
-  if (id == OptionId::View) return o.viewMode;
-  return o.flagInfoMode;
+// Sets the setting a choice stands in for; its choices are in the setting's order.
+void setChoice(OptionId id, std::size_t choice, RunOverrides& o) {
+  if (id == OptionId::Wind) o.windMode = kWindModes[choice].mode;
+  else if (id == OptionId::View) o.viewMode = kViewModes[choice].mode;
+  else o.flagInfoMode = static_cast<std::int32_t>(choice);
 }
 
 // Applies one option and its value; returns the error line, empty when fine.
@@ -245,7 +245,7 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
     case OptionId::Name: {
       for (std::size_t i = 0; i < o.choices.size(); ++i)
         if (strcasecmp(value.c_str(), o.choices[i]) == 0) {
-          choiceOverride(o.id, r.overrides) = static_cast<std::int32_t>(i);
+          setChoice(o.id, i, r.overrides);
           return {};
         }
       return bad + "not one of " + choiceList(o);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "settings/modes.h"
+
 namespace wavenel {
 
 // Command ids, as the accelerator table sends them.
@@ -136,6 +138,8 @@ struct HelpLine {
   std::string_view keys;  // empty: the command is not listed
   std::string_view text;  // code page 1252
 };
+// The keys that step through the modes name them after these.
+inline constexpr std::string_view kWindCycle = "Cycle Wind", kViewCycle = "Cycle Flag View";
 
 struct CommandRow {
   Command id;
@@ -161,7 +165,7 @@ inline constexpr CommandRow kCommandTable[] = {
     {kCmdAbout,                "About",                false,   false,    ShellAction::AboutPage,  SceneAction::None, Part::None, 0,
      {"A, F1", "About Flags"}},
     {kCmdWind,                 "Wind",                 false,   false,    ShellAction::Wind,       SceneAction::None, Part::None, 0,
-     {"C", "Cycle Wind: Gusty/Windy/Blustery/Hurricane"}},
+     {"C", modeCycleText<kWindCycle, kWindModes>()}},
     {kCmdDrop,                 "Drop",                 false,   false,    ShellAction::None,       SceneAction::Drop, Part::None, 0,
      {"D", "Drop Flag"}},
     {kCmdFullScreen,           "FullScreen",           false,   false,    ShellAction::FullScreen, SceneAction::None, Part::None, 0,
@@ -184,7 +188,7 @@ inline constexpr CommandRow kCommandTable[] = {
     {kCmdFlagPositionFile,     "FlagPositionFile",     false,   false,    ShellAction::FlagPositionFile, SceneAction::None, Part::None, 0,
      {"T", "Create an empty flagpos.txt"}},
     {kCmdView,                 "View",                 false,   false,    ShellAction::View,       SceneAction::None, Part::None, 0,
-     {"V", "Cycle Flag View: Scenic/Close Up/Macro/Centered"}},
+     {"V", modeCycleText<kViewCycle, kViewModes>()}},
     {kCmdWireframe,            "Wireframe",            false,   false,    ShellAction::Wireframe,  SceneAction::ClearCounter, Part::None, 0,
      {"W", "Toggle normal render/wire frame Flag"}},
     {kCmdTuning,               "Tuning",               false,   false,    ShellAction::Tuning,     SceneAction::None},

@@ -39,14 +39,14 @@ void runShellAction(CommandTarget& shell, ShellAction action) {
       restoreKeyboardSettings(shell);
       shell.setWireframe(0);
       break;
-    case ShellAction::View: s.viewMode = next(s.viewMode, ViewMode::Centered); break;
+    case ShellAction::View: s.viewMode = nextMode(kViewModes, s.viewMode); break;
     case ShellAction::FlagPositionFile:
       if (std::FILE* f = std::fopen("flagpos.txt", "wb")) std::fclose(f);
       break;
-    case ShellAction::Wind: s.windMode = next(s.windMode, WindMode::Hurricane); break;
+    case ShellAction::Wind: s.windMode = nextMode(kWindModes, s.windMode); break;
     case ShellAction::FlagInfo: s.flagInfoMode = s.flagInfoMode ? 0 : 1; break;
     case ShellAction::Tuning: shell.setTuningMode(!shell.tuningMode()); break;
-    case ShellAction::ManualPlacement: s.viewMode = static_cast<std::int32_t>(ViewMode::Manual); break;
+    case ShellAction::ManualPlacement: s.viewMode = ViewMode::Manual; break;
   }
 }
 

@@ -22,9 +22,10 @@ ShellTextState& textState() {
   return state;
 }
 
-const char* windName(int mode) {
-  static const char* const kNames[] = {"Gusty", "Windy", "Blustery"};
-  return mode >= 0 && mode < 3 ? kNames[mode] : "Hurricane";
+// A value no row has (a hand-edited file) shows as the last.
+const char* windName(WindMode mode) {
+  const ModeRow<WindMode>* row = findMode(kWindModes, mode);
+  return (row ? *row : std::end(kWindModes)[-1]).label;
 }
 
 }  // namespace

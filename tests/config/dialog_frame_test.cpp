@@ -87,7 +87,7 @@ TEST_F(DialogFrameTest, FrameHasItsTabsCaptionAndLink) {
 }
 
 TEST_F(DialogFrameTest, OkStoresAndCancelRestores) {
-  settings().windMode = 0;
+  settings().windMode = WindMode::Gusty;
   RecordingOwner owner;
   EXPECT_EQ(runWith(&owner, 1, [](SettingsDialog& d) {
               click(*d.pageWindow(kOptionsPage), 1130);  // Windy
@@ -95,7 +95,7 @@ TEST_F(DialogFrameTest, OkStoresAndCancelRestores) {
               click(d, kCancelButton);
             }),
             0);
-  EXPECT_EQ(settings().windMode, 0);
+  EXPECT_EQ(settings().windMode, WindMode::Gusty);
   EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 2, 3}));
 
   EXPECT_EQ(runWith(&owner, 1, [](SettingsDialog& d) {
@@ -104,12 +104,12 @@ TEST_F(DialogFrameTest, OkStoresAndCancelRestores) {
               click(d, kOkButton);
             }),
             1);
-  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().windMode, WindMode::Windy);
   EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 2, 9, 3}));
   // Stored: a fresh load reads both back.
   settings() = SaverSettings{};
   loadSettings();
-  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().windMode, WindMode::Windy);
   EXPECT_EQ(flagSet(), (std::vector<std::int32_t>{1, 2, 9, 3}));
   EXPECT_NE(std::find(owner.calls.begin(), owner.calls.end(), "rebuild"), owner.calls.end());
 }
@@ -260,13 +260,13 @@ TEST_F(DialogFrameTest, AFileChooserClosesWithTheDialog) {
 
 // SIGTERM while the dialog runs: it ends as Cancel does, a chooser with it.
 TEST_F(DialogFrameTest, SigtermCancelsTheDialog) {
-  settings().windMode = 0;
+  settings().windMode = WindMode::Gusty;
   EXPECT_EQ(runWith(nullptr, 1, [](SettingsDialog& d) {
               click(*d.pageWindow(kOptionsPage), 1130);  // Windy
               raise(SIGTERM);
             }),
             0);
-  EXPECT_EQ(settings().windMode, 0);
+  EXPECT_EQ(settings().windMode, WindMode::Gusty);
   EXPECT_FALSE(std::filesystem::exists(dir / "config/wavenel/settings.reg"));
 
   bool leftOpen = true;
@@ -315,7 +315,7 @@ TEST_F(DialogFrameTest, NoDialogWithoutTheFrameTemplate) {
 #ifdef WAVENEL_TEST_LANGUAGE_DIR
   initTexts(WAVENEL_TEST_LANGUAGE_DIR);
   ASSERT_TRUE(hasLanguageModule());
-  settings().windMode = 2;
+  settings().windMode = WindMode::Blustery;
   bool opened = false;
   QTimer::singleShot(0, [&] {
     opened = QApplication::activeModalWidget() != nullptr;
@@ -324,7 +324,7 @@ TEST_F(DialogFrameTest, NoDialogWithoutTheFrameTemplate) {
   EXPECT_EQ(runSettingsDialog(nullptr, 1), 0);
   QApplication::processEvents();
   EXPECT_FALSE(opened);
-  EXPECT_EQ(settings().windMode, 2);
+  EXPECT_EQ(settings().windMode, WindMode::Blustery);
   initTexts(dir.path());
 #else
   GTEST_SKIP() << "no test language module";

@@ -47,16 +47,33 @@ TEST_F(OptionsPageTest, ProbingThirtyTwoBitsKeepsTheChosenSixteenBitEntry) {
   EXPECT_TRUE(button(*d, kDepth32Button).isEnabled());
 }
 
+// The template leaves the mode buttons' texts to the mode tables.
+TEST_F(OptionsPageTest, EachModesButtonShowsItsLabelAndChecksTheStoredMode) {
+  settings().windMode = WindMode::Blustery;
+  settings().viewMode = ViewMode::CloseUp;
+  auto d = openDialog(1, nullptr);
+  for (const ModeRow<WindMode>& row : kWindModes) {
+    QAbstractButton& b = button(*d, kFirstWind + static_cast<int>(row.mode));
+    EXPECT_EQ(b.text().toStdString(), row.label);
+    EXPECT_EQ(b.isChecked(), row.mode == WindMode::Blustery) << row.label;
+  }
+  for (const ModeRow<ViewMode>& row : kViewModes) {
+    QAbstractButton& b = button(*d, kFirstCamera + static_cast<int>(row.mode));
+    EXPECT_EQ(b.text().toStdString(), row.label);
+    EXPECT_EQ(b.isChecked(), row.mode == ViewMode::CloseUp) << row.label;
+  }
+}
+
 TEST_F(OptionsPageTest, ButtonsAndSwitchesWriteTheLiveSettings) {
   RecordingOwner owner;
   settings().limit60 = true;
   auto d = openDialog(1, &owner);
   button(*d, 1130).click();
-  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().windMode, WindMode::Windy);
   button(*d, 1142).click();
-  EXPECT_EQ(settings().viewMode, 3);
+  EXPECT_EQ(settings().viewMode, ViewMode::Centered);
   button(*d, 1139).click();
-  EXPECT_EQ(settings().viewMode, 0);
+  EXPECT_EQ(settings().viewMode, ViewMode::Scenic);
   const bool onTop = settings().onTop;
   button(*d, kOnTop).click();
   EXPECT_NE(settings().onTop, onTop);

@@ -35,6 +35,7 @@ struct ControlState {
   std::string control;  // the element's id
   std::string state;    // an option's id, "on" or "off" for a checkbox, a slider's value
   std::vector<std::string> args;
+  std::string label;    // a menu option's
 };
 
 struct SettingsFile {
@@ -66,7 +67,7 @@ SettingsFile readSettingsFile(const char* path) {
     } else if (element == "select") {
       select = attr("id");
     } else if (element == "option") {
-      out.states.push_back({select, attr("id"), words(attr("arg-set"))});
+      out.states.push_back({select, attr("id"), words(attr("arg-set")), attr("_label")});
     } else if (element == "boolean") {
       out.states.push_back({attr("id"), "on", words(attr("arg-set"))});
       out.states.push_back({attr("id"), "off", words(attr("arg-unset"))});
@@ -108,17 +109,12 @@ TEST(DesktopFilesTest, EveryStateOfEveryControlOfTheSettingsFileHasItsEffect) {
     int wind = kStored, view = kStored, delay = kStored, name = kStored;
     bool wireframe = false, fps = false;
   };
-  const Expected table[] = {
-      {"wind", "storedwind"},
-      {"wind", "gusty", 0},
-      {"wind", "windy", 1},
-      {"wind", "blustery", 2},
-      {"wind", "hurricane", 3},
-      {"view", "storedview"},
-      {"view", "scenic", kStored, 0},
-      {"view", "closeup", kStored, 1},
-      {"view", "macro", kStored, 2},
-      {"view", "centered", kStored, 3},
+  // A menu entry per mode, named by its word.
+  std::vector<Expected> table = {{"wind", "storedwind"}, {"view", "storedview"}};
+  for (const ModeRow<WindMode>& row : kWindModes) table.push_back({"wind", row.word, static_cast<int>(row.mode)});
+  for (const ModeRow<ViewMode>& row : kViewModes)
+    table.push_back({"view", row.word, kStored, static_cast<int>(row.mode)});
+  table.insert(table.end(), {
       {"delay", "8", kStored, kStored, 8},
       {"delay", "600", kStored, kStored, 600},
       {"delay", "18"},  // the slider's default gives no argument: the stored time
@@ -129,7 +125,7 @@ TEST(DesktopFilesTest, EveryStateOfEveryControlOfTheSettingsFileHasItsEffect) {
       {"wire", "off"},
       {"showfps", "on", kStored, kStored, kStored, kStored, false, true},
       {"showfps", "off"},
-  };
+  });
   struct Stored {
     int wind, view, delay, name;
   };
@@ -143,6 +139,11 @@ TEST(DesktopFilesTest, EveryStateOfEveryControlOfTheSettingsFileHasItsEffect) {
   for (const ControlState& c : file.states) inFile.insert({c.control, c.state});
   for (const Expected& e : table) EXPECT_TRUE(inFile.count({e.control, e.state})) << e.control << " " << e.state;
   EXPECT_EQ(inFile.size(), std::size(table)) << "a state of wavenel.xml has no row here";
+  // The menus say what the mode tables say.
+  std::map<std::string, std::string> labels;
+  for (const ControlState& c : file.states) labels[c.control + " " + c.state] = c.label;
+  for (const ModeRow<WindMode>& row : kWindModes) EXPECT_EQ(labels[std::string("wind ") + row.word], row.menu);
+  for (const ModeRow<ViewMode>& row : kViewModes) EXPECT_EQ(labels[std::string("view ") + row.word], row.menu);
 
   TempDir dir;
   ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
@@ -170,8 +171,8 @@ TEST(DesktopFilesTest, EveryStateOfEveryControlOfTheSettingsFileHasItsEffect) {
       settings() = SaverSettings{};
       loadSettings();
       setRunOverrides({});
-      const Effect got{settings().windMode, settings().viewMode, settings().switchDelay, settings().flagInfoMode,
-                       line.wireframe, line.fps};
+      const Effect got{static_cast<int>(settings().windMode), static_cast<int>(settings().viewMode),
+                       settings().switchDelay, settings().flagInfoMode, line.wireframe, line.fps};
       const Expected* e = nullptr;
       for (const Expected& row : table)
         if (c.control == row.control && c.state == row.state) e = &row;

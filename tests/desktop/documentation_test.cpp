@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/desktop_support.h"
+#include "shell/command_line.h"
 #include "shell/command_table.h"
 
 namespace wavenel::test {
@@ -76,6 +77,23 @@ TEST(DocumentationTest, TheReadmeAndTheManualPageListTheHelpPagesLines) {
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(readmeKeys(fileText(WAVENEL_SOURCE_DIR "/README.md")), help) << "README.md, section Keys";
   EXPECT_EQ(manualKeys(fileText(WAVENEL_DESKTOP_DIR "/wavenel.6")), help) << "desktop/wavenel.6, section KEYS";
+}
+
+// The words of the wind and view modes, as the option table has them, in
+// its order.
+TEST(DocumentationTest, TheReadmeAndTheManualPageGiveEveryModesWord) {
+  const std::string readme = fileText(WAVENEL_SOURCE_DIR "/README.md");
+  const std::string page = fileText(WAVENEL_DESKTOP_DIR "/wavenel.6");
+  for (const OptionSpec& o : longOptions()) {
+    if (o.id != OptionId::Wind && o.id != OptionId::View) continue;
+    std::string inTable, onPage;
+    for (const char* c : o.choices) {
+      inTable += (inTable.empty() ? "" : "\\|") + std::string(c);
+      onPage += (onPage.empty() ? "" : "|") + std::string(c);
+    }
+    EXPECT_NE(readme.find("`--" + std::string(o.name) + " " + inTable + "`"), std::string::npos) << o.name;
+    EXPECT_NE(page.find(".BR \\-\\-" + std::string(o.name) + " \" " + onPage + "\"\n"), std::string::npos) << o.name;
+  }
 }
 
 // The lines of the README's shell blocks, and the scripts' own lines.

@@ -26,8 +26,8 @@ TEST_F(OptionsModelTest, SetUpShowsTheSettings) {
   s.limit60 = false;
   s.mouseExit = true;
   s.flagInfoMode = 1;
-  s.windMode = 2;
-  s.viewMode = 3;
+  s.windMode = WindMode::Blustery;
+  s.viewMode = ViewMode::Centered;
   s.mSecPerFrame = 33;
   DisplayModeTable modes = table({mode(640, 480, 16), mode(800, 600, 32)});
   OptionsModel model(controls, nullptr, &modes);
@@ -88,11 +88,11 @@ TEST_F(OptionsModelTest, ButtonsAndSwitchesWriteTheLiveSettings) {
   OptionsModel model(controls, &owner, nullptr);
   model.setUp();
   click(model, kFirstWind + 1, true);
-  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().windMode, WindMode::Windy);
   click(model, kFirstCamera + 3, true);
-  EXPECT_EQ(settings().viewMode, 3);
+  EXPECT_EQ(settings().viewMode, ViewMode::Centered);
   click(model, kFirstCamera, true);
-  EXPECT_EQ(settings().viewMode, 0);
+  EXPECT_EQ(settings().viewMode, ViewMode::Scenic);
   const bool onTop = settings().onTop;
   click(model, kOnTop);
   EXPECT_NE(settings().onTop, onTop);

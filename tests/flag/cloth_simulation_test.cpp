@@ -130,7 +130,7 @@ TEST(ClothSimulation, HurricaneKeepsTheClothBounded) {
   WindState wind;
   ManualClock clock(1000);
   RuntimeRandom random(12345);
-  const WindInput input{{}, 3, 0};
+  const WindInput input{{}, WindMode::Hurricane, ViewMode::Scenic};
   for (int frame = 0; frame < 2500; ++frame) {
     clock.advance(17);
     updateWind(wind, *cloth, input, clock, random);

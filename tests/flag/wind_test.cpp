@@ -14,14 +14,15 @@ namespace {
 
 using test::ScriptedRandom;
 
-constexpr int kGusty = 0, kWindy = 1, kBlustery = 2, kHurricane = 3;
-constexpr int kMacro = 2, kCentered = 3;
+constexpr WindMode kGusty = WindMode::Gusty, kWindy = WindMode::Windy, kBlustery = WindMode::Blustery,
+                   kHurricane = WindMode::Hurricane;
+constexpr ViewMode kScenic = ViewMode::Scenic, kMacro = ViewMode::Macro, kCentered = ViewMode::Centered;
 constexpr int kTop = 32767;   // r01 = 1, r11 = -1, an odd draw
 
 class WindTest : public testing::Test {
  protected:
   // One update at now; returns the wind handed to the cloth.
-  Vec3d update(std::uint32_t now, int mode, int view = 0, WindSteering steering = {}) {
+  Vec3d update(std::uint32_t now, WindMode mode, ViewMode view = kScenic, WindSteering steering = {}) {
     clock.set(now);
     updateWind(wind, *cloth, WindInput{steering, mode, view}, clock, random);
     return cloth->wind;
@@ -37,13 +38,13 @@ class WindTest : public testing::Test {
 const double kUx = 1 / std::sqrt(1.01), kUy = 0.1 / std::sqrt(1.01);
 
 TEST_F(WindTest, WindyBlowsSteadilyAlongTheDirection) {
-  for (int mode : {kWindy, 7}) {
+  for (WindMode mode : {kWindy, WindMode{7}}) {
     Vec3d w = update(1000, mode);
     EXPECT_NEAR(w.x, 1.1 * kUx, 1e-6);
     EXPECT_NEAR(w.y, 1.1 * kUy, 1e-6);
     EXPECT_EQ(w.z, 0);
   }
-  EXPECT_EQ(wind.previousMode, 7);
+  EXPECT_EQ(wind.previousMode, WindMode{7});
   EXPECT_EQ(wind.phase, 1000u % 10000u);
 }
 
@@ -91,7 +92,7 @@ TEST_F(WindTest, HurricaneWalksItsPhases) {
     std::uint32_t period;
     float amplitude, offset;
   };
-  auto walk = [&](int draw, int view) {
+  auto walk = [&](int draw, ViewMode view) {
     random = ScriptedRandom({draw});
     wind = WindState{};
     std::vector<Phase> phases;
@@ -105,7 +106,7 @@ TEST_F(WindTest, HurricaneWalksItsPhases) {
     return phases;
   };
   // Odd draws: 0 -> -1 -> 1 -> 0; r01 = 1 gives the longest periods.
-  std::vector<Phase> odd = walk(kTop, 0);
+  std::vector<Phase> odd = walk(kTop, kScenic);
   EXPECT_EQ(odd[0].state, -1);
   EXPECT_EQ(odd[0].period, 3700u);
   EXPECT_FLOAT_EQ(odd[0].amplitude, 0.1f);
@@ -142,23 +143,23 @@ TEST_F(WindTest, HurricaneSidewaysPushRampsThroughThePhase) {
 
 TEST_F(WindTest, SteeringFromTheCentreIsCalmAndFromACornerStrong) {
   const WindSteering centre{true, 400, 300, 800, 600};
-  Vec3d w = update(5000, kHurricane, 0, centre);
+  Vec3d w = update(5000, kHurricane, kScenic, centre);
   EXPECT_EQ(w.x, 0);
   EXPECT_EQ(w.y, 0);
   EXPECT_EQ(w.z, 0);
   EXPECT_EQ(wind.directionResetTime, 19000u);
   const WindSteering corner{true, 0, 0, 800, 600};
-  w = update(5016, kWindy, 0, corner);
+  w = update(5016, kWindy, kScenic, corner);
   EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 4 * std::sqrt(0.5), 1e-5);
   EXPECT_LT(w.x, 0);  // toward the pointer's side: direction (-0.5, 0.1, -0.5)
   EXPECT_LT(w.z, 0);
   // Outside the target the strength is 1.
-  w = update(5032, kWindy, 0, {true, 2400, 300, 800, 600});
+  w = update(5032, kWindy, kScenic, {true, 2400, 300, 800, 600});
   EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 1, 1e-5);
 }
 
 TEST_F(WindTest, SteeredDirectionOutlivesTheButtonFor14Seconds) {
-  update(5000, kWindy, 0, {true, 0, 300, 800, 600});
+  update(5000, kWindy, kScenic, {true, 0, 300, 800, 600});
   Vec3d w = update(18000, kWindy);
   EXPECT_LT(w.x, 0);  // still blowing toward the hoist
   w = update(19001, kWindy);
@@ -178,7 +179,7 @@ TEST_F(WindTest, CenteredViewTurnsTheWindAtRandom) {
   EXPECT_LT(w.x, 0);
   // Other views reset the direction every frame and draw nothing.
   random.draws = 0;
-  update(60001, kWindy, 0);
+  update(60001, kWindy, kScenic);
   EXPECT_EQ(random.draws, 0);
   EXPECT_EQ(wind.direction.x, 1.0f);
 }

@@ -200,25 +200,25 @@ TEST(FlagRotationTest, ADroppedFlagFallsFadesAndHangsAgainWithTheSamePicture) {
 TEST(FlagRotationTest, PlacementForEveryViewMode) {
   const float a = std::asin(0.46525f);
   struct Case {
-    int mode;
+    ViewMode mode;
     float w, h;
     Vector3 want;
     float poleX, poleZ;
   };
   const Case cases[] = {
-      {0, 12, 6, {-5.76f, -1.71f, -0.84f}, 0, -0.02f},
-      {0, 10, 8, {-5.76f, -3.6f, -0.84f}, 0, -0.02f},
-      {1, 12, 6, {-6.5f, -2.2f, -1.5f / a}, 0, 0},
-      {2, 12, 6, {-0.5263158f * 12, -2.2f, -3.0f / a}, 0, 0},
-      {2, 10, 8, {-0.5263158f * 10, -3.2f, -3.0f / a}, 0, 0},
+      {ViewMode::Scenic, 12, 6, {-5.76f, -1.71f, -0.84f}, 0, -0.02f},
+      {ViewMode::Scenic, 10, 8, {-5.76f, -3.6f, -0.84f}, 0, -0.02f},
+      {ViewMode::CloseUp, 12, 6, {-6.5f, -2.2f, -1.5f / a}, 0, 0},
+      {ViewMode::Macro, 12, 6, {-0.5263158f * 12, -2.2f, -3.0f / a}, 0, 0},
+      {ViewMode::Macro, 10, 8, {-0.5263158f * 10, -3.2f, -3.0f / a}, 0, 0},
   };
   for (const Case& c : cases) {
     Vector3 o{1, 2, 3};
     RenderMatrix pole;
     placeFlag(c.mode, c.w, c.h, 1, o, &pole);
-    EXPECT_NEAR(o.x, c.want.x, 1e-4f) << c.mode;
-    EXPECT_NEAR(o.y, c.want.y, 1e-4f) << c.mode;
-    EXPECT_NEAR(o.z, c.want.z, 1e-4f) << c.mode;
+    EXPECT_NEAR(o.x, c.want.x, 1e-4f) << static_cast<int>(c.mode);
+    EXPECT_NEAR(o.y, c.want.y, 1e-4f) << static_cast<int>(c.mode);
+    EXPECT_NEAR(o.z, c.want.z, 1e-4f) << static_cast<int>(c.mode);
     EXPECT_EQ(pole.m[3][0], c.poleX);
     EXPECT_EQ(pole.m[3][2], c.poleZ);
   }
@@ -226,7 +226,7 @@ TEST(FlagRotationTest, PlacementForEveryViewMode) {
   Vector3 kept{0.3f, 0.4f, 0.5f};
   RenderMatrix pole;
   pole.m[3][0] = 9;
-  placeFlag(4, 12, 6, 1, kept, &pole);
+  placeFlag(ViewMode::Manual, 12, 6, 1, kept, &pole);
   EXPECT_EQ(kept.x, 0.3f);
   EXPECT_EQ(pole.m[3][0], 0.0f);
 }
@@ -234,16 +234,16 @@ TEST(FlagRotationTest, PlacementForEveryViewMode) {
 TEST(FlagRotationTest, CenteredResetsXAndEasesItTowardTheWind) {
   Vector3 o{-5.76f, -1.71f, -0.84f};  // from Scenic
   RenderMatrix pole;
-  placeFlag(3, 12, 6, 1, o, &pole);
+  placeFlag(ViewMode::Centered, 12, 6, 1, o, &pole);
   EXPECT_NEAR(o.x, 0.2f * 0.22f, 1e-6f);  // x was reset to 0 first
   EXPECT_EQ(o.y, 0.0f);
   EXPECT_NEAR(o.z, 7.66f, 1e-6f);
   EXPECT_EQ(pole.m[0][0], 1.8f);
   EXPECT_EQ(pole.m[3][0], 11.52f);
   EXPECT_EQ(pole.m[3][1], -1.8f);
-  for (int i = 0; i < 60; ++i) placeFlag(3, 12, 6, 1, o, &pole);
+  for (int i = 0; i < 60; ++i) placeFlag(ViewMode::Centered, 12, 6, 1, o, &pole);
   EXPECT_NEAR(o.x, 0.22f, 1e-4f);
-  for (int i = 0; i < 60; ++i) placeFlag(3, 10, 8, -1, o, &pole);
+  for (int i = 0; i < 60; ++i) placeFlag(ViewMode::Centered, 10, 8, -1, o, &pole);
   EXPECT_NEAR(o.x, -0.1f, 1e-4f);
   EXPECT_NEAR(o.y, -1.71f, 1e-6f);
 }

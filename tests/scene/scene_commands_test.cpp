@@ -66,7 +66,7 @@ TEST_F(SceneCommandsTest, PlacementKeysMoveTheFlagInManualPlacement) {
   command(40096, 2);
   command(40099);
   command(40094);
-  EXPECT_EQ(settings().viewMode, 4);
+  EXPECT_EQ(settings().viewMode, ViewMode::Manual);
   EXPECT_FLOAT_EQ(app.rotation().placement.x, start.x + 0.3f);
   EXPECT_FLOAT_EQ(app.rotation().placement.y, start.y - 0.15f);
   EXPECT_FLOAT_EQ(app.rotation().placement.z, start.z + 0.15f);

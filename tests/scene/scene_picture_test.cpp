@@ -74,7 +74,7 @@ TEST_F(ScenePictureTest, EachViewShowsSkyAndFlagAndThePoleWhereItBelongs) {
                         {3, "centered.png", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    settings().viewMode = c.viewMode;
+    settings().viewMode = ViewMode{c.viewMode};
     const Bitmap b = frameAfter(c.viewMode == 0 ? 5 : 1);
     keepPicture(c.file, b);
     // Sky in the top corners away from the pole, the flag's colours in the middle band.
@@ -84,7 +84,7 @@ TEST_F(ScenePictureTest, EachViewShowsSkyAndFlagAndThePoleWhereItBelongs) {
     EXPECT_EQ(hasPole(b), c.pole);
   }
   // Wireframe: the sky stays, the flag becomes green lines, the pole goes.
-  settings().viewMode = 0;
+  settings().viewMode = ViewMode::Scenic;
   a.handleMessage({MessageKind::Command, kCmdWireframe});
   const Bitmap w = frameAfter(1);
   keepPicture("wireframe_scenic.png", w);
@@ -105,7 +105,7 @@ class SceneBehaviourTest : public ScenePictureTest {
   // The flag placed far away, one cloud in the middle of the view, the
   // others off to the left, none moving.
   void clearTheView() {
-    settings().viewMode = 4;
+    settings().viewMode = ViewMode::Manual;
     app->rotation().placement = {60, 60, 0};
     for (CloudSprite& c : app->clouds()) {
       c.velocity = {0, 0, 0};

@@ -17,7 +17,7 @@ namespace {
 
 TEST(SceneWind, TheFrameReadsTheWindModeFromTheSettings) {
   settings() = SaverSettings{};
-  settings().windMode = 1;  // Windy
+  settings().windMode = WindMode::Windy;  // Windy
   windState() = WindState{};
   RecordingHost host;
   ManualClock clock{1000};

@@ -27,7 +27,7 @@ constexpr MagnifiedCase kCases[] = {
 
 TEST(ViewFramingTest, TheSkyIsMagnifiedOnlyWhereEachPixelShowsAtMostOneTexel) {
   for (const MagnifiedCase& c : kCases) {
-    const ViewShape shape = viewShape(c.width, c.height, c.viewMode);
+    const ViewShape shape = viewShape(c.width, c.height, ViewMode{c.viewMode});
     FlagCloth sky(false);
     sky.placeAsBackdrop(kEye, kEyeTarget, shape.backdropFov, shape.aspect, kBackdropDistance);
     EXPECT_EQ(backdropMagnified(shape.fieldOfView, c.height, sky.mesh.width, sky.mesh.height, 1024, 768,

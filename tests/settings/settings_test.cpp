@@ -105,7 +105,7 @@ TEST_F(SettingsTest, EveryRowRoundTripsThroughSaveAndLoad) {
 TEST_F(SettingsTest, ValuesRoundTripThroughSaveAndLoad) {
   SaverSettings& s = settings();
   s.switchDelay = 300;
-  s.windMode = 3;
+  s.windMode = WindMode::Hurricane;
   s.mouseExit = false;
   s.mSecPerFrame = 33;
   s.selectedFolder = 4;
@@ -118,7 +118,7 @@ TEST_F(SettingsTest, ValuesRoundTripThroughSaveAndLoad) {
   appendRecord(folder);
   loadSettings();
   EXPECT_EQ(s.switchDelay, 300);
-  EXPECT_EQ(s.windMode, 3);
+  EXPECT_EQ(s.windMode, WindMode::Hurricane);
   EXPECT_FALSE(s.mouseExit);
   EXPECT_EQ(s.mSecPerFrame, 33);
   EXPECT_EQ(s.selectedFolder, 4);
@@ -138,11 +138,11 @@ TEST_F(SettingsTest, StoredValuesAreReadByTheirRules) {
   addFlag(250);
   loadSettings();
   SaverSettings& s = settings();
-  EXPECT_EQ(s.viewMode, 0);
+  EXPECT_EQ(s.viewMode, ViewMode::Scenic);
   EXPECT_EQ(s.switchDelay, 45);
   EXPECT_EQ(s.mSecPerFrame, 20);
   EXPECT_EQ(s.screen, 5);
-  EXPECT_EQ(s.windMode, 0);
+  EXPECT_EQ(s.windMode, WindMode::Gusty);
   EXPECT_TRUE(s.mouseExit);
   EXPECT_EQ(s.flagSet[0], 1);  // the count is cut to the ids stored
   EXPECT_EQ(s.flagSet[1], 7);
@@ -180,7 +180,7 @@ TEST_F(SettingsTest, TwoProcessesSavingAtOnceLeaveAWholeFileEveryTime) {
   s.createKey(kSettingsKey)["InstallDir"] = RegistryValue::string("/opt/wavenel");
   ASSERT_TRUE(s.save());
   std::vector<pid_t> savers;
-  for (int windMode : {1, 2}) {
+  for (WindMode windMode : {WindMode::Windy, WindMode::Blustery}) {
     const pid_t child = ::fork();
     if (child == 0) {
       settings().windMode = windMode;
@@ -211,45 +211,45 @@ TEST_F(SettingsTest, TwoProcessesSavingAtOnceLeaveAWholeFileEveryTime) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a read found a torn or emptied file";
   EXPECT_EQ(installFolder(), "/opt/wavenel");
   loadSettings();
-  EXPECT_TRUE(settings().windMode == 1 || settings().windMode == 2);
+  EXPECT_TRUE(settings().windMode == WindMode::Windy || settings().windMode == WindMode::Blustery);
 }
 
 TEST_F(SettingsTest, AnUnwritableStoreShowsTheMessageAndKeepsTheSettings) {
   writeFile(dir / "config/wavenel", std::string("a file where the folder should be"));
   std::filesystem::create_directories(dir / "config");
   writeFile(dir / "config/wavenel", std::string("x"));
-  settings().windMode = 2;
+  settings().windMode = WindMode::Blustery;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(saveSettings());
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find(" : Could not write to Registry."), std::string::npos) << said;
   // The file and the system's reason follow the program's text.
   EXPECT_NE(said.find((dir / "config/wavenel/settings.reg").string() + ": Not a directory"), std::string::npos) << said;
-  EXPECT_EQ(settings().windMode, 2);
+  EXPECT_EQ(settings().windMode, WindMode::Blustery);
 }
 
 
 TEST_F(SettingsTest, RunOverridesAreUsedButOnlyValuesChangedDuringTheRunAreStored) {
   store({{"Windmode", {1}}, {"SwitchDelay", {45, 0, 0, 0}}, {"Viewmode", {2}}});
   RunOverrides o;
-  o.windMode = 3;
+  o.windMode = WindMode::Hurricane;
   o.switchDelay = 9;
-  o.viewMode = 1;
+  o.viewMode = ViewMode::CloseUp;
   o.flagInfoMode = 0;
   setRunOverrides(o);
   loadSettings();
-  EXPECT_EQ(settings().windMode, 3);
+  EXPECT_EQ(settings().windMode, WindMode::Hurricane);
   EXPECT_EQ(settings().switchDelay, 9);
-  EXPECT_EQ(settings().viewMode, 1);
+  EXPECT_EQ(settings().viewMode, ViewMode::CloseUp);
   EXPECT_EQ(settings().flagInfoMode, 0);
-  settings().viewMode = 3;  // the V key during the run
+  settings().viewMode = ViewMode::Centered;  // the V key during the run
   ASSERT_TRUE(saveSettings());
   setRunOverrides({});
   settings() = SaverSettings{};
   loadSettings();
-  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().windMode, WindMode::Windy);
   EXPECT_EQ(settings().switchDelay, 45);
-  EXPECT_EQ(settings().viewMode, 3);
+  EXPECT_EQ(settings().viewMode, ViewMode::Centered);
   EXPECT_EQ(settings().flagInfoMode, 1);  // never stored: the default
 }
 
@@ -265,15 +265,15 @@ TEST_F(SettingsTest, RunOverridesNeverReachTheStoreWhereItHasNoValue) {
     std::filesystem::remove_all(dir / "config");
     if (c.fileWithoutTheValues) store({{"Screen", {0}}});
     RunOverrides o;
-    o.windMode = 3;
+    o.windMode = WindMode::Hurricane;
     o.switchDelay = 7;
-    o.viewMode = 2;
+    o.viewMode = ViewMode::Macro;
     o.flagInfoMode = 0;
     setRunOverrides(o);
     settings() = SaverSettings{};
     loadSettings();
     loadSettings();
-    EXPECT_EQ(settings().windMode, 3) << c.what;
+    EXPECT_EQ(settings().windMode, WindMode::Hurricane) << c.what;
     EXPECT_EQ(settings().switchDelay, 7) << c.what;
     ASSERT_TRUE(saveSettings());
     setRunOverrides({});
@@ -284,7 +284,7 @@ TEST_F(SettingsTest, RunOverridesNeverReachTheStoreWhereItHasNoValue) {
     ASSERT_NE(key, nullptr) << c.what;
     const SaverSettings defaults;
     for (const SettingRow& row : kSettingRows) {
-      if (!row.runOverride) continue;
+      if (std::holds_alternative<std::monostate>(row.runOverride)) continue;
       settings() = SaverSettings{};
       setSettingValue(settings(), row, otherValue(row));
       loadSettings();

@@ -169,8 +169,8 @@ TEST(CommandLineTest, RunOptionsOverrideForOneRunWhateverTheMode) {
   EXPECT_EQ(r.request, CommandRequest::Run);
   EXPECT_EQ(r.mode, SaverMode::Full);
   EXPECT_EQ(r.targetWindow, 0x42u);
-  EXPECT_EQ(r.overrides.windMode, 3);
-  EXPECT_EQ(r.overrides.viewMode, 2);
+  EXPECT_EQ(r.overrides.windMode, WindMode::Hurricane);
+  EXPECT_EQ(r.overrides.viewMode, ViewMode::Macro);
   EXPECT_EQ(r.overrides.switchDelay, 30);
   EXPECT_EQ(r.overrides.flagInfoMode, 0);
   EXPECT_TRUE(r.wireframe);

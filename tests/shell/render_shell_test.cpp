@@ -226,16 +226,16 @@ TEST_F(RenderShellTest, TheRunLoopFollowsTheFrameLimitWhileItRuns) {
 
 TEST_F(RenderShellTest, CommandsWrapAndToggle) {
   SaverSettings& s = settings();
-  s.viewMode = 4;
+  s.viewMode = ViewMode::Manual;
   command(kCmdView);
-  EXPECT_EQ(s.viewMode, 0);
-  for (int expected : {1, 2, 3, 0}) {
+  EXPECT_EQ(s.viewMode, ViewMode::Scenic);
+  for (ViewMode expected : {ViewMode::CloseUp, ViewMode::Macro, ViewMode::Centered, ViewMode::Scenic}) {
     command(kCmdView);
     EXPECT_EQ(s.viewMode, expected);
   }
-  s.windMode = 3;
+  s.windMode = WindMode::Hurricane;
   command(kCmdWind);
-  EXPECT_EQ(s.windMode, 0);
+  EXPECT_EQ(s.windMode, WindMode::Gusty);
   command(kCmdWireframe);
   EXPECT_EQ(shell.wireframeIndex(), 1);
   command(kCmdWireframe);
@@ -256,8 +256,8 @@ TEST_F(RenderShellTest, CommandsWrapAndToggle) {
   // R puts back the defaults of its rows and leaves every other setting.
   for (const SettingRow& row : kSettingRows)
     EXPECT_TRUE(sameSetting(row, s, row.restoredByR ? SaverSettings{} : changed)) << row.name;
-  EXPECT_EQ(s.windMode, 0);
-  EXPECT_EQ(s.viewMode, 0);
+  EXPECT_EQ(s.windMode, WindMode::Gusty);
+  EXPECT_EQ(s.viewMode, ViewMode::Scenic);
   EXPECT_EQ(s.flagInfoMode, 1);
   EXPECT_TRUE(s.mouseExit);
   EXPECT_FALSE(s.blankspace);
@@ -270,11 +270,11 @@ TEST_F(RenderShellTest, TuningCommandsWaitForTheTuningSwitch) {
   command(right);
   command(ambientUp);
   EXPECT_TRUE(shell.sceneCommands.empty());
-  EXPECT_EQ(settings().viewMode, 0);
+  EXPECT_EQ(settings().viewMode, ViewMode::Scenic);
   command(kCmdTuning);
   command(right);
   command(ambientUp);
-  EXPECT_EQ(settings().viewMode, 4);
+  EXPECT_EQ(settings().viewMode, ViewMode::Manual);
   EXPECT_EQ(shell.sceneCommands, (std::vector<std::uint16_t>{kCmdTuning, right, ambientUp}));
   command(kCmdTuning);
   command(right);
@@ -372,7 +372,7 @@ TEST_F(RenderShellTest, FlagNamesSitBottomRightAndSplitWhenTooWide) {
 }
 
 TEST_F(RenderShellTest, StatisticsLine) {
-  settings().windMode = 2;
+  settings().windMode = WindMode::Blustery;
   EXPECT_EQ(statisticsLine(shell, 59.5), "Blustery   59.50 fps (640x480x32) RGB Emulation, N611.1.0.36");
 }
 

@@ -142,7 +142,7 @@ TEST_F(SettingsDialogTest, OkStoresTheChangesAndTheFlagSetInTheRegistry) {
   settings() = SaverSettings{};
   loadSettings();
   reloadFlagSet();
-  EXPECT_EQ(settings().windMode, 1);
+  EXPECT_EQ(settings().windMode, WindMode::Windy);
   EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 5, 3}));
 }
 
@@ -155,7 +155,7 @@ TEST_F(SettingsDialogTest, CancelLeavesTheRegistryAndTheSettingsAsTheyWere) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(storedValues(), before);
-  EXPECT_EQ(settings().windMode, 0);
+  EXPECT_EQ(settings().windMode, WindMode::Gusty);
   EXPECT_EQ(settings().flagInfoMode, 1);
   EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
 }
