@@ -117,23 +117,12 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
   return kImageOk;
 }
 
-bool hasDot(const std::string& name) { return name.find('.') != std::string::npos; }
-
 }  // namespace
 
 std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image,
                             const ImageBound& bound) {
   std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
   return bytes ? decodeBytes(*bytes, name, bound, image) : kImageFailed;
-}
-
-std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,
-                       std::int32_t& height, std::int32_t& bits) {
-  if (!hasDot(name)) return E_NOTIMPL;
-  width = height = 0;
-  bits = 24;
-  std::optional<ImageSource> source = openImageSource(module, name);
-  return source ? probeJpeg(*source, name, width, height, bits) : kImageFailed;
 }
 
 std::int32_t probeJpeg(const ImageSource& source, const std::string&, std::int32_t& width, std::int32_t& height,

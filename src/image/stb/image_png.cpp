@@ -170,12 +170,6 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
   return decodeBytes(*bytes, name, image, forPixels32, bound);
 }
 
-std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
-                      std::int32_t& height, std::int32_t& bitDepth) {
-  std::optional<ImageSource> source = openImageSource(module, name);
-  return source ? probePng(*source, name, width, height, bitDepth) : kImageFailed;
-}
-
 std::int32_t probePng(const ImageSource& source, const std::string&, std::int32_t& width, std::int32_t& height,
                       std::int32_t& bitDepth) {
   std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
