@@ -56,6 +56,22 @@ std::int32_t decodePngBytes(std::span<const unsigned char> bytes, PixelImage& im
   return guarded(image, [&] { return decodePngFrom(source, "(picture in memory)", image, false, {}); });
 }
 
+// The backends probe a source; a name is looked up the same way for both.
+std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,
+                       std::int32_t& height, std::int32_t& bits) {
+  if (!hasDot(name)) return E_NOTIMPL;
+  width = height = 0;
+  bits = 24;
+  std::optional<ImageSource> source = openImageSource(module, name);
+  return source ? probeJpeg(*source, name, width, height, bits) : kImageFailed;
+}
+
+std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
+                      std::int32_t& height, std::int32_t& bitDepth) {
+  std::optional<ImageSource> source = openImageSource(module, name);
+  return source ? probePng(*source, name, width, height, bitDepth) : kImageFailed;
+}
+
 std::int32_t decodeJpeg(const ResourceModule& module, const std::string& name, PixelImage& image) {
   if (!hasDot(name)) return E_NOTIMPL;
   image.pixels.clear();

@@ -250,8 +250,6 @@ std::int32_t decodeSteps(JpegDecoder& d, const std::string& name, const ImageBou
   return kImageOk;
 }
 
-bool hasDot(const std::string& name) { return name.find('.') != std::string::npos; }
-
 }  // namespace
 
 std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, PixelImage& image,
@@ -263,15 +261,6 @@ std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, 
   const std::int32_t result = decodeSteps(decoder, name, bound, row, colour, reducer, orientation, image);
   if (result == kImageOk) applyOrientation(image, orientation);
   return result;
-}
-
-std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,
-                       std::int32_t& height, std::int32_t& bits) {
-  if (!hasDot(name)) return E_NOTIMPL;
-  width = height = 0;
-  bits = 24;
-  std::optional<ImageSource> source = openImageSource(module, name);
-  return source ? probeJpeg(*source, name, width, height, bits) : kImageFailed;
 }
 
 std::int32_t probeJpeg(const ImageSource& source, const std::string&, std::int32_t& width, std::int32_t& height,

@@ -308,12 +308,6 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
   return result;
 }
 
-std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
-                      std::int32_t& height, std::int32_t& bitDepth) {
-  std::optional<ImageSource> source = openImageSource(module, name);
-  return source ? probePng(*source, name, width, height, bitDepth) : kImageFailed;
-}
-
 std::int32_t probePng(const ImageSource& source, const std::string& name, std::int32_t& width,
                       std::int32_t& height, std::int32_t& bitDepth) {
   PngReader reader(source, name);

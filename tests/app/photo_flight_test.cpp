@@ -3,7 +3,6 @@
 // panorama whole and in view, a photo that cannot be shown skipped, and a
 // huge one costing what a small one does.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_fixtures.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -107,41 +107,18 @@ struct JpegOptions {
   bool bigEndian = true;
 };
 
-// Rows come from row(y) so that a huge picture is never held whole.
+// Stored as phones store photos: colour at half resolution, quality 90.
 template <class Row>
-Bytes encodeJpeg(int width, int height, int components, const JpegOptions& o, Row row) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(width), c.image_height = JDIMENSION(height);
-  c.input_components = components, c.in_color_space = o.in;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  if (o.orientation) {
-    const Bytes exif = exifSegment(o.orientation, o.bigEndian);
-    jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
-  }
-  Bytes line;
-  while (c.next_scanline < c.image_height) {
-    row(int(c.next_scanline), line);
-    JSAMPROW p = line.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&c);
-  std::free(buffer);
-  return out;
+Bytes photoJpeg(int width, int height, int components, const JpegOptions& o, Row row) {
+  JpegPicture p{width, height, components, o.in, 90};
+  p.subsampled = true;
+  if (o.orientation) p.app1 = exifSegment(o.orientation, o.bigEndian);
+  return encodeJpegRows(p, row);
 }
 
-Bytes encodeJpeg(const Picture& p, const JpegOptions& o) {
+Bytes photoJpeg(const Picture& p, const JpegOptions& o) {
   const std::size_t stride = std::size_t(p.width * p.components);
-  return encodeJpeg(p.width, p.height, p.components, o, [&](int y, Bytes& line) {
+  return photoJpeg(p.width, p.height, p.components, o, [&](int y, Bytes& line) {
     line.assign(p.samples.begin() + std::ptrdiff_t(std::size_t(y) * stride),
                 p.samples.begin() + std::ptrdiff_t(std::size_t(y + 1) * stride));
   });
@@ -233,7 +210,7 @@ TEST_F(PhotoFlightTest, EveryCameraOrientationFliesUpright) {
   const Picture upright = quarters(320, 240);
   for (int o = 1; o <= 8; ++o) {
     SCOPED_TRACE("orientation " + std::to_string(o));
-    writeFile(photos() / "phone.jpg", encodeJpeg(storedFor(upright, o), {JCS_RGB, o, o % 2 == 0}));
+    writeFile(photos() / "phone.jpg", photoJpeg(storedFor(upright, o), {JCS_RGB, o, o % 2 == 0}));
     const Capture c = snapshot({"--flag", "1000"});
     expectUpright(look(c), "orientation " + std::to_string(o));
   }
@@ -246,14 +223,14 @@ TEST_F(PhotoFlightTest, GreyAndCmykPhotosFly) {
   Picture cmyk{colour.width, colour.height, 4, {}};
   for (std::size_t i = 0; i < colour.samples.size(); i += 3)
     cmyk.samples.insert(cmyk.samples.end(), {colour.samples[i], colour.samples[i + 1], colour.samples[i + 2], 255});
-  writeFile(photos() / "print.jpg", encodeJpeg(cmyk, {JCS_CMYK}));
+  writeFile(photos() / "print.jpg", photoJpeg(cmyk, {JCS_CMYK}));
   expectUpright(look(snapshot({"--flag", "1000"})), "cmyk");
 
   fs::remove(photos() / "print.jpg");
   Picture grey{colour.width, colour.height, 1, {}};
   for (int y = 0; y < grey.height; ++y)
     for (int x = 0; x < grey.width; ++x) grey.samples.push_back(quarterOf(x, y, grey.width, grey.height) == kTopHoist ? 10 : 250);
-  writeFile(photos() / "old.jpg", encodeJpeg(grey, {JCS_GRAYSCALE}));
+  writeFile(photos() / "old.jpg", photoJpeg(grey, {JCS_GRAYSCALE}));
   const Capture c = snapshot({"--flag", "1000"});
   long black = 0;
   for (std::size_t i = 0; i + 2 < c.rgb.size(); i += 3)
@@ -264,7 +241,7 @@ TEST_F(PhotoFlightTest, GreyAndCmykPhotosFly) {
 // A phone panorama (17000 x 1500) flies whole: both fly quarters are seen
 // and the cloth ends inside the picture.
 TEST_F(PhotoFlightTest, APanoramaFliesWholeAndInView) {
-  writeFile(photos() / "pano.jpg", encodeJpeg(17000, 1500, 3, {}, [](int y, Bytes& line) {
+  writeFile(photos() / "pano.jpg", photoJpeg(17000, 1500, 3, {}, [](int y, Bytes& line) {
     line.clear();
     for (int x = 0; x < 17000; ++x) {
       const Rgb& c = kQuarterColours[quarterOf(x, y, 17000, 1500)];
@@ -279,10 +256,10 @@ TEST_F(PhotoFlightTest, APanoramaFliesWholeAndInView) {
 
 // A damaged photo first in the set gives its turn to the next one.
 TEST_F(PhotoFlightTest, APhotoThatCannotBeShownIsSkipped) {
-  Bytes broken = encodeJpeg(quarters(320, 240), {});
+  Bytes broken = photoJpeg(quarters(320, 240), {});
   broken.resize(40);
   writeFile(photos() / "a-broken.jpg", broken);
-  writeFile(photos() / "b-good.jpg", encodeJpeg(quarters(320, 240), {}));  // created second: id 1001
+  writeFile(photos() / "b-good.jpg", photoJpeg(quarters(320, 240), {}));  // created second: id 1001
   flagSet("02,00,00,00,e8,03,00,00,e9,03,00,00");
   expectUpright(look(snapshot()), "after the damaged photo");
 }
@@ -303,11 +280,11 @@ long peakKilobytesOfSnapshot(const fs::path& shot) {
 }
 
 TEST_F(PhotoFlightTest, A200MegapixelPhotoCostsWhatASmallOneDoes) {
-  writeFile(photos() / "small.jpg", encodeJpeg(quarters(640, 480), {}));
+  writeFile(photos() / "small.jpg", photoJpeg(quarters(640, 480), {}));
   const long small = peakKilobytesOfSnapshot(dir / "small.png");
   fs::remove(photos() / "small.jpg");
   const int width = 16384, height = 12208;  // 200 megapixels
-  writeFile(photos() / "huge.jpg", encodeJpeg(width, height, 3, {}, [&](int y, Bytes& line) {
+  writeFile(photos() / "huge.jpg", photoJpeg(width, height, 3, {}, [&](int y, Bytes& line) {
     line.clear();
     for (int x = 0; x < width; ++x) {
       const Rgb& c = kQuarterColours[quarterOf(x, y, width, height)];

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,15 @@ struct JpegPicture {
   int quality = 100;
   bool progressive = false;
   ImageBytes samples;            // rows top-down, components per pixel
+  J_COLOR_SPACE stored = JCS_UNKNOWN;  // the file's colour space (JCS_YCCK); libjpeg's choice if unknown
+  bool subsampled = false;       // colour at half resolution, as cameras store it; else every component whole
+  ImageBytes app1;               // an APP1 segment (Exif) written after the header
 };
 
-inline ImageBytes encodeJpeg(const JpegPicture& p) {
+// Rows come from row(y, line), top row first, so that a huge picture is
+// never held whole; p.samples is not read.
+template <class Row>
+ImageBytes encodeJpegRows(const JpegPicture& p, Row row) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -93,20 +100,32 @@ inline ImageBytes encodeJpeg(const JpegPicture& p) {
   c.input_components = p.components;
   c.in_color_space = p.space;
   jpeg_set_defaults(&c);
+  if (p.stored != JCS_UNKNOWN) jpeg_set_colorspace(&c, p.stored);
   jpeg_set_quality(&c, p.quality, TRUE);
-  for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  if (!p.subsampled)
+    for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   if (p.progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
-  const std::size_t stride = static_cast<std::size_t>(p.width * p.components);
+  if (!p.app1.empty()) jpeg_write_marker(&c, JPEG_APP0 + 1, p.app1.data(), static_cast<unsigned>(p.app1.size()));
+  ImageBytes line;
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(p.samples.data() + c.next_scanline * stride);
-    jpeg_write_scanlines(&c, &row, 1);
+    row(static_cast<int>(c.next_scanline), line);
+    JSAMPROW r = line.data();
+    jpeg_write_scanlines(&c, &r, 1);
   }
   jpeg_finish_compress(&c);
   ImageBytes out(buffer, buffer + size);
   jpeg_destroy_compress(&c);
   std::free(buffer);
   return out;
+}
+
+inline ImageBytes encodeJpeg(const JpegPicture& p) {
+  const std::size_t stride = static_cast<std::size_t>(p.width * p.components);
+  return encodeJpegRows(p, [&](int y, ImageBytes& line) {
+    const auto from = p.samples.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride);
+    line.assign(from, from + static_cast<std::ptrdiff_t>(stride));
+  });
 }
 
 // A picture of one colour (components bytes).

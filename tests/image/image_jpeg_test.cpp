@@ -77,29 +77,8 @@ TEST_F(ImageTest, GreyJpegGivesGreyColourPixels) {
 TEST_F(ImageTest, CmykAndYcckJpegsGiveTheColoursTheirInksLeave) {
   // C and Y absent, M full, K none: magenta; then half the black on top.
   JpegPicture ycck = solidJpeg(16, 8, {255, 0, 255, 128}, JCS_CMYK);
-  ImageBytes ycckBytes;
-  {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = 16, c.image_height = 8, c.input_components = 4, c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, JCS_YCCK);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < 8; ++y) {
-      JSAMPROW row = ycck.samples.data() + y * 16 * 4;
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    ycckBytes.assign(buffer, buffer + size);
-    jpeg_destroy_compress(&c);
-    std::free(buffer);
-  }
+  ycck.stored = JCS_YCCK;
+  const ImageBytes ycckBytes = encodeJpeg(ycck);
   store({{"cmyk.jpg", encodeJpeg(solidJpeg(16, 8, {255, 0, 255, 255}, JCS_CMYK))}, {"ycck.jpg", ycckBytes}});
   PixelImage image;
   ASSERT_EQ(decodeJpeg(module, "cmyk.jpg", image), kImageOk);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "delivered_archive_fixture.h"
 #include "flagpack/pack_text.h"
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
@@ -66,25 +67,12 @@ std::vector<std::string> items(const std::string& list) {
   }
 }
 
-std::string run(const std::string& command) {
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  std::string output;
-  if (!pipe) return output;
-  std::array<char, 4096> buffer;
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) output += "\n[failed]";
-  return output;
-}
-
-class CuratedFactsTest : public ::testing::Test {
+class CuratedFactsTest : public DeliveredArchiveFixture {
  protected:
   void SetUp() override {
-    resetLibrary();
-    loadArchive(WAVENEL_FLAG_ARCHIVE);
+    DeliveredArchiveFixture::SetUp();
     for (const auto& row : rows(fs::path(WAVENEL_DATA_DIR) / "flags.tsv")) idOf[row[1]] = std::stoi(row[0]);
   }
-  void TearDown() override { resetLibrary(); }
 
   // The record's text of a field, or none.
   const char* field(const std::string& code, std::int32_t label) const {
@@ -205,8 +193,9 @@ bool near(std::array<int, 3> a, std::array<int, 3> b) {
 
 // The 50 states and the District of Columbia: every fact a state record
 // carries is a curated row with its source, checked on one day, and is what
-// the record shows; the state flies in the Americas.
-TEST_F(CuratedFactsTest, EveryStateShowsItsCuratedFactsAndFliesInTheAmericas) {
+// the record shows; the state flies in the Americas and in the folder of
+// the states, which holds them alone, in the order of their names.
+TEST_F(CuratedFactsTest, EveryStateShowsItsCuratedFactsAndFliesInTheAmericasAndTheStatesFolder) {
   std::map<std::string, std::map<std::string, std::vector<std::string>>> curated;
   for (const auto& row : rows(fs::path(WAVENEL_DATA_DIR) / "flag_facts.tsv")) curated[row[0]][row[1]] = row;
   std::vector<std::string> states;
@@ -218,7 +207,19 @@ TEST_F(CuratedFactsTest, EveryStateShowsItsCuratedFactsAndFliesInTheAmericas) {
     }
   ASSERT_EQ(states.size(), 51u);
   const CatalogRecord* americas = findRecord(60008);
+  CatalogRecord* folder = findRecord(60013);
   ASSERT_NE(americas, nullptr);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_STREQ(recordTitle(*folder), "US States");
+  std::vector<std::string> names;
+  for (std::int32_t id : folder->members.ids) {
+    auto code = std::find_if(idOf.begin(), idOf.end(), [&](const auto& entry) { return entry.second == id; });
+    ASSERT_NE(code, idOf.end()) << id;
+    ASSERT_TRUE(code->first.starts_with("US-")) << code->first;
+    names.push_back(field(code->first, labelOf("Name")));
+  }
+  EXPECT_EQ(names.size(), 51u);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << names.front() << " ... " << names.back();
   for (const std::string& code : states) {
     ASSERT_GE(idOf[code], 500) << code;
     ASSERT_LE(idOf[code], 550) << code;
@@ -248,6 +249,7 @@ TEST_F(CuratedFactsTest, EveryStateShowsItsCuratedFactsAndFliesInTheAmericas) {
     EXPECT_STREQ(field(code, labelOf("Status")), status.c_str());
     EXPECT_EQ(recordTitle(*r), std::string(field(code, labelOf("Name"))) + " (" + status + ")");
     EXPECT_EQ(std::count(americas->members.ids.begin(), americas->members.ids.end(), r->id), 1) << code;
+    EXPECT_EQ(std::count(folder->members.ids.begin(), folder->members.ids.end(), r->id), 1) << code;
     EXPECT_LT(std::strlen(recordInformation(*r)), 1000u) << code;
   }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "delivered_archive_fixture.h"
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
 #include "library/library_fixture.h"
@@ -28,17 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kContinentsAndBonus[] = {60007, 60008, 60009, 60010, 60011, 60012};
 
-std::string run(const std::string& command) {
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  std::string output;
-  if (!pipe) return output;
-  std::array<char, 4096> buffer;
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) output += "\n[failed]";
-  return output;
-}
-
 // Width and height from a PNG's header chunk.
 std::pair<int, int> pngSize(const std::vector<unsigned char>& png) {
   if (png.size() < 24) return {0, 0};
@@ -46,14 +36,8 @@ std::pair<int, int> pngSize(const std::vector<unsigned char>& png) {
   return {at(16), at(20)};
 }
 
-class DeliveredArchiveTest : public ::testing::Test {
+class DeliveredArchiveTest : public DeliveredArchiveFixture {
  protected:
-  void SetUp() override {
-    resetLibrary();
-    loadArchive(WAVENEL_FLAG_ARCHIVE);
-  }
-  void TearDown() override { resetLibrary(); }
-
   static std::vector<CatalogRecord*> flags() {
     std::vector<CatalogRecord*> out;
     for (const CatalogRecord& r : catalog().records())
@@ -80,16 +64,17 @@ class DeliveredArchiveTest : public ::testing::Test {
   }
 };
 
-TEST_F(DeliveredArchiveTest, HoldsAtLeast250FlagsInTheEightFolders) {
+TEST_F(DeliveredArchiveTest, HoldsAtLeast250FlagsInTheNineFolders) {
   EXPECT_GE(flags().size(), 250u);
   std::vector<std::int32_t> folders;
   FolderCursor cursor;
   for (std::int32_t id; (id = nextFolder(cursor)) != -1;) folders.push_back(id);
-  EXPECT_EQ(folders, (std::vector<std::int32_t>{60001, 64001, 60007, 60008, 60009, 60010, 60011, 60012}));
+  EXPECT_EQ(folders, (std::vector<std::int32_t>{60001, 64001, 60007, 60008, 60009, 60010, 60011, 60012, 60013}));
   std::vector<std::string> names;
   for (std::int32_t id : folders) names.push_back(recordTitle(*findRecord(id)));
   EXPECT_EQ(names,
-            (std::vector<std::string>{"All", "My Photos", "Bonus", "Americas", "Asia", "Africa", "Europe", "Oceania"}));
+            (std::vector<std::string>{"All", "My Photos", "Bonus", "Americas", "Asia", "Africa", "Europe", "Oceania",
+                                      "US States"}));
   EXPECT_TRUE(members(64001).empty());
   std::set<std::int32_t> ids;
   for (CatalogRecord* r : flags()) {
@@ -175,7 +160,7 @@ TEST_F(DeliveredArchiveTest, FileNamesAreShortAndUniqueRegardlessOfCase) {
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_TRUE(names.insert(lower).second) << e.name;
   }
-  EXPECT_EQ(names.size(), 3 * flags().size() + 2 * 8);
+  EXPECT_EQ(names.size(), 3 * flags().size() + 2 * 9);  // each flag in three sizes, each folder icon in two
 }
 
 TEST_F(DeliveredArchiveTest, FieldsUseTheLabelsAndTheWordScheme) {
@@ -385,7 +370,7 @@ TEST(DeliveredArchiveBuildTest, AFreshBuildDrawsTheSamePicturesAsTheCachedOnes) 
   ASSERT_EQ(output.find("[failed]"), std::string::npos) << output;
   std::map<std::string, std::vector<unsigned char>> fresh = storedFiles((dir / "small.archive").string());
   std::map<std::string, std::vector<unsigned char>> delivered = storedFiles(WAVENEL_FLAG_ARCHIVE);
-  EXPECT_EQ(fresh.size(), 3u * 3 + 2 * 8);
+  EXPECT_EQ(fresh.size(), 3u * 3 + 2 * 9);
   for (const auto& [name, bytes] : fresh) {
     ASSERT_TRUE(delivered.count(name)) << name;
     EXPECT_TRUE(delivered[name] == bytes) << name;

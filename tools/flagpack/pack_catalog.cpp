@@ -43,7 +43,7 @@ std::vector<Field> fieldsOf(const BuiltFlag& flag) {
 std::vector<std::int32_t> membersOf(const std::vector<BuiltFlag>& flags, std::int32_t folder) {
   std::vector<const BuiltFlag*> chosen;
   for (const BuiltFlag& f : flags)
-    if (folder == kAll || f.source->folder == folder) chosen.push_back(&f);
+    if (folder == kAll || f.source->folder == folder || f.source->group == folder) chosen.push_back(&f);
   std::stable_sort(chosen.begin(), chosen.end(), [](const BuiltFlag* a, const BuiltFlag* b) {
     return sortKey(a->source->fields.front().text) < sortKey(b->source->fields.front().text);
   });
@@ -78,7 +78,8 @@ std::vector<BuiltFolder> deliveredFolders() {
   return {{kAll, "All", "All"},          {kMyPhotos, "My Photos", "Photos"},
           {kBonus, "Bonus", "Bonus"},    {kAmericas, "Americas", "Americas"},
           {kAsia, "Asia", "Asia"},       {kAfrica, "Africa", "Africa"},
-          {kEurope, "Europe", "Europe"}, {kOceania, "Oceania", "Oceania"}};
+          {kEurope, "Europe", "Europe"}, {kOceania, "Oceania", "Oceania"},
+          {kUsStates, "US States", "States"}};
 }
 
 std::int32_t fieldWord(std::int32_t id, std::int32_t label) { return 30000 + 100 * id + (label - kName); }

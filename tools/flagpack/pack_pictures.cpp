@@ -92,7 +92,7 @@ std::string ringPath(const View& v, const Ring& ring) {
 std::string landPaths(const WorldMap& map, const View& v, const std::string& region, bool matching) {
   std::string d;
   for (const WorldMap::Country& c : map.countries) {
-    bool inRegion = region.empty() || c.region == region;
+    bool inRegion = region.empty() || c.region == region || c.code == region;
     if (inRegion != matching) continue;
     for (const Ring& ring : c.rings) d += ringPath(v, ring);
   }
@@ -110,7 +110,8 @@ const char* kGlobeDefs = R"svg(<defs>
 </defs>
 )svg";
 
-// A globe turned to `view`; the region's land in green, the rest pale.
+// A globe turned to `view`; the region's (or one country's) land in green,
+// the rest pale.
 std::string globe(const WorldMap& map, const View& view, const std::string& region, const std::string& extra = "") {
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
   svg += kGlobeDefs;
@@ -151,7 +152,7 @@ WorldMap loadWorldMap(const fs::path& root) {
   for (const Json& c : readJson(root / "countries.json")) {
     fs::path file = geoFile(root, c);
     if (!fs::exists(file)) continue;  // a few tiny territories have no outline
-    map.countries.push_back({c.value("region", ""), readRings(file)});
+    map.countries.push_back({c.value("region", ""), c.value("cca3", ""), readRings(file)});
   }
   return map;
 }
@@ -168,6 +169,7 @@ std::vector<FolderPicture> folderPictures(const WorldMap& map) {
       {"Africa", globe(map, {18, 2, 1.25}, "Africa")},
       {"Europe", globe(map, {14, 53, 2.3}, "Europe")},
       {"Oceania", globe(map, {155, -18, 1.45}, "Oceania")},
+      {"States", globe(map, {-112, 44, 1.05}, "USA")},
       {"Photos", kPhotos},
   };
 }

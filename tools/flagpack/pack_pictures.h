@@ -9,10 +9,11 @@
 
 namespace wavenel::pack {
 
-// The land outlines of world-countries' GeoJSON files, by region.
+// The land outlines of world-countries' GeoJSON files, by region and country.
 struct WorldMap {
   struct Country {
     std::string region;                                         // "Europe", "Antarctic", ...
+    std::string code;                                           // alpha-3: "USA"
     std::vector<std::vector<std::pair<double, double>>> rings;  // (longitude, latitude) in degrees
   };
   std::vector<Country> countries;
@@ -26,7 +27,7 @@ struct FolderPicture {
   std::string name;  // "All", "Americas", ... "Photos": images NAME.png and NAME16.png
   std::string svg;
 };
-// The eight folder icons.
+// The folder icons.
 std::vector<FolderPicture> folderPictures(const WorldMap& map);
 
 }  // namespace wavenel::pack

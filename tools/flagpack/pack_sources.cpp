@@ -254,6 +254,7 @@ std::vector<FlagSource> loadSources(const SourcePaths& paths) {
     auto country = byCode.find(f.code);
     const Json* c = country == byCode.end() ? nullptr : country->second;
     f.folder = folderOf(f.code, c);
+    if (f.code.starts_with("US-")) f.group = kUsStates;
     if (c) f.fields = countryFields(*c);
     index[f.code] = flags.size();
     flags.push_back(std::move(f));

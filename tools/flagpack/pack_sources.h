@@ -35,7 +35,7 @@ extern const char* const kLabelTexts[16];
 
 // Folder ids.
 inline constexpr std::int32_t kAll = 60001, kBonus = 60007, kAmericas = 60008, kAsia = 60009, kAfrica = 60010,
-                              kEurope = 60011, kOceania = 60012, kMyPhotos = 64001;
+                              kEurope = 60011, kOceania = 60012, kUsStates = 60013, kMyPhotos = 64001;
 
 struct Field {
   std::int32_t label = 0;
@@ -49,6 +49,7 @@ struct FlagSource {
   std::string art;                // svg-country-flags, region-flags, hand-made or drawn
   std::filesystem::path svgPath;  // empty for drawn pictures
   std::int32_t folder = 0;        // the one continent folder or Bonus
+  std::int32_t group = 0;         // a folder of its own kind beside the continent (the US states'), or 0
   std::vector<Field> fields;      // in display order; Flag Ratio is added from the artwork
   // The fields the curated table gives: true where it changed or added
   // the value, false where it confirmed the package's value as it stands.

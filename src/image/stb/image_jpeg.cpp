@@ -73,22 +73,6 @@ int scaleToFit(const JpegHeader& h) {
   return 0;
 }
 
-// stb's rows (red first) reduced to size as they come, blue first.
-void reduceRows(const stb::Decoded& d, ImageSize size, PixelImage& image) {
-  const std::size_t w = std::size_t(d.width), rowBytes = w * 3;
-  RowReducer reducer(static_cast<std::uint32_t>(d.width), static_cast<std::uint32_t>(d.height), 3, size, image);
-  std::vector<unsigned char> row(rowBytes);
-  for (std::size_t y = 0; y < std::size_t(d.height); ++y) {
-    const unsigned char* from = d.pixels.data() + y * rowBytes;
-    for (std::size_t x = 0; x < rowBytes; x += 3) {
-      row[x] = from[x + 2];
-      row[x + 1] = from[x + 1];
-      row[x + 2] = from[x];
-    }
-    reducer.addRow(row.data());
-  }
-}
-
 // Grey, colour, and four-component pictures whose Adobe segment says how
 // to read them (stb takes CMYK and YCCK only so, with the inks inverted).
 bool decodesColours(const JpegHeader& h) {
@@ -129,13 +113,9 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
   std::optional<stb::Decoded> d = stb::decode(bytes, 3, name);
   if (!d) return kImageFailed;
   image.paletteCount = 0;
-  reduceRows(*d, size, image);
-  d.reset();
-  applyOrientation(image, orientation);
+  stb::reduceAndTurn(d, size, orientation, image);
   return kImageOk;
 }
-
-bool hasDot(const std::string& name) { return name.find('.') != std::string::npos; }
 
 }  // namespace
 
@@ -143,15 +123,6 @@ std::int32_t decodeJpegFrom(const ImageSource& source, const std::string& name, 
                             const ImageBound& bound) {
   std::optional<std::vector<unsigned char>> bytes = stb::readAll(source);
   return bytes ? decodeBytes(*bytes, name, bound, image) : kImageFailed;
-}
-
-std::int32_t probeJpeg(const ResourceModule& module, const std::string& name, std::int32_t& width,
-                       std::int32_t& height, std::int32_t& bits) {
-  if (!hasDot(name)) return E_NOTIMPL;
-  width = height = 0;
-  bits = 24;
-  std::optional<ImageSource> source = openImageSource(module, name);
-  return source ? probeJpeg(*source, name, width, height, bits) : kImageFailed;
 }
 
 std::int32_t probeJpeg(const ImageSource& source, const std::string&, std::int32_t& width, std::int32_t& height,

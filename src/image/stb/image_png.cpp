@@ -102,24 +102,6 @@ void copyRows(const stb::Decoded& d, PixelImage& image) {
   image.rowLength = static_cast<std::int32_t>(rowLength);
 }
 
-// stb's rows (red first, four channels) reduced to size as they come, as
-// blue, green, red, alpha.
-void reduceRows(const stb::Decoded& d, ImageSize size, PixelImage& image) {
-  const std::size_t rowBytes = std::size_t(d.width) * 4;
-  RowReducer reducer(static_cast<std::uint32_t>(d.width), static_cast<std::uint32_t>(d.height), 4, size, image);
-  std::vector<unsigned char> row(rowBytes);
-  for (std::size_t y = 0; y < std::size_t(d.height); ++y) {
-    const unsigned char* from = d.pixels.data() + y * rowBytes;
-    for (std::size_t x = 0; x < rowBytes; x += 4) {
-      row[x] = from[x + 2];
-      row[x + 1] = from[x + 1];
-      row[x + 2] = from[x];
-      row[x + 3] = from[x + 3];
-    }
-    reducer.addRow(row.data());
-  }
-}
-
 std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::string& name, PixelImage& image,
                          bool forPixels32, const ImageBound& bound) {
   const std::optional<PngHeader> header = readHeader(bytes);
@@ -159,9 +141,7 @@ std::int32_t decodeBytes(const std::vector<unsigned char>& bytes, const std::str
   stb::fillGreyRamp(image.palette);
   image.paletteCount = 0;
   if (reduced) {
-    reduceRows(*d, size, image);
-    d.reset();
-    applyOrientation(image, h.orientation);
+    stb::reduceAndTurn(d, size, h.orientation, image);
     return kImageOk;
   }
   if (h.colourType == kPalette) {
@@ -188,12 +168,6 @@ std::int32_t decodePngFrom(const ImageSource& source, const std::string& name, P
     return kImageFailed;
   }
   return decodeBytes(*bytes, name, image, forPixels32, bound);
-}
-
-std::int32_t probePng(const ResourceModule& module, const std::string& name, std::int32_t& width,
-                      std::int32_t& height, std::int32_t& bitDepth) {
-  std::optional<ImageSource> source = openImageSource(module, name);
-  return source ? probePng(*source, name, width, height, bitDepth) : kImageFailed;
 }
 
 std::int32_t probePng(const ImageSource& source, const std::string&, std::int32_t& width, std::int32_t& height,

@@ -1,8 +1,10 @@
 #include "image/stb/stb_decoders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "image/image_orientation.h"
 #include "platform/debug_output.h"
 
 // Only the two formats the program reads; stb's own file reading is not
@@ -48,6 +50,22 @@ std::optional<Decoded> decode(const std::vector<unsigned char>& bytes, int chann
   const std::size_t size = std::size_t(d.width) * std::size_t(d.height) * std::size_t(channels);
   d.pixels = {d.owner.get(), size};
   return d;
+}
+
+void reduceAndTurn(std::optional<Decoded>& decoded, ImageSize size, int orientation, PixelImage& image) {
+  const Decoded& d = *decoded;
+  const std::size_t n = std::size_t(d.channels), rowBytes = std::size_t(d.width) * n;
+  RowReducer reducer(static_cast<std::uint32_t>(d.width), static_cast<std::uint32_t>(d.height),
+                     static_cast<std::uint32_t>(n), size, image);
+  std::vector<unsigned char> row(rowBytes);
+  for (std::size_t y = 0; y < std::size_t(d.height); ++y) {
+    const unsigned char* from = d.pixels.data() + y * rowBytes;
+    std::copy(from, from + rowBytes, row.begin());
+    for (std::size_t x = 0; x < rowBytes; x += n) std::swap(row[x], row[x + 2]);
+    reducer.addRow(row.data());
+  }
+  decoded.reset();
+  applyOrientation(image, orientation);
 }
 
 void fillGreyRamp(PaletteTable& palette) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_backend.h"
 #include "image/image_decoders.h"
 #include "image/image_source.h"
 
@@ -32,6 +33,11 @@ struct Decoded {
 // Decoded with stb at channels per pixel (8 bits each); none on a failure,
 // whose reason goes to the debug log under name.
 std::optional<Decoded> decode(const std::vector<unsigned char>& bytes, int channels, const std::string& name);
+
+// The decoded rows (red first, three or four channels) reduced to size as
+// they come, as blue, green, red (and alpha); stb's buffer is freed before
+// the reduced picture is turned upright by orientation.
+void reduceAndTurn(std::optional<Decoded>& decoded, ImageSize size, int orientation, PixelImage& image);
 
 void fillGreyRamp(PaletteTable& palette);
 

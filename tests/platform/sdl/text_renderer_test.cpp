@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/accented_text.h"
 #include "support/temp_dir.h"
 
 namespace wavenel::test {
@@ -31,22 +32,10 @@ TEST(TextRendererTest, TheNameFontResolvesAndDrawsBoldTimesLikeText) {
   EXPECT_GT(inked, 50);
 }
 
-// Texts are UTF-8: an accented letter is one glyph as wide as its plain
-// letter, not the two that its bytes would give in code page 1252.
 TEST(TextRendererTest, Utf8TextIsDrawnAsItsLetters) {
   TextRenderer font({"Times New Roman", 13, true});
   ASSERT_TRUE(font.valid());
-  struct Case {
-    const char* text;
-    const char* plain;  // the same advances without accents
-  } cases[] = {{"\xC3\xA9", "e"}, {"\xC3\xB1" "and\xC3\xBA \xC3\xA9t\xC3\xA9", "nandu ete"}};
-  for (const Case& c : cases) {
-    int w = 0, h = 0, plainWidth = 0, plainHeight = 0;
-    font.measure(c.text, w, h);
-    font.measure(c.plain, plainWidth, plainHeight);
-    EXPECT_EQ(w, plainWidth) << c.text;
-    EXPECT_EQ(font.render(c.text).width, plainWidth) << c.text;
-  }
+  expectAccentsAsWideAsPlainLetters(font);
 }
 
 // A fontconfig of the test's own making, read afresh; the machine's comes

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/accented_text.h"
+
 namespace wavenel {
 namespace {
 
@@ -75,24 +77,13 @@ TEST(GdiText, SizesFollowPointsBoldnessAndText) {
   EXPECT_TRUE(regular.render("").coverage.empty());
 }
 
-// Texts are UTF-8: an accented letter is one glyph as wide as its plain
-// letter, not the two or three its bytes give in code page 1252.
+// Accented letters as wide as plain ones; the euro sign, three bytes, one
+// character.
 TEST(GdiText, Utf8TextIsDrawnAsItsLetters) {
   TextRenderer font(FontSpec{"Times New Roman", 13, true});
-  struct Case {
-    const char* text;
-    const char* plain;  // the same advances without accents
-  } cases[] = {{"\xC3\xA9", "e"}, {"\xC3\xB1" "and\xC3\xBA \xC3\xA9t\xC3\xA9", "nandu ete"}};
-  for (const Case& c : cases) {
-    int w = 0, h = 0, plainWidth = 0, plainHeight = 0;
-    font.measure(c.text, w, h);
-    font.measure(c.plain, plainWidth, plainHeight);
-    EXPECT_GT(w, 0) << c.text;
-    EXPECT_EQ(w, plainWidth) << c.text;
-    EXPECT_EQ(font.render(c.text).width, plainWidth) << c.text;
-  }
+  test::expectAccentsAsWideAsPlainLetters(font);
   int euro = 0, h = 0;
-  font.measure("\xE2\x82\xAC", euro, h);  // the euro sign: one character
+  font.measure("\xE2\x82\xAC", euro, h);
   const TextMask& mask = font.render("\xE2\x82\xAC");
   EXPECT_EQ(mask.width, euro);
   EXPECT_TRUE(std::any_of(mask.coverage.begin(), mask.coverage.end(), [](std::uint8_t v) { return v > 0; }));
