@@ -16,10 +16,18 @@ namespace {
 
 constexpr int kOutputWidth = 1280, kOutputHeight = 720;
 constexpr const char* kFirstOutput = "HEADLESS-1";
+constexpr const char* kSecondOutput = "HEADLESS-2";
 
 enum class Start {
   Direct,  // the test starts the program
   Idle,    // swayidle starts it when the seat has been idle
+};
+
+// What happens to the outputs beside the scene's while it runs.
+enum class Outputs {
+  Kept,
+  // One is added, and the second is taken away.
+  ComeAndGo,
 };
 
 struct WaylandMode {
@@ -29,18 +37,32 @@ struct WaylandMode {
   bool fullScreen = true;  // judged on the output, else in its own window
   Start start = Start::Direct;
   const char* endKey = "Return";  // not a command key: any key ends a full-screen run
+  bool endOnCover = false;        // the key is typed on the second output
+  Outputs change = Outputs::Kept;
+  bool disableSleep = false;      // the setting "Disable monitor sleep mode"
   int builds = 1;                 // lines of "3D environment started" in the log
 };
 
 void PrintTo(const WaylandMode& m, std::ostream* out) { *out << m.name; }
 
 const WaylandMode kWaylandModes[] = {
-    {.name = "FullScreen", .args = {"/s"}},
-    {.name = "FullScreenOnTwoOutputs", .args = {"/s"}, .outputs = 2},
-    // A tiling compositor gives the new window the output's width: one rebuild.
+    {.name = "FullScreen", .args = {"/s"}, .disableSleep = true},
+    {.name = "FullScreenOnTwoOutputs", .args = {"/s"}, .outputs = 2, .endOnCover = true},
+    {.name = "OutputsComeAndGo", .args = {"/s"}, .outputs = 2, .change = Outputs::ComeAndGo},
+    // A tiling compositor gives the new window its tile: one rebuild.
     {.name = "Window", .args = {"--window"}, .fullScreen = false, .endKey = "Escape", .builds = 2},
     {.name = "StartedByAnIdleTimeout", .args = {"/s"}, .start = Start::Idle},
 };
+
+bool isBlack(Rgb c) { return std::max({c.r, c.g, c.b}) < 16; }
+
+// Whether the output shows black all over, soon.
+bool turnsBlack(const WaylandSession& wl, const std::string& output, const std::string& picture) {
+  Bitmap shown;
+  const bool black = waitUntil([&] { return share(shown = wl.capture(output), isBlack) > 0.99; });
+  keepPicture(picture, shown);
+  return black;
+}
 
 class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
  protected:
@@ -48,6 +70,45 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
     std::string line = WAVENEL_BINARY;
     for (const std::string& a : GetParam().args) line += " " + a;
     return line;
+  }
+
+  // The window's picture shows the scene whole: the flag clear of the
+  // bottom edge, the pole beside its hoist.
+  static void expectWholeScene(const Bitmap& b) {
+    int bottomFlag = 0;
+    for (int x = 0; x < b.width(); ++x)
+      for (int y = b.height() * 95 / 100; y < b.height(); ++y) bottomFlag += flagPart(rgbOf(b.pixel(x, y))) != 0;
+    EXPECT_EQ(bottomFlag, 0) << "the flag reaches the window's bottom edge: cut off";
+    EXPECT_TRUE(poleAtHoist(b, findFlag(b))) << "no pole at the hoist";
+  }
+
+  // With the setting on, the compositor counts the seat as busy while the
+  // scene shows; off, the seat's idle time runs, as swayidle sees it.
+  void expectIdleInhibited(const WaylandSession& wl, bool on) {
+    const std::optional<WaylandSession::Window> scene = wl.findWindow("Wavenel");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->inhibitIdle, on) << "the compositor's idle inhibition for the scene";
+    if (on) return;
+    const fs::path marker = home.path("idle");
+    std::unique_ptr<ChildProcess> watcher =
+        wl.startTool({"swayidle", "timeout", "1", "touch " + marker.string()}, {}, home.path("swayidle.log"));
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(marker); })) << "the seat never went idle";
+  }
+
+  // A new output is covered; taking one away neither ends the run nor
+  // stops the scene.
+  void followOutputs(const WaylandSession& wl, ChildProcess& program) {
+    const std::optional<std::string> added = wl.addOutput(kOutputWidth, kOutputHeight);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(turnsBlack(wl, *added, std::string("e2e_wayland_") + GetParam().name + "_added"))
+        << "the new output " << *added << " is not black";
+    ASSERT_EQ(wl.runTool({"swaymsg", "output", kSecondOutput, "disable"}), 0);
+    const Look again = watch([&] { return wl.capture(kFirstOutput); }, true, Clock::now());
+    keepPictures(std::string("e2e_wayland_") + GetParam().name + "_after", again);
+    EXPECT_TRUE(program.running()) << "the run ended";
+    EXPECT_TRUE(again.flag.shown(again.first) && again.waved >= kWavedShare) << "the scene stopped";
+    EXPECT_TRUE(turnsBlack(wl, *added, std::string("e2e_wayland_") + GetParam().name + "_added_after"))
+        << "the new output " << *added << " is not black";
   }
 
   ProgramHome home;
@@ -59,6 +120,7 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   ASSERT_TRUE(wl.ready()) << firstPart(home.path("sway.log"));
   for (int n = 1; n < m.outputs; ++n) ASSERT_TRUE(wl.addOutput(kOutputWidth, kOutputHeight)) << "no output added";
   ASSERT_EQ(wl.outputs().size(), std::size_t(m.outputs));
+  if (m.disableSleep) home.addSetting("\"DisableSleep\"=hex:01");
 
   const fs::path log = home.path("program.log");
   const std::vector<std::string> env = home.waylandEnvironment(wl.socket());
@@ -94,8 +156,19 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
     const Bitmap whole = wl.capture(kFirstOutput);
     EXPECT_EQ(whole.width(), kOutputWidth);
     EXPECT_GE(share(whole, lit), kLitShare) << "the output is not covered";
+  } else {
+    expectWholeScene(look.first);
   }
+  if (m.outputs > 1) {
+    EXPECT_TRUE(turnsBlack(wl, kSecondOutput, std::string("e2e_wayland_") + m.name + "_second"))
+        << "the second output is not black";
+  }
+  expectIdleInhibited(wl, m.disableSleep);
+  if (m.change == Outputs::ComeAndGo) followOutputs(wl, *program);
 
+  if (m.endOnCover) {
+    EXPECT_EQ(wl.runTool({"swaymsg", "focus", "output", kSecondOutput}), 0);
+  }
   EXPECT_TRUE(wl.pressKey(m.endKey));
   if (program) {
     EXPECT_EQ(program->wait(kPatience), 1);

@@ -47,14 +47,16 @@ fs::path entryNamed(const fs::path& folder, const std::string& prefix, const std
 void findWindows(const nlohmann::json& node, const std::string& name, const std::string& output,
                  std::optional<WaylandSession::Window>& found) {
   if (found) return;
-  const std::string here = node.value("type", "") == "output" ? node.value("name", "") : output;
-  if (node.contains("pid") && node.value("name", "") == name) {
+  // An untitled window (a cover of the full-screen run) has a null name.
+  const std::string own = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+  const std::string here = node.value("type", "") == "output" ? own : output;
+  if (node.contains("pid") && own == name) {
     const nlohmann::json& r = node["rect"];
     const nlohmann::json& w = node["window_rect"];
     found = WaylandSession::Window{{r.value("x", 0) + w.value("x", 0), r.value("y", 0) + w.value("y", 0),
                                     w.value("width", 0), w.value("height", 0)},
                                    node.value("fullscreen_mode", 0) != 0,
-                                   here, node.value("pid", 0)};
+                                   here, node.value("pid", 0), node.value("inhibit_idle", false)};
     return;
   }
   for (const char* list : {"nodes", "floating_nodes"})

@@ -51,12 +51,14 @@ class WaylandSession {
   std::vector<std::string> outputs() const;
 
   // The content of the first window titled name, with whether it is full
-  // screen; none when there is no such window.
+  // screen, its output and whether it holds the seat awake; none when
+  // there is no such window.
   struct Window {
     Area area;
     bool fullScreen = false;
     std::string output;
     pid_t pid = 0;
+    bool inhibitIdle = false;  // the compositor keeps the outputs awake for it
   };
   std::optional<Window> findWindow(const std::string& name) const;
 
