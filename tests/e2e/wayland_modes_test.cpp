@@ -55,6 +55,18 @@ const WaylandMode kWaylandModes[] = {
 };
 
 bool isBlack(Rgb c) { return std::max({c.r, c.g, c.b}) < 16; }
+bool knobGold(Rgb c) { return c.r > 150 && c.g > 90 && c.b < 90 && c.r > c.b + 80; }
+
+// The size of the last build in the log: "3D environment started: WxH ...".
+std::string lastBuildSize(const fs::path& log) {
+  const std::vector<unsigned char> bytes = readFile(log);
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string mark = std::string(kBuildLine) + ": ";
+  const std::size_t at = text.rfind(mark);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + mark.size();
+  return text.substr(from, text.find(' ', from) - from);
+}
 
 // Whether the output shows black all over, soon.
 bool turnsBlack(const WaylandSession& wl, const std::string& output, const std::string& picture) {
@@ -72,14 +84,22 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
     return line;
   }
 
-  // The window's picture shows the scene whole: the flag clear of the
-  // bottom edge, the pole beside its hoist.
-  static void expectWholeScene(const Bitmap& b) {
-    int bottomFlag = 0;
-    for (int x = 0; x < b.width(); ++x)
-      for (int y = b.height() * 95 / 100; y < b.height(); ++y) bottomFlag += flagPart(rgbOf(b.pixel(x, y))) != 0;
-    EXPECT_EQ(bottomFlag, 0) << "the flag reaches the window's bottom edge: cut off";
-    EXPECT_TRUE(poleAtHoist(b, findFlag(b))) << "no pole at the hoist";
+  // The window's picture is the scene whole: drawn for the very size the
+  // compositor gave the window (not cut off from a taller one), the pole
+  // standing from its knob above the hoist down to the bottom edge.
+  static void expectWholeScene(const Bitmap& b, const WaylandSession::Window& window, const fs::path& log) {
+    const std::string size = std::to_string(window.area.width) + "x" + std::to_string(window.area.height);
+    EXPECT_EQ(lastBuildSize(log), size) << "the picture is drawn for another size than the window's";
+    const FlagView flag = findFlag(b);
+    EXPECT_TRUE(poleAtHoist(b, flag)) << "no pole at the hoist";
+    auto found = [&](int top, int bottom, bool (*test)(Rgb)) {
+      for (int y = std::max(0, top); y <= std::min(b.height() - 1, bottom); ++y)
+        for (int x = std::max(0, flag.hoistLeft - 40); x <= std::min(b.width() - 1, flag.hoistLeft + 10); ++x)
+          if (test(rgbOf(b.pixel(x, y)))) return true;
+      return false;
+    };
+    EXPECT_TRUE(found(0, flag.hoistTop, knobGold)) << "no knob above the hoist";
+    EXPECT_TRUE(found(b.height() - 2, b.height() - 1, poleGrey)) << "the pole does not reach the bottom edge";
   }
 
   // With the setting on, the compositor counts the seat as busy while the
@@ -157,7 +177,7 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
     EXPECT_EQ(whole.width(), kOutputWidth);
     EXPECT_GE(share(whole, lit), kLitShare) << "the output is not covered";
   } else {
-    expectWholeScene(look.first);
+    expectWholeScene(look.first, *window, log);
   }
   if (m.outputs > 1) {
     EXPECT_TRUE(turnsBlack(wl, kSecondOutput, std::string("e2e_wayland_") + m.name + "_second"))
@@ -175,7 +195,7 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   } else {
     EXPECT_TRUE(waitUntil([&] { return !wl.findWindow("Wavenel"); })) << "the key did not end the run";
   }
-  EXPECT_EQ(linesWith(log, "3D environment started"), m.builds) << "times the 3D environment was built";
+  EXPECT_EQ(linesWith(log, kBuildLine), m.builds) << "times the 3D environment was built";
   const std::vector<unsigned char> saved = readFile(home.settingsFile());
   EXPECT_NE(std::string(saved.begin(), saved.end()).find("\"Windmode\""), std::string::npos)
       << "the settings were not written";

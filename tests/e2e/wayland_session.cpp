@@ -53,8 +53,12 @@ void findWindows(const nlohmann::json& node, const std::string& name, const std:
   if (node.contains("pid") && own == name) {
     const nlohmann::json& r = node["rect"];
     const nlohmann::json& w = node["window_rect"];
-    found = WaylandSession::Window{{r.value("x", 0) + w.value("x", 0), r.value("y", 0) + w.value("y", 0),
-                                    w.value("width", 0), w.value("height", 0)},
+    // The content sits in the node's rectangle between the borders, below
+    // the title bar (which the window's offset leaves out): its borders are
+    // as wide below as at the sides.
+    const int side = w.value("x", 0), height = w.value("height", 0);
+    found = WaylandSession::Window{{r.value("x", 0) + side, r.value("y", 0) + r.value("height", 0) - height - side,
+                                    w.value("width", 0), height},
                                    node.value("fullscreen_mode", 0) != 0,
                                    here, node.value("pid", 0), node.value("inhibit_idle", false)};
     return;
