@@ -205,5 +205,40 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
 INSTANTIATE_TEST_SUITE_P(Modes, WaylandRunTest, ::testing::ValuesIn(kWaylandModes),
                          [](const ::testing::TestParamInfo<WaylandMode>& info) { return std::string(info.param.name); });
 
+// The settings dialog through the toolkit's own Wayland plugin: it opens
+// with its pages drawn, and Return (its OK) stores every setting.
+TEST(WaylandDialogTest, OpensOnTheCompositorAndOkSaves) {
+  ProgramHome home;
+  WaylandSession wl(kOutputWidth, kOutputHeight, home.path("sway.log"));
+  ASSERT_TRUE(wl.ready()) << firstPart(home.path("sway.log"));
+  const fs::path log = home.path("program.log");
+  ChildProcess program({WAVENEL_BINARY, "/c"},
+                       ChildSetup{.environment = home.waylandEnvironment(wl.socket()), .output = log});
+  ASSERT_TRUE(program.started());
+
+  std::optional<WaylandSession::Window> dialog;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = wl.findWindow("Wavenel")) && dialog->area.width > 100; }))
+      << "no dialog\n" << firstPart(log);
+  EXPECT_FALSE(reachesX(dialog->pid)) << "the dialog has an X display or a connection to an X server";
+  // Floating at the size it is drawn for, not stretched over a tile.
+  EXPECT_LT(dialog->area.width, kOutputWidth * 3 / 4);
+  EXPECT_LT(dialog->area.height, kOutputHeight * 3 / 4);
+  // Its light background with the dark lines of the texts and controls.
+  Bitmap shown;
+  auto drawn = [&] {
+    shown = wl.capture(dialog->area);
+    return share(shown, lit) > 0.8 && share(shown, [](Rgb c) { return std::max({c.r, c.g, c.b}) < 64; }) > 0.005;
+  };
+  EXPECT_TRUE(waitUntil(drawn)) << "the dialog is not drawn";
+  keepPicture("e2e_wayland_Dialog", shown);
+
+  EXPECT_TRUE(wl.pressKey("Return"));
+  EXPECT_EQ(program.wait(kPatience), 0);
+  const std::vector<unsigned char> saved = readFile(home.settingsFile());
+  EXPECT_NE(std::string(saved.begin(), saved.end()).find("\"Windmode\""), std::string::npos)
+      << "OK did not store the settings";
+  if (HasFailure()) std::printf("--- program log\n%s\n", firstPart(log).c_str());
+}
+
 }  // namespace
 }  // namespace wavenel::test
