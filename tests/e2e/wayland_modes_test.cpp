@@ -86,7 +86,7 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
 
   // The window's picture is the scene whole: drawn for the very size the
   // compositor gave the window (not cut off from a taller one), the pole
-  // standing from its knob above the hoist down to the bottom edge.
+  // standing from its knob near the top down to the bottom edge.
   static void expectWholeScene(const Bitmap& b, const WaylandSession::Window& window, const fs::path& log) {
     const std::string size = std::to_string(window.area.width) + "x" + std::to_string(window.area.height);
     EXPECT_EQ(lastBuildSize(log), size) << "the picture is drawn for another size than the window's";
@@ -98,7 +98,7 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
           if (test(rgbOf(b.pixel(x, y)))) return true;
       return false;
     };
-    EXPECT_TRUE(found(0, flag.hoistTop, knobGold)) << "no knob above the hoist";
+    EXPECT_TRUE(found(0, b.height() / 4, knobGold)) << "no knob on the pole";
     EXPECT_TRUE(found(b.height() - 2, b.height() - 1, poleGrey)) << "the pole does not reach the bottom edge";
   }
 
@@ -187,7 +187,10 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   if (m.change == Outputs::ComeAndGo) followOutputs(wl, *program);
 
   if (m.endOnCover) {
+    // The focus on a cover is the run's own: the scene goes on as it was.
     EXPECT_EQ(wl.runTool({"swaymsg", "focus", "output", kSecondOutput}), 0);
+    const Look still = watch([&] { return wl.capture(kFirstOutput); }, true, Clock::now());
+    EXPECT_GE(still.waved, kWavedShare) << "the scene stopped with the focus on the other output";
   }
   EXPECT_TRUE(wl.pressKey(m.endKey));
   if (program) {
