@@ -77,11 +77,13 @@ CoverWindows* coversOf(std::uint32_t sceneId) {
 }
 
 void CoverWindows::cover(SDL_Window* scene, int sceneDisplay) {
-  if (scene_ != scene) clear();
+  if (scene_ != scene) {
+    clear();
+    // A scene shown before had the focus it was told of.
+    focused_ = SDL_GetKeyboardFocus() == scene;
+  }
   scene_ = scene;
   sceneDisplay_ = displayName(sceneDisplay);
-  // A scene shown before had the focus it was told of.
-  focused_ = SDL_GetKeyboardFocus() == scene;
   SDL_SetWindowData(scene, kCoversKey, this);
   follow();
 }
