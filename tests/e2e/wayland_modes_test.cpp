@@ -15,8 +15,6 @@ namespace wavenel::test {
 namespace {
 
 constexpr int kOutputWidth = 1280, kOutputHeight = 720;
-constexpr const char* kFirstOutput = "HEADLESS-1";
-constexpr const char* kSecondOutput = "HEADLESS-2";
 
 enum class Start {
   Direct,  // the test starts the program
@@ -117,15 +115,20 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
 
   // A new output is covered; taking one away neither ends the run nor
   // stops the scene.
-  void followOutputs(const WaylandSession& wl, ChildProcess& program) {
+  void followOutputs(const WaylandSession& wl, ChildProcess& program, const std::string& first,
+                     const std::string& second) {
     const std::optional<std::string> added = wl.addOutput(kOutputWidth, kOutputHeight);
     ASSERT_TRUE(added);
     EXPECT_TRUE(turnsBlack(wl, *added, std::string("e2e_wayland_") + GetParam().name + "_added"))
         << "the new output " << *added << " is not black";
-    ASSERT_EQ(wl.runTool({"swaymsg", "output", kSecondOutput, "disable"}), 0);
-    const Look again = watch([&] { return wl.capture(kFirstOutput); }, true, Clock::now());
+    ASSERT_TRUE(wl.removeOutput(second)) << "the output " << second << " stays";
+    const Look again = watch([&] { return wl.capture(first); }, true, Clock::now());
     keepPictures(std::string("e2e_wayland_") + GetParam().name + "_after", again);
     EXPECT_TRUE(program.running()) << "the run ended";
+    // The scene and one cover for each output left beside it.
+    const int left = int(wl.outputs().size());
+    EXPECT_TRUE(waitUntil([&] { return wl.windowsOf(program.pid()) == left; }))
+        << wl.windowsOf(program.pid()) << " windows for " << left << " outputs";
     EXPECT_TRUE(again.flag.shown(again.first) && again.waved >= kWavedShare) << "the scene stopped";
     EXPECT_TRUE(turnsBlack(wl, *added, std::string("e2e_wayland_") + GetParam().name + "_added_after"))
         << "the new output " << *added << " is not black";
@@ -136,10 +139,13 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
 
 TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   const WaylandMode& m = GetParam();
-  WaylandSession wl(kOutputWidth, kOutputHeight, home.path("sway.log"));
+  WaylandSession wl(kOutputWidth, kOutputHeight, home.path("sway.log"),
+                    m.change == Outputs::ComeAndGo ? WaylandSession::Outputs::Removable : WaylandSession::Outputs::Fixed);
   ASSERT_TRUE(wl.ready()) << firstPart(home.path("sway.log"));
   for (int n = 1; n < m.outputs; ++n) ASSERT_TRUE(wl.addOutput(kOutputWidth, kOutputHeight)) << "no output added";
-  ASSERT_EQ(wl.outputs().size(), std::size_t(m.outputs));
+  const std::vector<std::string> outputs = wl.outputs();
+  ASSERT_EQ(outputs.size(), std::size_t(m.outputs));
+  const std::string first = outputs.front(), second = outputs.back();
   if (m.disableSleep) home.addSetting("\"DisableSleep\"=hex:01");
 
   const fs::path log = home.path("program.log");
@@ -161,10 +167,10 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   ASSERT_TRUE(waitUntil([&] { return (window = wl.findWindow("Wavenel")) && window->area.width > 0; }))
       << "no window\n" << firstPart(log);
   EXPECT_EQ(window->fullScreen, m.fullScreen);
-  EXPECT_EQ(window->output, kFirstOutput) << "the scene is on another output";
+  EXPECT_EQ(window->output, first) << "the scene is on another output";
   EXPECT_FALSE(reachesX(window->pid)) << "the program has an X display or a connection to an X server";
 
-  auto take = [&] { return m.fullScreen ? wl.capture(kFirstOutput) : wl.capture(window->area); };
+  auto take = [&] { return m.fullScreen ? wl.capture(first) : wl.capture(window->area); };
   const Look look = watch(take, true, (m.start == Start::Idle ? Clock::now() : started) + kFadeIn);
   keepPictures(std::string("e2e_wayland_") + m.name, look);
   EXPECT_GE(look.lit, kLitShare) << "the picture stays dark";
@@ -173,23 +179,23 @@ TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   EXPECT_TRUE(look.flag.upright()) << "the hoist's top quarter is not top left";
   EXPECT_GE(look.waved, kWavedShare) << "the flag does not move";
   if (m.fullScreen) {
-    const Bitmap whole = wl.capture(kFirstOutput);
+    const Bitmap whole = wl.capture(first);
     EXPECT_EQ(whole.width(), kOutputWidth);
     EXPECT_GE(share(whole, lit), kLitShare) << "the output is not covered";
   } else {
     expectWholeScene(look.first, *window, log);
   }
   if (m.outputs > 1) {
-    EXPECT_TRUE(turnsBlack(wl, kSecondOutput, std::string("e2e_wayland_") + m.name + "_second"))
+    EXPECT_TRUE(turnsBlack(wl, second, std::string("e2e_wayland_") + m.name + "_second"))
         << "the second output is not black";
   }
   expectIdleInhibited(wl, m.disableSleep);
-  if (m.change == Outputs::ComeAndGo) followOutputs(wl, *program);
+  if (m.change == Outputs::ComeAndGo) followOutputs(wl, *program, first, second);
 
   if (m.endOnCover) {
     // The focus on a cover is the run's own: the scene goes on as it was.
-    EXPECT_EQ(wl.runTool({"swaymsg", "focus", "output", kSecondOutput}), 0);
-    const Look still = watch([&] { return wl.capture(kFirstOutput); }, true, Clock::now());
+    EXPECT_EQ(wl.runTool({"swaymsg", "focus", "output", second}), 0);
+    const Look still = watch([&] { return wl.capture(first); }, true, Clock::now());
     EXPECT_GE(still.waved, kWavedShare) << "the scene stopped with the focus on the other output";
   }
   EXPECT_TRUE(wl.pressKey(m.endKey));
