@@ -24,7 +24,7 @@ enum class Start {
 // What happens to the outputs beside the scene's while it runs.
 enum class Outputs {
   Kept,
-  // One is added, and the second is taken away.
+  // One is added, the second is taken away, then the scene's own.
   ComeAndGo,
 };
 
@@ -113,8 +113,8 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
     EXPECT_TRUE(waitUntil([&] { return fs::exists(marker); })) << "the seat never went idle";
   }
 
-  // A new output is covered; taking one away neither ends the run nor
-  // stops the scene.
+  // A new output is covered; taking one away, even the scene's, neither
+  // ends the run nor stops the scene.
   void followOutputs(const WaylandSession& wl, ChildProcess& program, const std::string& first,
                      const std::string& second) {
     const std::optional<std::string> added = wl.addOutput(kOutputWidth, kOutputHeight);
@@ -125,13 +125,20 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
     const Look again = watch([&] { return wl.capture(first); }, true, Clock::now());
     keepPictures(std::string("e2e_wayland_") + GetParam().name + "_after", again);
     EXPECT_TRUE(program.running()) << "the run ended";
+    EXPECT_TRUE(again.flag.shown(again.first) && again.waved >= kWavedShare) << "the scene stopped";
+    EXPECT_TRUE(turnsBlack(wl, *added, std::string("e2e_wayland_") + GetParam().name + "_added_after"))
+        << "the new output " << *added << " is not black";
     // The scene and one cover for each output left beside it.
     const int left = int(wl.outputs().size());
     EXPECT_TRUE(waitUntil([&] { return wl.windowsOf(program.pid()) == left; }))
         << wl.windowsOf(program.pid()) << " windows for " << left << " outputs";
-    EXPECT_TRUE(again.flag.shown(again.first) && again.waved >= kWavedShare) << "the scene stopped";
-    EXPECT_TRUE(turnsBlack(wl, *added, std::string("e2e_wayland_") + GetParam().name + "_added_after"))
-        << "the new output " << *added << " is not black";
+    // With the scene's own output gone, the compositor moves the scene to
+    // the one left, where it goes on.
+    ASSERT_TRUE(wl.removeOutput(first)) << "the output " << first << " stays";
+    const Look moved = watch([&] { return wl.capture(*added); }, true, Clock::now());
+    keepPictures(std::string("e2e_wayland_") + GetParam().name + "_moved", moved);
+    EXPECT_TRUE(program.running()) << "the run ended";
+    EXPECT_TRUE(moved.flag.shown(moved.first) && moved.waved >= kWavedShare) << "the scene is not on " << *added;
   }
 
   ProgramHome home;
