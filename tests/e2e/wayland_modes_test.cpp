@@ -146,8 +146,9 @@ class WaylandRunTest : public ::testing::TestWithParam<WaylandMode> {
 
 TEST_P(WaylandRunTest, ShowsTheWavingFlagWithNoXServerAndEndsOnAKey) {
   const WaylandMode& m = GetParam();
-  WaylandSession wl(kOutputWidth, kOutputHeight, home.path("sway.log"),
-                    m.change == Outputs::ComeAndGo ? WaylandSession::Outputs::Removable : WaylandSession::Outputs::Fixed);
+  using Kind = WaylandSession::Outputs;
+  const Kind kind = m.change == Outputs::ComeAndGo ? Kind::Removable : Kind::Fixed;
+  WaylandSession wl(kOutputWidth, kOutputHeight, home.path("sway.log"), kind);
   ASSERT_TRUE(wl.ready()) << firstPart(home.path("sway.log"));
   for (int n = 1; n < m.outputs; ++n) ASSERT_TRUE(wl.addOutput(kOutputWidth, kOutputHeight)) << "no output added";
   const std::vector<std::string> outputs = wl.outputs();

@@ -127,7 +127,8 @@ std::unique_ptr<ChildProcess> WaylandSession::startCompositor(const std::string&
   fs::permissions(runtime, fs::perms::owner_all);
   const fs::path file = work_ / (folder + ".conf");
   writeFile(file, config);
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(file,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   std::vector<std::string> argv;
   if (geteuid() == 0) {
     // Sway will not run as root: it runs as nobody, in a folder of nobody's.

@@ -29,6 +29,8 @@ class CoverWindows {
   // between the scene and its covers nor for the covers' own window
   // events; a display that came or went is followed.
   std::optional<SDL_Event> forScene(const SDL_Event& event);
+  // Paints the covers not painted yet, with the GL context that is current.
+  void paint();
 
  private:
   struct Cover {
@@ -40,8 +42,6 @@ class CoverWindows {
   void follow();
   Cover* coverOf(std::uint32_t windowId);
   bool ours(SDL_Window* window) const;
-  // Paints the covers not painted yet, with the GL context that is current.
-  void paint();
   std::optional<SDL_Event> focusForScene(const SDL_Event& event);
 
   SDL_Window* scene_ = nullptr;

@@ -220,7 +220,8 @@ struct EventPump::State {
 
   bool takeEvent(const SDL_Event& e, WindowMessage& message) {
     if (e.type == wakeEvent) {
-      translate(e);  // the covers are painted once a context exists
+      // The covers are painted once the scene's context exists.
+      if (CoverWindows* covers = coversOf(windowId)) covers->paint();
       return false;
     }
     std::vector<WindowMessage> messages = translate(e);

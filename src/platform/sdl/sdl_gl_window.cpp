@@ -119,7 +119,8 @@ void applyFullScreen(RenderWindow& window, int display, bool fullScreen, const s
     if (!desktopMode) coverScreen(w, mode.w, mode.h);
     // A Wayland compositor shows its background on the other outputs.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::string_view(driver) == "wayland" && !window.embedded()) window.handle()->covers.cover(w, display);
+    if (driver && std::string_view(driver) == "wayland" && !window.embedded())
+      window.handle()->covers.cover(w, display);
   } else {
     SDL_SetWindowFullscreen(w, 0);
     window.handle()->covers.clear();
