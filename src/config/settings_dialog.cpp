@@ -235,6 +235,9 @@ void SettingsDialog::paintEvent(QPaintEvent*) {
 
 bool SettingsDialog::event(QEvent* event) {
   if (event->type() == QEvent::Show) {
+    // A tiling Wayland compositor would stretch the dialog over its tile;
+    // one of a fixed size it floats, as drawn.
+    if (QGuiApplication::platformName() == "wayland") setFixedSize(size());
     raise();  // the frame comes up above the saver's window
     activateWindow();
   }

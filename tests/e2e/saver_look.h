@@ -189,6 +189,12 @@ class ProgramHome {
     writeFile(dir / "home/.local/share/Wavenel/MyPhotos" / name, bytes);
   }
 
+  // One more stored setting, a line as the settings file holds it.
+  void addSetting(const std::string& line) {
+    const std::vector<unsigned char> bytes = readFile(settingsFile());
+    writeFile(settingsFile(), std::string(bytes.begin(), bytes.end()) + line + "\n");
+  }
+
   fs::path settingsFile() const { return dir / "home/.config/wavenel/settings.reg"; }
   fs::path home() const { return dir / "home"; }
   fs::path path(const std::string& name) const { return dir / name; }
@@ -235,12 +241,15 @@ inline std::string firstPart(const fs::path& log, std::size_t limit = 3000) {
   return std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(limit, bytes.size())));
 }
 
-// Writes the pictures for a look by eye when WAVENEL_SNAPSHOT_DIR is set.
-inline void keepPictures(const std::string& name, const Look& look) {
+// Writes a picture for a look by eye when WAVENEL_SNAPSHOT_DIR is set.
+inline void keepPicture(const std::string& name, const Bitmap& picture) {
   const char* folder = std::getenv("WAVENEL_SNAPSHOT_DIR");
-  if (!folder) return;
-  if (!look.first.empty()) writePng(look.first, fs::path(folder) / (name + "_a.png"));
-  if (!look.second.empty()) writePng(look.second, fs::path(folder) / (name + "_b.png"));
+  if (folder && !picture.empty()) writePng(picture, fs::path(folder) / (name + ".png"));
+}
+
+inline void keepPictures(const std::string& name, const Look& look) {
+  keepPicture(name + "_a", look.first);
+  keepPicture(name + "_b", look.second);
 }
 
 }  // namespace wavenel::test

@@ -22,9 +22,17 @@ using namespace std::chrono_literals;
 
 // No X server beside the compositor: XWayland stays off.
 constexpr const char* kConfig =
-    "output HEADLESS-1 resolution {size}\n"
+    "output {output} resolution {size}\n"
     "xwayland disable\n"
     "focus_follows_mouse no\n";
+// The outer compositor of a nested one shows each of the inner one's
+// outputs as a window of its own, at the size the inner one gives it.
+constexpr const char* kOuterLines = "for_window [app_id=\"wlroots\"] floating enable, border none\n";
+
+std::string filled(std::string text, const std::string& name, const std::string& value) {
+  text.replace(text.find(name), name.size(), value);
+  return text;
+}
 
 std::string fileText(const fs::path& path) {
   const std::vector<unsigned char> bytes = readFile(path);
@@ -47,14 +55,20 @@ fs::path entryNamed(const fs::path& folder, const std::string& prefix, const std
 void findWindows(const nlohmann::json& node, const std::string& name, const std::string& output,
                  std::optional<WaylandSession::Window>& found) {
   if (found) return;
-  const std::string here = node.value("type", "") == "output" ? node.value("name", "") : output;
-  if (node.contains("pid") && node.value("name", "") == name) {
+  // An untitled window (a cover of the full-screen run) has a null name.
+  const std::string own = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+  const std::string here = node.value("type", "") == "output" ? own : output;
+  if (node.contains("pid") && own == name) {
     const nlohmann::json& r = node["rect"];
     const nlohmann::json& w = node["window_rect"];
-    found = WaylandSession::Window{{r.value("x", 0) + w.value("x", 0), r.value("y", 0) + w.value("y", 0),
-                                    w.value("width", 0), w.value("height", 0)},
+    // The content sits in the node's rectangle between the borders, below
+    // the title bar (which the window's offset leaves out): its borders are
+    // as wide below as at the sides.
+    const int side = w.value("x", 0), height = w.value("height", 0);
+    found = WaylandSession::Window{{r.value("x", 0) + side, r.value("y", 0) + r.value("height", 0) - height - side,
+                                    w.value("width", 0), height},
                                    node.value("fullscreen_mode", 0) != 0,
-                                   here, node.value("pid", 0)};
+                                   here, node.value("pid", 0), node.value("inhibit_idle", false)};
     return;
   }
   for (const char* list : {"nodes", "floating_nodes"})
@@ -62,46 +76,37 @@ void findWindows(const nlohmann::json& node, const std::string& name, const std:
       for (const nlohmann::json& child : node[list]) findWindows(child, name, here, found);
 }
 
+int countWindows(const nlohmann::json& node, pid_t pid) {
+  int n = node.contains("pid") && node["pid"].is_number() && node["pid"].get<pid_t>() == pid;
+  for (const char* list : {"nodes", "floating_nodes"})
+    if (node.contains(list))
+      for (const nlohmann::json& child : node[list]) n += countWindows(child, pid);
+  return n;
+}
+
 }  // namespace
 
-WaylandSession::WaylandSession(int width, int height, const fs::path& log) {
-  // The compositor's user reaches its folder and its configuration here.
+WaylandSession::WaylandSession(int width, int height, const fs::path& log, Outputs outputs) {
+  // The compositor's user reaches its folders and its configuration here.
   fs::permissions(work_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  runtime_ = work_ / "run";
-  fs::create_directory(runtime_);
-  fs::permissions(runtime_, fs::perms::owner_all);
-  std::string config = kConfig;
-  config.replace(config.find("{size}"), 6, std::to_string(width) + "x" + std::to_string(height));
-  writeFile(work_ / "sway.conf", config);
-  fs::permissions(work_ / "sway.conf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                           fs::perms::others_read);
-
-  std::vector<std::string> argv;
-  if (geteuid() == 0) {
-    // Sway will not run as root: it runs as nobody, in a folder of nobody's.
-    const passwd* nobody = getpwnam("nobody");
-    if (!nobody || chown(runtime_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return;
-    argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (outputs == Outputs::Removable) {
+    // Headless outputs cannot be taken away (sway fails to disable one):
+    // the run's compositor draws into windows of an outer one instead,
+    // and an output goes with its window.
+    std::string config = filled(filled(kConfig, "{output}", "HEADLESS-1"), "{size}", size) + kOuterLines;
+    outer_ = startCompositor("outer", config, {"WLR_BACKENDS=headless"}, log.string() + ".outer");
+    if (!outer_) return;
+    outerIpc_ = ipc_;
+    const fs::path outerSocket = socket_;
+    socket_.clear();
+    sway_ = startCompositor("run", filled(filled(kConfig, "{output}", "WL-1"), "{size}", size),
+                            {"WLR_BACKENDS=wayland", "WAYLAND_DISPLAY=" + outerSocket.string()}, log);
+  } else {
+    sway_ = startCompositor("run", filled(filled(kConfig, "{output}", "HEADLESS-1"), "{size}", size),
+                            {"WLR_BACKENDS=headless"}, log);
   }
-  for (const char* a : {"sway", "-c"}) argv.push_back(a);
-  argv.push_back((work_ / "sway.conf").string());
-  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_.string(), "HOME=" + runtime_.string(),
-                                  "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
-  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-  sway_ = std::make_unique<ChildProcess>(argv, ChildSetup{.environment = env, .output = log});
-  if (!sway_->started()) return;
-  // Ready when both of its sockets are there and it answers on the IPC one.
-  fs::path socket, ipc;
-  const bool up = waitUntil([&] {
-    if (!sway_->running()) return true;
-    socket = entryNamed(runtime_, "wayland-", ".lock");
-    ipc = entryNamed(runtime_, "sway-ipc.", ".lock");
-    if (socket.empty() || ipc.empty()) return false;
-    ipc_ = ipc;
-    return runTool({"swaymsg", "-t", "get_outputs"}) == 0;
-  });
-  if (!up || !sway_->running()) return;
-  socket_ = socket;
+  if (!sway_) return;
   // The seat has a keyboard before any client comes, as a user's has: a
   // virtual one that waits a day before its one key. (SDL 2.26 crashes on
   // a key from a keyboard that appeared after its window, without a keymap.)
@@ -112,6 +117,46 @@ WaylandSession::WaylandSession(int width, int height, const fs::path& log) {
                seats.find("\"keyboard\"") != std::string::npos;
       }))
     socket_.clear();
+}
+
+std::unique_ptr<ChildProcess> WaylandSession::startCompositor(const std::string& folder, const std::string& config,
+                                                              const std::vector<std::string>& backend,
+                                                              const fs::path& log) {
+  const fs::path runtime = work_ / folder;
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const fs::path file = work_ / (folder + ".conf");
+  writeFile(file, config);
+  fs::permissions(file,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  std::vector<std::string> argv;
+  if (geteuid() == 0) {
+    // Sway will not run as root: it runs as nobody, in a folder of nobody's.
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || chown(runtime.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return nullptr;
+    argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  }
+  for (const char* a : {"sway", "-c"}) argv.push_back(a);
+  argv.push_back(file.string());
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + runtime.string(),
+                                  "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
+  env.insert(env.end(), backend.begin(), backend.end());
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  auto sway = std::make_unique<ChildProcess>(argv, ChildSetup{.environment = env, .output = log});
+  if (!sway->started()) return nullptr;
+  // Ready when both of its sockets are there and it answers on the IPC one.
+  fs::path socket, ipc;
+  const bool up = waitUntil([&] {
+    if (!sway->running()) return true;
+    socket = entryNamed(runtime, "wayland-", ".lock");
+    ipc = entryNamed(runtime, "sway-ipc.", ".lock");
+    if (socket.empty() || ipc.empty()) return false;
+    ipc_ = ipc;
+    return runTool({"swaymsg", "-t", "get_outputs"}) == 0;
+  });
+  if (!up || !sway->running()) return nullptr;
+  socket_ = socket;
+  return sway;
 }
 
 WaylandSession::~WaylandSession() = default;
@@ -182,6 +227,20 @@ std::optional<std::string> WaylandSession::addOutput(int width, int height) cons
   return added;
 }
 
+bool WaylandSession::removeOutput(const std::string& name) const {
+  if (outerIpc_.empty()) return false;
+  std::vector<std::string> env = toolEnvironment();
+  for (std::string& var : env)
+    if (var.rfind("SWAYSOCK=", 0) == 0) var = "SWAYSOCK=" + outerIpc_.string();
+  ChildProcess kill({"swaymsg", "[title=\"wlroots - " + name + "\"]", "kill"},
+                    ChildSetup{.environment = env, .output = work_ / "outer-tool.out"});
+  if (kill.wait() != 0) return false;
+  return waitUntil([&] {
+    const std::vector<std::string> now = outputs();
+    return std::find(now.begin(), now.end(), name) == now.end();
+  });
+}
+
 std::optional<WaylandSession::Window> WaylandSession::findWindow(const std::string& name) const {
   std::string text;
   if (runTool({"swaymsg", "-r", "-t", "get_tree"}, &text) != 0) return std::nullopt;
@@ -189,6 +248,13 @@ std::optional<WaylandSession::Window> WaylandSession::findWindow(const std::stri
   std::optional<Window> found;
   if (!tree.is_discarded()) findWindows(tree, name, "", found);
   return found;
+}
+
+int WaylandSession::windowsOf(pid_t pid) const {
+  std::string text;
+  if (runTool({"swaymsg", "-r", "-t", "get_tree"}, &text) != 0) return -1;
+  const nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
+  return tree.is_discarded() ? -1 : countWindows(tree, pid);
 }
 
 bool reachesX(pid_t pid) {

@@ -24,8 +24,12 @@ struct Area {
 
 class WaylandSession {
  public:
+  enum class Outputs {
+    Fixed,      // headless ones (HEADLESS-1...), which stay
+    Removable,  // drawn into windows of an outer compositor (WL-1...)
+  };
   // One output of width x height; the log gets the compositor's messages.
-  WaylandSession(int width, int height, const std::filesystem::path& log);
+  WaylandSession(int width, int height, const std::filesystem::path& log, Outputs outputs = Outputs::Fixed);
   ~WaylandSession();
   WaylandSession(const WaylandSession&) = delete;
   WaylandSession& operator=(const WaylandSession&) = delete;
@@ -49,24 +53,38 @@ class WaylandSession {
   // Adds a headless output of width x height; its name, or none.
   std::optional<std::string> addOutput(int width, int height) const;
   std::vector<std::string> outputs() const;
+  // Takes a removable output away, as unplugging it would; whether it went.
+  bool removeOutput(const std::string& name) const;
 
   // The content of the first window titled name, with whether it is full
-  // screen; none when there is no such window.
+  // screen, its output and whether it holds the seat awake; none when
+  // there is no such window.
   struct Window {
     Area area;
     bool fullScreen = false;
     std::string output;
     pid_t pid = 0;
+    bool inhibitIdle = false;  // the compositor keeps the outputs awake for it
   };
   std::optional<Window> findWindow(const std::string& name) const;
+
+  // How many windows the process has; -1 when the compositor does not say.
+  int windowsOf(pid_t pid) const;
 
   // The tools' environment: this session's sockets and nothing of an X display.
   std::vector<std::string> toolEnvironment() const;
 
  private:
-  TempDir work_;                      // the tools' outputs and captures
-  std::filesystem::path runtime_;     // the compositor's own, mode 0700
+  // Starts a compositor with its own folder (mode 0700) under work_ and
+  // the backend's variables; socket_ and ipc_ name its sockets then.
+  std::unique_ptr<ChildProcess> startCompositor(const std::string& folder, const std::string& config,
+                                                const std::vector<std::string>& backend,
+                                                const std::filesystem::path& log);
+
+  TempDir work_;  // the compositors' folders, the tools' outputs and captures
   std::filesystem::path socket_, ipc_;
+  std::filesystem::path outerIpc_;     // of the outer compositor, if any
+  std::unique_ptr<ChildProcess> outer_;
   std::unique_ptr<ChildProcess> sway_;
   std::unique_ptr<ChildProcess> keyboard_;
 };

@@ -1,5 +1,6 @@
 #include "platform/event_pump.h"
 #include "platform/frame_timer.h"
+#include "platform/sdl/cover_windows.h"
 #include "platform/sdl/sdl_events.h"
 
 #include <SDL.h>
@@ -209,9 +210,21 @@ struct EventPump::State {
     return true;
   }
 
+  // The records of an event, a cover's taken as the scene window's.
+  std::vector<WindowMessage> translate(const SDL_Event& e) {
+    CoverWindows* covers = coversOf(windowId);
+    if (!covers) return translateEvent(e, windowId, accelerators);
+    const std::optional<SDL_Event> scene = covers->forScene(e);
+    return scene ? translateEvent(*scene, windowId, accelerators) : std::vector<WindowMessage>{};
+  }
+
   bool takeEvent(const SDL_Event& e, WindowMessage& message) {
-    if (e.type == wakeEvent) return false;
-    std::vector<WindowMessage> messages = translateEvent(e, windowId, accelerators);
+    if (e.type == wakeEvent) {
+      // The covers are painted once the scene's context exists.
+      if (CoverWindows* covers = coversOf(windowId)) covers->paint();
+      return false;
+    }
+    std::vector<WindowMessage> messages = translate(e);
     if (messages.empty()) return false;
     std::lock_guard<std::mutex> lock(mutex);
     for (std::size_t i = messages.size(); i-- > 1;) posted.push_front(messages[i]);
@@ -282,7 +295,7 @@ std::vector<WindowMessage> EventPump::takeWaiting() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     if (e.type == state_->wakeEvent) continue;
-    std::vector<WindowMessage> messages = translateEvent(e, state_->windowId, state_->accelerators);
+    std::vector<WindowMessage> messages = state_->translate(e);
     waiting.insert(waiting.end(), messages.begin(), messages.end());
   }
   return waiting;

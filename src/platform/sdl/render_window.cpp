@@ -65,6 +65,11 @@ void moveWindowTo(SDL_Window* window, int x, int y) {
   if (moved && (atX != x || atY != y)) SDL_SetWindowPosition(window, x - (atX - x), y - (atY - y));
 }
 
+bool onWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::string_view(driver) == "wayland";
+}
+
 }  // namespace
 
 // SDL hides a window before destroying it.
@@ -162,8 +167,7 @@ void RenderWindow::show() {
   if (parent_) followParent();
   // A Wayland compositor shows a window (and gives it the focus that lets
   // the run draw) only once it has a picture: a black one until the first frame.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::string_view(driver) == "wayland" && SDL_GL_GetCurrentWindow() == handle_->window) {
+  if (onWayland() && SDL_GL_GetCurrentWindow() == handle_->window) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(handle_->window);
@@ -197,6 +201,10 @@ void RenderWindow::setWindowRect(const Rect& outer) {
     followParent();
     return;
   }
+  // A Wayland compositor sizes a window once it shows it (a tiling one
+  // to its tile, cutting off what a larger buffer holds beyond): the
+  // size asked for counts only before that, the picture takes any shape.
+  if (onWayland() && visible()) return;
   const Rect client = clientFor(outer);
   moveWindowTo(handle_->window, client.left, client.top);
   SDL_SetWindowSize(handle_->window, std::max(1, client.width()), std::max(1, client.height()));

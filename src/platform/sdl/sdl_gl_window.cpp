@@ -6,6 +6,7 @@
 #include <epoxy/egl.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_window.h"
@@ -116,8 +117,13 @@ void applyFullScreen(RenderWindow& window, int display, bool fullScreen, const s
     // Without a window manager nobody fits the window to a new mode: it
     // kept the desktop's size, and the picture showed shifted and cut.
     if (!desktopMode) coverScreen(w, mode.w, mode.h);
+    // A Wayland compositor shows its background on the other outputs.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "wayland" && !window.embedded())
+      window.handle()->covers.cover(w, display);
   } else {
     SDL_SetWindowFullscreen(w, 0);
+    window.handle()->covers.clear();
   }
 }
 

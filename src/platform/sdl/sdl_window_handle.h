@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/cover_windows.h"
 #include "platform/sdl/gl_library.h"
 
 namespace wavenel {
@@ -18,11 +19,13 @@ struct NativeWindow {
   RendererKind renderer = RendererKind::Default;
   bool current = true;    // false once the render window made a new one
   bool embedded = false;  // a child of another program's window
+  CoverWindows covers;    // the other displays, in a full-screen run
 
   NativeWindow() = default;
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
   ~NativeWindow() {
+    covers.clear();
     if (embedded) prepareEmbeddedDestroy(window);
     gl_library::destroyGlWindow(window);
   }
