@@ -79,11 +79,10 @@ class DisplayEnvironment {
   const Rect& screenRect() const { return screenRect_; }
 
   // The objects the scene draws with (empty before creation).
-  RenderSystem& system() { return direct3D_; }
+  RenderSystem& direct3D() { return direct3D_; }
   RenderSystem& directDraw() { return directDraw_; }
   RenderDevice& device() { return device_; }
   RenderViewport& viewport() { return viewport_; }
-  RenderSurface& backBuffer() { return backBuffer_; }
   RenderSurface& renderTarget() { return renderTarget_; }
   RenderSurface& zBuffer() { return zBuffer_; }
 

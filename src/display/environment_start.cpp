@@ -5,7 +5,6 @@
 #include "library/texts.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
-#include "platform/message_box.h"
 #include "settings/settings.h"
 
 namespace wavenel {
@@ -14,13 +13,13 @@ namespace {
 constexpr std::uint32_t kPasswordPauseMs = 1000;
 constexpr std::uint8_t kLargestScreen = 127;
 
-// Sets a flag for the lifetime of the guard.
-class FlagGuard {
+// Holds a bool true for its own lifetime (re-entry guards).
+class TrueWhileInScope {
  public:
-  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
+  explicit TrueWhileInScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TrueWhileInScope() { flag_ = false; }
+  TrueWhileInScope(const TrueWhileInScope&) = delete;
+  TrueWhileInScope& operator=(const TrueWhileInScope&) = delete;
 
  private:
   bool& flag_;
@@ -78,7 +77,7 @@ Status DisplayEnvironment::startEnvironment() {
 // From the largest mode index of the 32-bit modes down to the first, then
 // the 16-bit modes the same way.
 Status DisplayEnvironment::retryModes(Status status) {
-  FlagGuard retrying(inRetry_);
+  TrueWhileInScope retrying(inRetry_);
   SaverSettings& s = settings();
   if (s.screen == 0) s.screen = kLargestScreen;
   if (s.screenBitMode != 2) return status;
@@ -134,7 +133,7 @@ void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
 
 Status DisplayEnvironment::rebuildEnvironment() {
   if (inRebuild_) return S_OK;
-  FlagGuard rebuilding(inRebuild_);
+  TrueWhileInScope rebuilding(inRebuild_);
   // The scene's objects are made anew when asked for.
   hooks_->resetClearCounter();
   if (hooks_->rebuildRequested()) {

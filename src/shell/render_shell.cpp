@@ -58,17 +58,6 @@ Status RenderShell::releaseSceneObjects(bool) { return S_OK; }
 
 bool RenderShell::handleSceneCommand(std::uint16_t) { return false; }
 
-int RenderShell::suspendShell() {
-  pause(true);
-  return 1;
-}
-
-int RenderShell::resumeShell() {
-  host_.rebuildEnvironment();
-  pause(false);
-  return 1;
-}
-
 void RenderShell::pause(bool paused) {
   pauseCount_ = std::max(0, pauseCount_ + (paused ? 1 : -1));
   ready_ = pauseCount_ == 0;

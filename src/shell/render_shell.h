@@ -55,9 +55,6 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   // The scene clears its whole target for the next three frames.
   void resetClearCounter() override {}
 
-  virtual int suspendShell();
-  virtual int resumeShell();
-
   // Creates the window, the 3D environment and the scene.
   virtual Status create();
   // Runs the message loop until the window is gone; returns the quit code.

@@ -112,7 +112,7 @@ TEST_F(EnvironmentTest, ReleaseReportsATextureStillHoldingTheDevice) {
   SurfaceDesc desc = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE);
   desc.width = desc.height = 8;
   RenderSurface texture;
-  ASSERT_EQ(environment->system().createSurface(desc, texture), S_OK);
+  ASSERT_EQ(environment->direct3D().createSurface(desc, texture), S_OK);
   EXPECT_EQ(environment->releaseEnvironment(), kEnvReferencesLeft);
   texture.release();
   ASSERT_EQ(environment->startEnvironment(), S_OK);
@@ -206,7 +206,7 @@ TEST_F(EnvironmentTest, FailingStartWalksDownTheModesThenFallsBackToSoftware) {
   shell->onCreate = [&]() -> Status {
     attempts.emplace_back(environment->renderWidth(), environment->renderHeight(),
                           displayDevices().chosenMode.bitsPerPixel);
-    renderers.push_back(environment->system().rendererName());
+    renderers.push_back(environment->direct3D().rendererName());
     return fed.selected()->guid == kRgbDeviceGuid ? S_OK : E_FAIL;
   };
   environment->setFullScreen(true);

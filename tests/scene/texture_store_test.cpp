@@ -69,7 +69,7 @@ class TextureStoreTest : public SceneTest {
     if (!host->createWindow("store")) GTEST_SKIP() << "no display";
     ASSERT_EQ(host->startEnvironment(), S_OK);
     DisplayEnvironment& env = host->environment();
-    sceneDevice() = SceneDevice{&env.system(), &env.device(), &env.viewport(), &env.renderTarget(), 64, 64};
+    sceneDevice() = SceneDevice{&env.direct3D(), &env.device(), &env.viewport(), &env.renderTarget(), 64, 64};
     store.formatTable() = {};
   }
   void TearDown() override {
