@@ -109,6 +109,34 @@ TEST_F(RenderShellTest, MinimiseStopsDrawingAndRestoreRebuilds) {
   EXPECT_FALSE(shell.rebuildRequested());
 }
 
+// The switch pauses around the environment's work and asks for the scene's
+// objects anew; the shell repaints after it, and a failure for good ends
+// the run. A desktop without the switch only says so.
+TEST_F(RenderShellTest, FullScreenSwitchPausesAroundTheEnvironmentAndActsOnItsOutcome) {
+  host.switchPossible = false;
+  command(kCmdFullScreen);
+  EXPECT_EQ(host.switches, 0);
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"Requested function is not supported."}));
+  EXPECT_EQ(shell.pauseCount(), 0);
+
+  host.switchPossible = true;
+  command(kCmdFullScreen);
+  EXPECT_EQ(host.switches, 1);
+  EXPECT_TRUE(host.lastRequest.sceneObjects);
+  EXPECT_EQ(shell.pauseCount(), 0);
+  EXPECT_FALSE(shell.rebuildRequested());
+  ASSERT_EQ(host.queue.size(), 1u);
+  EXPECT_EQ(host.queue.front().kind, MessageKind::Paint);
+  EXPECT_EQ(host.destroyed, 0);
+
+  host.queue.clear();
+  host.switchFails = true;
+  command(kCmdFullScreen);
+  EXPECT_EQ(host.switches, 2);
+  EXPECT_EQ(host.destroyed, 1);
+  EXPECT_TRUE(host.queue.empty());
+}
+
 TEST_F(RenderShellTest, ActivationInFullScreen) {
   shell.handleMessage({MessageKind::Activate, static_cast<std::uint32_t>(ActivateKind::Inactive)});
   EXPECT_FALSE(shell.active());
