@@ -32,16 +32,15 @@ void stepAngle(float& a, float sign) {
 
 }  // namespace
 
-bool FlagSaverApp::handleSceneCommand(std::uint16_t id) {
-  const CommandRow* c = findCommand(id);
-  if (!c || c->scene == SceneAction::None) return false;
-  switch (c->scene) {
+bool FlagSaverApp::handleSceneCommand(const CommandRow& c) {
+  if (c.scene == SceneAction::None) return false;
+  switch (c.scene) {
     case SceneAction::ClearCounter: sceneState().clearCounter = 3; break;
     case SceneAction::Drop: clothSimulation().dropped = true; break;
     case SceneAction::Next: rotation_.nextRequest = true; break;
     default:
-      if (c->step != 0) stepSceneValue(*c);
-      else switchSceneMode(c->scene);
+      if (c.step != 0) stepSceneValue(c);
+      else switchSceneMode(c.scene);
       break;
   }
   return true;

@@ -58,7 +58,7 @@ RenderShell::~RenderShell() {
 
 Status RenderShell::releaseSceneObjects(bool) { return S_OK; }
 
-bool RenderShell::handleSceneCommand(std::uint16_t) { return false; }
+bool RenderShell::handleSceneCommand(const CommandRow&) { return false; }
 
 void RenderShell::pause(bool paused) {
   pauseCount_ = std::max(0, pauseCount_ + (paused ? 1 : -1));
@@ -249,9 +249,9 @@ void RenderShell::drawOverlayText() {
 }
 
 std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
+  const CommandRow* command = m.kind == MessageKind::Command ? findCommand(std::uint16_t(m.param)) : nullptr;
   // A held key repeats only the commands that step a value.
-  if (m.repeat && !(m.kind == MessageKind::Command && ShellCommands::repeatsWhenHeld(std::uint16_t(m.param))))
-    return 0;
+  if (m.repeat && !(command && command->repeatsWhenHeld)) return 0;
   switch (m.kind) {
     case MessageKind::Create:
       windowState_.window = host_.windowId();
@@ -324,7 +324,7 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
       handleInputEnd(m);
       return 0;
     case MessageKind::Command:
-      return handleCommand(static_cast<std::uint16_t>(m.param));
+      return handleCommand(command);
     case MessageKind::SysCommand:
       return handleSysCommand(static_cast<SysCommandKind>(m.param));
     case MessageKind::Timer:
@@ -400,9 +400,13 @@ std::intptr_t RenderShell::handleSysCommand(SysCommandKind kind) {
   return mayAct ? 1 : 0;
 }
 
-std::intptr_t RenderShell::handleCommand(std::uint16_t id) {
+// Tuning commands only while the tuning mode is on; the shell's part, then the scene's.
+std::intptr_t RenderShell::handleCommand(const CommandRow* command) {
   if (!confirmClose()) return 1;
-  return ShellCommands::run(*this, id);
+  if (!command || (command->tuningOnly && !tuning_)) return 0;
+  ShellCommands::run(*this, *command);
+  handleSceneCommand(*command);
+  return 0;
 }
 
 void RenderShell::openDialog(DialogPage page) {

@@ -47,7 +47,7 @@ class RenderShell : public SceneHooks, private CommandTarget {
   virtual Status advanceScene() { return S_OK; }
   // Commands that change the scene (tuning keys, wireframe, drop, next);
   // returns true when the command was the scene's.
-  bool handleSceneCommand(std::uint16_t id) override;
+  virtual bool handleSceneCommand(const CommandRow& command);
   // The title of the flag on show (UTF-8), for the name over the picture.
   virtual std::string currentFlagTitle() { return "Strevin"; }
   // The scene's part of the statistics line in tuning mode.
@@ -119,7 +119,8 @@ class RenderShell : public SceneHooks, private CommandTarget {
   void startGraceTime();
 
  private:
-  std::intptr_t handleCommand(std::uint16_t id);
+  // A command id's row is looked up once, where its message comes in.
+  std::intptr_t handleCommand(const CommandRow* command);
   std::intptr_t handleSysCommand(SysCommandKind kind);
   void handleMouseMove(const WindowMessage& m);
   void handleInputEnd(const WindowMessage& m);

@@ -25,8 +25,8 @@ class CountingShell : public RenderShell {
     ++frames;
     return S_OK;
   }
-  bool handleSceneCommand(std::uint16_t id) override {
-    sceneCommands.push_back(id);
+  bool handleSceneCommand(const CommandRow& command) override {
+    sceneCommands.push_back(command.id);
     return true;
   }
   std::string currentFlagTitle() override { return title; }
