@@ -30,11 +30,7 @@ class TextHost : public test::RecordingHost {
     w = width;
     h = height;
   }
-  void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override {
-    w = 1280;
-    h = 720;
-    bpp = 32;
-  }
+  RenderSize renderSize() const override { return {1280, 720, 32}; }
   TextRenderer nameFont{{"Times New Roman", 13, true}};
   TextRenderer plainFont{{"Arial", 9, false}};
   std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(1280 * 720);

@@ -28,7 +28,7 @@ class ShellDialogOwner final : public DialogOwner {
     if (settings().limit60) shell_.host().setFrameTimer(true, static_cast<std::uint32_t>(std::max(1, periodMs)));
   }
   // Only minimising makes a windowed saver inactive (focus changes do not).
-  bool isMinimised() override { return !shell_.host().fullScreen() && !shell_.active(); }
+  bool isMinimised() override { return !shell_.environment().fullScreen() && !shell_.active(); }
   void requestRebuild() override { shell_.setRebuildRequest(true); }
   void requestPlacement() override {
     shell_.requestPlacement();

@@ -53,7 +53,6 @@ class SettingsDialog : public QDialog {
   QWidget* pageWindow(int page) const;
   QTabWidget& tabs() const { return *tabs_; }
   FlagsPage* flagsPage() const { return flags_; }
-  OptionsPage* optionsPage() const { return options_; }
   bool webSiteOpened() const { return frameState_.webSiteOpened(); }
 
   void ok();

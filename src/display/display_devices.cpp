@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "settings/settings.h"
-
 namespace wavenel {
 namespace {
 
@@ -243,14 +241,13 @@ void refreshWindowedCapability() {
   }
 }
 
-int chooseFullScreenMode() {
+int chooseFullScreenMode(ScreenChoice& s) {
   DisplayDevices& state = displayDevices();
-  SaverSettings& s = settings();
   DeviceRecord* device = nullptr;
   getSelection(nullptr, &device);
   int count = 0;
   for (;;) {
-    const int code = s.screenBitMode;
+    const int code = s.bitMode;
     if (usableCode(code)) {
       const std::uint32_t bits = bitsOfCode(code);
       state.chosenMode = DisplayModeInfo{state.desktopMode.width, state.desktopMode.height, bits, 0};
@@ -266,11 +263,11 @@ int chooseFullScreenMode() {
       if (count > 0) break;
     }
     if (code == 2) {
-      s.screenBitMode = 0;  // step down from 32 to 16 bits
+      s.bitMode = 0;  // step down from 32 to 16 bits
       continue;
     }
     state.chosenMode = state.desktopMode;
-    s.screenBitMode = 0;
+    s.bitMode = 0;
     count = 0;
     break;
   }

@@ -78,6 +78,14 @@ void setDisplayDeviceSource(std::shared_ptr<DisplayDeviceSource> source);
 using ConfirmationHook = std::function<Status(const DriverCaps&, const DeviceDescription&)>;
 Status acceptAllDevices(const DriverCaps&, const DeviceDescription&);
 
+// The full-screen mode the settings ask for: Screen (0 the desktop's size,
+// k >= 1 the k-th mode of the depth) and ScreenBitMode (0 = 16, 1 = 24,
+// 2 = 32 bits per pixel).
+struct ScreenChoice {
+  std::uint8_t screen = 0;
+  std::uint8_t bitMode = 0;
+};
+
 struct DisplayDevices {
   std::vector<DriverRecord> drivers;
   int selectedDriver = -1;
@@ -100,8 +108,8 @@ Status enumerateDisplayDevices(ConfirmationHook hook, int screen);
 Status selectDevice(std::uint32_t rules);
 Status getSelection(DriverRecord** driver, DeviceRecord** device);
 void refreshWindowedCapability();
-// Number of modes of the chosen depth; may change Screen and ScreenBitMode.
-int chooseFullScreenMode();
+// Number of modes of the chosen depth; may lower the choice to what there is.
+int chooseFullScreenMode(ScreenChoice& choice);
 void freeDisplayDevices();
 
 // "W x H x B - Hardware|Software", at most 40 characters.

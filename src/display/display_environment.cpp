@@ -1,5 +1,7 @@
 #include "display/display_environment.h"
 
+#include <cstring>
+
 namespace wavenel {
 namespace {
 
@@ -171,14 +173,34 @@ Status DisplayEnvironment::presentFrame() {
   return primary_.blt(&screenRect_, backBuffer_, nullptr, DDBLT_WAIT);
 }
 
-void DisplayEnvironment::flipToDesktop(bool) {
+void DisplayEnvironment::flipToDesktop() {
   // The window's frame needs no redraw here: SDL repaints its own frame.
   if (fullScreen_ && directDraw_) directDraw_.flipToGDISurface();
 }
 
-void DisplayEnvironment::setWindowOrigin(int x, int y) {
+void DisplayEnvironment::setWindowOrigin(std::int32_t x, std::int32_t y) {
   if (fullScreen_) return;
   screenRect_ = Rect{x, y, x + std::int32_t(renderWidth_), y + std::int32_t(renderHeight_)};
+}
+
+Status DisplayEnvironment::testCooperativeLevel() { return directDraw_ ? directDraw_.testCooperativeLevel() : S_OK; }
+
+void DisplayEnvironment::setViewTransform(const std::array<float, 16>& view) {
+  if (!device_) return;
+  RenderMatrix matrix;
+  std::memcpy(matrix.m, view.data(), sizeof matrix.m);
+  device_.setTransform(TransformState::View, matrix);
+}
+
+RenderSize DisplayEnvironment::renderSize() const {
+  return RenderSize{std::int32_t(renderWidth_), std::int32_t(renderHeight_),
+                    std::int32_t(targetDesc_.pixelFormat.bitCount)};
+}
+
+std::string DisplayEnvironment::deviceName() const {
+  DeviceRecord* device = nullptr;
+  getSelection(nullptr, &device);
+  return device ? device->name : std::string();
 }
 
 }  // namespace wavenel

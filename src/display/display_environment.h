@@ -9,7 +9,8 @@
 #include <string>
 
 #include "display/display_devices.h"
-#include "display/environment_hooks.h"
+#include "display/frame_environment.h"
+#include "display/scene_hooks.h"
 #include "platform/render_system.h"
 #include "platform/render_window.h"
 
@@ -43,7 +44,7 @@ inline constexpr int kErrorFatal = 1, kErrorSoftwareFallback = 2;
 std::string environmentErrorText(Status code, int kind);
 void showEnvironmentError(Status code, int kind, const std::string& caption);
 
-class DisplayEnvironment {
+class DisplayEnvironment final : public FrameEnvironment {
  public:
   DisplayEnvironment() = default;
   ~DisplayEnvironment();
@@ -53,21 +54,39 @@ class DisplayEnvironment {
   Status createEnvironment(RenderWindow* window, const Guid* driver, DeviceRecord* device, const DisplayModeInfo* mode,
                            std::uint32_t options);
   Status releaseEnvironment();
-  Status presentFrame();
-  void flipToDesktop(bool redrawFrame);
-  void setWindowOrigin(int x, int y);
-  Status startEnvironment();
-  Status rebuildEnvironment();
-  void toggleFullScreen();
+  // Selects a mode from the devices enumerated, creates the environment
+  // and the scene's device resources, walking down the modes and then to
+  // the software rasterizer.
+  EnvironmentOutcome startEnvironment(const EnvironmentRequest& request);
   void showEnvironmentError(Status code, int kind);
-  // The application's hooks, given before the environment starts.
-  void setHooks(EnvironmentHooks* hooks) { hooks_ = hooks; }
+
+  // FrameEnvironment.
+  EnvironmentOutcome startRun(const EnvironmentRequest& request) override;
+  EnvironmentOutcome rebuildEnvironment(const EnvironmentRequest& request) override;
+  EnvironmentOutcome toggleFullScreen(const EnvironmentRequest& request) override;
+  bool fullScreenSwitchPossible() const override;
+  void releaseRun() override;
+  bool running() const override { return running_; }
+  bool fullScreen() const override { return fullScreen_; }
+  bool deviceWindowed() const override { return !fullScreen_; }
+  Status testCooperativeLevel() override;
+  void setWindowOrigin(std::int32_t x, std::int32_t y) override;
+  Status presentFrame() override;
+  void paintFromBackBuffer() override { presentFrame(); }
+  void flipToDesktop() override;
+  void setViewTransform(const std::array<float, 16>& view) override;
+  RenderSize renderSize() const override;
+  std::string deviceName() const override;
+
+  // The scene's hooks, given before the environment starts.
+  void setHooks(SceneHooks* hooks) { hooks_ = hooks; }
+  // The caption of the environment's message boxes (the window's title).
+  void setCaption(const std::string& caption) { caption_ = caption; }
   // The window the environment starts in.
   void setWindow(RenderWindow* window) { window_ = window; }
   // Keeps the window's style and rectangle as its windowed placement.
   void saveWindowPlacement();
 
-  bool fullScreen() const { return fullScreen_; }
   void setFullScreen(bool on) { fullScreen_ = on; }
   bool softwareFallback() const { return softwareFallback_; }
   bool zBufferWanted() const { return zBufferWanted_; }
@@ -79,11 +98,10 @@ class DisplayEnvironment {
   const Rect& screenRect() const { return screenRect_; }
 
   // The objects the scene draws with (empty before creation).
-  RenderSystem& system() { return direct3D_; }
+  RenderSystem& direct3D() { return direct3D_; }
   RenderSystem& directDraw() { return directDraw_; }
   RenderDevice& device() { return device_; }
   RenderViewport& viewport() { return viewport_; }
-  RenderSurface& backBuffer() { return backBuffer_; }
   RenderSurface& renderTarget() { return renderTarget_; }
   RenderSurface& zBuffer() { return zBuffer_; }
 
@@ -94,11 +112,20 @@ class DisplayEnvironment {
   Status createWindowedSurfaces(std::uint32_t options);
   void createZBuffer();
   Status createDeviceAndViewport(const DeviceRecord& device);
+  Status start();
+  Status rebuild();
+  Status toggle();
   Status retryModes(Status status);
   void placeWindow(const DeviceRecord& device);
   Status closeWith(Status status);
+  // The request in, and the outcome of the call it started.
+  void begin(const EnvironmentRequest& request);
+  EnvironmentOutcome finish(Status status);
 
-  EnvironmentHooks* hooks_ = nullptr;
+  SceneHooks* hooks_ = nullptr;
+  std::string caption_;
+  EnvironmentRequest request_;
+  EnvironmentOutcome outcome_;
   RenderWindow* window_ = nullptr;
   bool fullScreen_ = true;
   RenderSystem directDraw_, direct3D_;
@@ -114,6 +141,7 @@ class DisplayEnvironment {
   bool zBufferWanted_ = true;
   bool softwareFallback_ = false;
   bool inRetry_ = false, inRebuild_ = false;
+  bool running_ = false;
   bool windowAttempt_ = false;
   WindowStyle savedStyle_;
   Rect savedRect_{50, 50, 378, 317};

@@ -75,7 +75,7 @@ void showEnvironmentError(Status code, int kind, const std::string& caption) {
 }
 
 void DisplayEnvironment::showEnvironmentError(Status code, int kind) {
-  wavenel::showEnvironmentError(code, kind, hooks_->windowTitle());
+  wavenel::showEnvironmentError(code, kind, caption_);
 }
 
 }  // namespace wavenel

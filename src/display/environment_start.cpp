@@ -2,25 +2,27 @@
 // switch between window and full screen.
 
 #include "display/display_environment.h"
+
+#include <optional>
+#include <utility>
+
 #include "library/texts.h"
 #include "platform/debug_output.h"
-#include "platform/message_box.h"
 #include "platform/message_box.h"
 #include "settings/settings.h"
 
 namespace wavenel {
 namespace {
 
-constexpr std::uint32_t kPasswordPauseMs = 1000;
 constexpr std::uint8_t kLargestScreen = 127;
 
-// Sets a flag for the lifetime of the guard.
-class FlagGuard {
+// Holds a bool true for its own lifetime (re-entry guards).
+class TrueWhileInScope {
  public:
-  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
+  explicit TrueWhileInScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TrueWhileInScope() { flag_ = false; }
+  TrueWhileInScope(const TrueWhileInScope&) = delete;
+  TrueWhileInScope& operator=(const TrueWhileInScope&) = delete;
 
  private:
   bool& flag_;
@@ -28,9 +30,63 @@ class FlagGuard {
 
 }  // namespace
 
-Status DisplayEnvironment::startEnvironment() {
+void DisplayEnvironment::begin(const EnvironmentRequest& request) {
+  request_ = request;
+  outcome_ = EnvironmentOutcome{};
+}
+
+EnvironmentOutcome DisplayEnvironment::finish(Status status) {
+  outcome_.status = status;
+  outcome_.screen = request_.screen;
+  return outcome_;
+}
+
+EnvironmentOutcome DisplayEnvironment::startEnvironment(const EnvironmentRequest& request) {
+  begin(request);
+  return finish(start());
+}
+
+// Failures are shown here, as fatal.
+EnvironmentOutcome DisplayEnvironment::startRun(const EnvironmentRequest& request) {
+  begin(request);
+  readDesktopMode();
+  Status status = enumerateDisplayDevices(acceptAllDevices, request.screen.screen);
+  if (failed(status)) {
+    showEnvironmentError(status, kErrorFatal);
+    return finish(status);
+  }
+  getSelection(nullptr, nullptr);
+  if (fullScreen_ && window_) window_->setStyle(WindowStyle{true});
+  status = start();
+  if (failed(status)) {
+    showEnvironmentError(status, kErrorFatal);
+    return finish(status);
+  }
+  running_ = true;
+  return finish(S_OK);
+}
+
+void DisplayEnvironment::releaseRun() {
+  releaseEnvironment();
+  freeDisplayDevices();
+  running_ = false;
+}
+
+EnvironmentOutcome DisplayEnvironment::rebuildEnvironment(const EnvironmentRequest& request) {
+  begin(request);
+  return finish(rebuild());
+}
+
+EnvironmentOutcome DisplayEnvironment::toggleFullScreen(const EnvironmentRequest& request) {
+  begin(request);
+  const Status status = toggle();
+  if (succeeded(status)) outcome_.repaint = true;
+  return finish(status);
+}
+
+Status DisplayEnvironment::start() {
   // The mode, and the device's windowed choice from the full-screen flag.
-  chooseFullScreenMode();
+  chooseFullScreenMode(request_.screen);
   DriverRecord* driver = nullptr;
   DeviceRecord* device = nullptr;
   getSelection(&driver, &device);
@@ -41,9 +97,10 @@ Status DisplayEnvironment::startEnvironment() {
     if (const ModeRecord* current = device->currentModeRecord()) mode = current->mode;
   }
   const DisplayModeInfo& chosen = devices.chosenMode;
-  mode = settings().screen == 0 ? DisplayModeInfo{devices.desktopMode.width, devices.desktopMode.height,
-                                                  chosen.bitsPerPixel, mode.refreshRate}
-                                : DisplayModeInfo{chosen.width, chosen.height, chosen.bitsPerPixel, mode.refreshRate};
+  mode = request_.screen.screen == 0
+             ? DisplayModeInfo{devices.desktopMode.width, devices.desktopMode.height, chosen.bitsPerPixel,
+                               mode.refreshRate}
+             : DisplayModeInfo{chosen.width, chosen.height, chosen.bitsPerPixel, mode.refreshRate};
   // The device, in the chosen mode.
   const std::uint32_t options =
       kOptionDevice | (fullScreen_ ? kOptionFullScreen : 0) | (zBufferWanted_ ? kOptionZBuffer : 0);
@@ -71,25 +128,25 @@ Status DisplayEnvironment::startEnvironment() {
   showEnvironmentError(status, kErrorSoftwareFallback);
   selectDevice(kRuleRgbRasterizer);
   softwareFallback_ = true;
-  hooks_->showStatistics();
-  return startEnvironment();
+  outcome_.softwareFallback = true;
+  return start();
 }
 
 // From the largest mode index of the 32-bit modes down to the first, then
 // the 16-bit modes the same way.
 Status DisplayEnvironment::retryModes(Status status) {
-  FlagGuard retrying(inRetry_);
-  SaverSettings& s = settings();
+  TrueWhileInScope retrying(inRetry_);
+  ScreenChoice& s = request_.screen;
   if (s.screen == 0) s.screen = kLargestScreen;
-  if (s.screenBitMode != 2) return status;
+  if (s.bitMode != 2) return status;
   for (;;) {
     s.screen = std::uint8_t(s.screen - 1);
     if (s.screen == 0) {
-      if (s.screenBitMode != 2) break;
-      s.screenBitMode = 0;
+      if (s.bitMode != 2) break;
+      s.bitMode = 0;
       s.screen = kLargestScreen;
     }
-    status = startEnvironment();
+    status = start();
     if (status >= 0) return S_OK;
   }
   return status;
@@ -97,8 +154,7 @@ Status DisplayEnvironment::retryModes(Status status) {
 
 Status DisplayEnvironment::closeWith(Status status) {
   showEnvironmentError(status, kErrorFatal);
-  hooks_->suppressPasswordCheck(kPasswordPauseMs);
-  hooks_->requestClose();
+  outcome_.close = true;
   return status;
 }
 
@@ -113,7 +169,7 @@ void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
     window_->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
     window_->show();
   }
-  const bool fromDialog = hooks_->takePlacementRequest();
+  const bool fromDialog = std::exchange(request_.placement, false);
   if (windowed != lastWindowed_ || (windowed && lastWindowed_ && fromDialog)) {
     if (windowed) {
       window_->setStyle(savedStyle_);
@@ -132,12 +188,12 @@ void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
   }
 }
 
-Status DisplayEnvironment::rebuildEnvironment() {
+Status DisplayEnvironment::rebuild() {
   if (inRebuild_) return S_OK;
-  FlagGuard rebuilding(inRebuild_);
+  TrueWhileInScope rebuilding(inRebuild_);
   // The scene's objects are made anew when asked for.
   hooks_->resetClearCounter();
-  if (hooks_->rebuildRequested()) {
+  if (request_.sceneObjects) {
     hooks_->releaseSceneObjects(false);
     hooks_->rebuildSceneObjects();
   }
@@ -154,52 +210,41 @@ Status DisplayEnvironment::rebuildEnvironment() {
     softwareFallback_ = false;
   }
   // Enumerate again (the start sets the windowed choice from the full-screen flag).
-  if (Status s = enumerateDisplayDevices(acceptAllDevices, settings().screen); s < 0) return closeWith(s);
-  const Status status = startEnvironment();
+  if (Status s = enumerateDisplayDevices(acceptAllDevices, request_.screen.screen); s < 0) return closeWith(s);
+  const Status status = start();
   if (status >= 0) {
     hooks_->restoreTextures();
     hooks_->prepareFrame();
-    hooks_->setRebuildRequest(false);
     return S_OK;
   }
   if (status == kEnvNeeds16Bit && windowAttempt_) return status;
   return closeWith(status);
 }
 
-void DisplayEnvironment::toggleFullScreen() {
+bool DisplayEnvironment::fullScreenSwitchPossible() const {
   const std::optional<DisplayModeInfo> desktop = currentDesktopMode();
-  if (desktop && desktop->bitsPerPixel < 16) {
-    hooks_->pause(true);
-    showMessageBox(hooks_->windowTitle(), text(408, "Requested function is not supported."), MessageIcon::Error);
-    hooks_->pause(false);
-    return;
-  }
-  if (!hooks_->activeAndReady()) return;
-  hooks_->pause(true);
+  return !desktop || desktop->bitsPerPixel >= 16;
+}
+
+Status DisplayEnvironment::toggle() {
   DeviceRecord* device = nullptr;
   getSelection(nullptr, &device);
   if (device) device->windowed = !device->windowed;
   fullScreen_ = !fullScreen_;
-  hooks_->setRebuildRequest(true);
   if (!fullScreen_) windowAttempt_ = true;
-  Status status = rebuildEnvironment();
+  Status status = rebuild();
   if (status == kEnvNeeds16Bit && windowAttempt_) {
-    if (askOkCancel(hooks_->windowTitle(), text(372, "Cannot run in window mode.\n\nSwitch back to full screen?"),
+    if (askOkCancel(caption_, text(372, "Cannot run in window mode.\n\nSwitch back to full screen?"),
                     MessageIcon::Warning)) {
       if (getSelection(nullptr, &device) >= 0 && device) device->windowed = false;
       fullScreen_ = true;
       windowAttempt_ = false;
-      status = rebuildEnvironment();
+      status = rebuild();
     }
   }
-  if (status < 0) {
-    closeWith(status);
-    return;
-  }
+  if (status < 0) return closeWith(status);
   windowAttempt_ = false;
-  hooks_->invalidateScreen();
-  hooks_->setRebuildRequest(false);
-  hooks_->pause(false);
+  return S_OK;
 }
 
 }  // namespace wavenel

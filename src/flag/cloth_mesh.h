@@ -80,7 +80,4 @@ int budgetLevel(int baseColumns, int baseRows, int level);
 // grid exceeds the budget even unsubdivided.
 void buildMesh(ClothMesh& mesh, int baseColumns, int baseRows, bool isFlag, int pattern);
 
-// The diagonal pattern (0-3) of every grid built from now on; starts at 3.
-int& trianglePattern();
-
 }  // namespace wavenel

@@ -43,7 +43,7 @@ FlagCloth::FlagCloth(bool isFlag, ClothSimulation& cloth) : isFlag_(isFlag), clo
 
 void FlagCloth::buildGrid(int baseColumns, int baseRows) {
   releaseTiles();
-  buildMesh(mesh, baseColumns, baseRows, isFlag_, trianglePattern());
+  buildMesh(mesh, baseColumns, baseRows, isFlag_, trianglePattern);
   if (!image.empty()) buildTiles(kTileSize);
 }
 

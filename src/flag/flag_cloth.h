@@ -83,6 +83,7 @@ class FlagCloth {
   float worldHeight() const { return mesh.height; }  // world units
 
   ClothMesh mesh;  // grid, origin, world size
+  int trianglePattern = 3;  // diagonal pattern (0-3) of every grid built from now on
   FlagImage image;
   bool lightMapMode = false, spectrumMapMode = false;
   float normalsDisplay = 0;     // 0 or 1

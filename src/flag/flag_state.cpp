@@ -17,9 +17,4 @@ WindState& windState() {
   return wind;
 }
 
-int& trianglePattern() {
-  static int pattern = 3;
-  return pattern;
-}
-
 }  // namespace wavenel

@@ -30,8 +30,17 @@ struct RegistryValue {
   static RegistryValue string(const std::string& text) { return {Type::String, {text.begin(), text.end()}}; }
 };
 
+// Orders names as the store compares them: ASCII letters without case.
 struct CaseInsensitiveLess {
-  bool operator()(const std::string& a, const std::string& b) const;
+  static char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+  bool operator()(const std::string& a, const std::string& b) const {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const char x = lower(a[i]), y = lower(b[i]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
 };
 
 using RegistryKey = std::map<std::string, RegistryValue, CaseInsensitiveLess>;

@@ -81,7 +81,6 @@ class RenderSurface {
   Status getAttachedSurface(const SurfaceCaps& caps, RenderSurface& out) const;
   // Attaches a z-buffer of the same size to a render target.
   Status addAttachedSurface(const RenderSurface& zBuffer);
-  Status deleteAttachedSurface(const RenderSurface& zBuffer);
   // Copies src (whole, or srcRect) onto this surface (whole, or dstRect),
   // converting formats; DDBLT_DDFX with fx DDBLTFX_MIRRORUPDOWN reverses the
   // rows. A back buffer blitted onto the primary surface is presented.
@@ -129,7 +128,6 @@ class RenderMaterial {
   RenderMaterial() = default;
   explicit operator bool() const { return impl_ != nullptr; }
   Status setMaterial(const Material& material);
-  Status getMaterial(Material& material) const;
   // The handle under which device knows this material (non-zero).
   Status getHandle(RenderDevice& device, std::uint32_t& handle);
   long release();
@@ -164,17 +162,14 @@ class RenderDevice {
 
   Status getCaps(DeviceDescription& hardware, DeviceDescription& emulation) const;
   Status addViewport(const RenderViewport& viewport);
-  Status deleteViewport(const RenderViewport& viewport);
   Status setCurrentViewport(const RenderViewport& viewport);
   Status setTransform(TransformState state, const RenderMatrix& matrix);
   Status getTransform(TransformState state, RenderMatrix& matrix) const;
   Status setRenderState(RenderState state, std::uint32_t value);
-  Status getRenderState(RenderState state, std::uint32_t& value) const;
   // Material takes a material handle; Ambient a colour 0xAARRGGBB.
   Status setLightState(LightState state, std::uint32_t value);
   Status getLightState(LightState state, std::uint32_t& value) const;
   Status setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value);
-  Status getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value) const;
   // A texture surface, or an empty handle for none (which samples white).
   Status setTexture(std::uint32_t stage, const RenderSurface& texture);
   Status beginScene();

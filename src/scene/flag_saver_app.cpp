@@ -42,7 +42,7 @@ RenderMatrix toRender(const Matrix4& m) {
 bool takeEnvironment(DisplayEnvironment& env) {
   if (!env.device()) return false;
   SceneDevice& d = sceneDevice();
-  d.system = &env.system();
+  d.system = &env.direct3D();
   d.device = &env.device();
   d.viewport = &env.viewport();
   d.renderTarget = &env.renderTarget();
@@ -289,7 +289,7 @@ std::string FlagSaverApp::tuningStatistics() {
   char line[256];
   std::snprintf(line, sizeof line,
                 "mesh: (%d)%dx%d|amb(%1.2f,%1.2f,%1.2f) light(%1.2f,%1.2f %1.2f,%1.2f,%1.2f) spec %1.2f wind(%1.2f,%1.2f)",
-                trianglePattern(), cloth.columns, kClothRows, double(s.ambientBrightness.x),
+                flagCloth().trianglePattern, cloth.columns, kClothRows, double(s.ambientBrightness.x),
                 double(s.ambientBrightness.y), double(s.ambientBrightness.z), double(s.lightAngleA),
                 double(s.lightAngleB), double(s.materialColour.x), double(s.materialColour.y),
                 double(s.materialColour.z), double(s.specularFactor), double(w.y), double(w.z));

@@ -51,7 +51,7 @@ class FlagSaverApp : public RenderShell {
   Status advanceScene() override;
   Status restoreTextures() override;
   void resetClearCounter() override;
-  bool handleSceneCommand(std::uint16_t id) override;
+  bool handleSceneCommand(const CommandRow& command) override;
   std::string currentFlagTitle() override;
   std::string tuningStatistics() override;
 

@@ -16,9 +16,9 @@ constexpr float kMoveStep = 0.15f;        // positions and wind, not clamped
 void stepLevel(float& v, float sign) { v = std::clamp(v + sign * kLevelStep, 0.0f, 1.0f); }
 
 void stepColour(Vector3& c, Part part, float sign) {
-  if (part == Part::X || part == Part::All) stepLevel(c.x, sign);
-  if (part == Part::Y || part == Part::All) stepLevel(c.y, sign);
-  if (part == Part::Z || part == Part::All) stepLevel(c.z, sign);
+  if (part == Part::Red || part == Part::All) stepLevel(c.x, sign);
+  if (part == Part::Green || part == Part::All) stepLevel(c.y, sign);
+  if (part == Part::Blue || part == Part::All) stepLevel(c.z, sign);
 }
 
 float& component(Vector3& v, Part part) { return part == Part::X ? v.x : part == Part::Y ? v.y : v.z; }
@@ -32,16 +32,15 @@ void stepAngle(float& a, float sign) {
 
 }  // namespace
 
-bool FlagSaverApp::handleSceneCommand(std::uint16_t id) {
-  const CommandRow* c = findCommand(id);
-  if (!c || c->scene == SceneAction::None) return false;
-  switch (c->scene) {
+bool FlagSaverApp::handleSceneCommand(const CommandRow& c) {
+  if (c.scene == SceneAction::None) return false;
+  switch (c.scene) {
     case SceneAction::ClearCounter: sceneState().clearCounter = 3; break;
     case SceneAction::Drop: clothSimulation().dropped = true; break;
     case SceneAction::Next: rotation_.nextRequest = true; break;
     default:
-      if (c->step != 0) stepSceneValue(*c);
-      else switchSceneMode(c->scene);
+      if (c.step != 0) stepSceneValue(c);
+      else switchSceneMode(c.scene);
       break;
   }
   return true;
@@ -72,7 +71,7 @@ void FlagSaverApp::switchSceneMode(SceneAction action) {
   FlagCloth& flag = flagCloth();
   switch (action) {
     case SceneAction::TrianglePattern:
-      trianglePattern() = trianglePattern() >= 3 ? 0 : trianglePattern() + 1;
+      flag.trianglePattern = flag.trianglePattern >= 3 ? 0 : flag.trianglePattern + 1;
       flag.setSubdivision(flag.mesh.level);
       break;
     case SceneAction::Shade: s.shadeSelector = s.shadeSelector >= 2 ? 0 : s.shadeSelector + 1; break;

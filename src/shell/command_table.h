@@ -128,9 +128,10 @@ enum class SceneAction : std::uint8_t {
   DebugView,
 };
 
-// The component a step changes: x, y, z of a position, or red, green, blue
-// of a colour; All is the three colour channels together.
-enum class Part : std::uint8_t { None, X, Y, Z, All };
+// The component a step changes: x, y, z of a position, or a colour's red,
+// green or blue channel (kept in the same x, y, z of its vector); All is
+// the three colour channels together.
+enum class Part : std::uint8_t { None, X, Y, Z, All, Red = X, Green = Y, Blue = Z };
 
 // A line of the Help page's key list (and of the key tables of the README
 // and the manual page): the keys as the page names them, and what they do.
@@ -196,20 +197,20 @@ inline constexpr CommandRow kCommandTable[] = {
     {kCmdSwallowAltTab,        "SwallowAltTab",        false,   false,    ShellAction::None,       SceneAction::None},
     {kCmdSwallowCtrlAltF,      "SwallowCtrlAltF",      false,   false,    ShellAction::None,       SceneAction::None},
     // Tuning commands: colour and level steps of 1/64, position and direction steps of 0.15.
-    {kCmdAmbientRedUp,         "AmbientRedUp",         true,    true,     ShellAction::None, SceneAction::Ambient, Part::X, +1},
-    {kCmdAmbientRedDown,       "AmbientRedDown",       true,    true,     ShellAction::None, SceneAction::Ambient, Part::X, -1},
-    {kCmdAmbientGreenUp,       "AmbientGreenUp",       true,    true,     ShellAction::None, SceneAction::Ambient, Part::Y, +1},
-    {kCmdAmbientGreenDown,     "AmbientGreenDown",     true,    true,     ShellAction::None, SceneAction::Ambient, Part::Y, -1},
-    {kCmdAmbientBlueUp,        "AmbientBlueUp",        true,    true,     ShellAction::None, SceneAction::Ambient, Part::Z, +1},
-    {kCmdAmbientBlueDown,      "AmbientBlueDown",      true,    true,     ShellAction::None, SceneAction::Ambient, Part::Z, -1},
+    {kCmdAmbientRedUp,         "AmbientRedUp",         true,    true,     ShellAction::None, SceneAction::Ambient, Part::Red, +1},
+    {kCmdAmbientRedDown,       "AmbientRedDown",       true,    true,     ShellAction::None, SceneAction::Ambient, Part::Red, -1},
+    {kCmdAmbientGreenUp,       "AmbientGreenUp",       true,    true,     ShellAction::None, SceneAction::Ambient, Part::Green, +1},
+    {kCmdAmbientGreenDown,     "AmbientGreenDown",     true,    true,     ShellAction::None, SceneAction::Ambient, Part::Green, -1},
+    {kCmdAmbientBlueUp,        "AmbientBlueUp",        true,    true,     ShellAction::None, SceneAction::Ambient, Part::Blue, +1},
+    {kCmdAmbientBlueDown,      "AmbientBlueDown",      true,    true,     ShellAction::None, SceneAction::Ambient, Part::Blue, -1},
     {kCmdAmbientUp,            "AmbientUp",            true,    true,     ShellAction::None, SceneAction::Ambient, Part::All, +1},
     {kCmdAmbientDown,          "AmbientDown",          true,    true,     ShellAction::None, SceneAction::Ambient, Part::All, -1},
-    {kCmdMaterialRedUp,        "MaterialRedUp",        true,    true,     ShellAction::None, SceneAction::Material, Part::X, +1},
-    {kCmdMaterialRedDown,      "MaterialRedDown",      true,    true,     ShellAction::None, SceneAction::Material, Part::X, -1},
-    {kCmdMaterialGreenUp,      "MaterialGreenUp",      true,    true,     ShellAction::None, SceneAction::Material, Part::Y, +1},
-    {kCmdMaterialGreenDown,    "MaterialGreenDown",    true,    true,     ShellAction::None, SceneAction::Material, Part::Y, -1},
-    {kCmdMaterialBlueUp,       "MaterialBlueUp",       true,    true,     ShellAction::None, SceneAction::Material, Part::Z, +1},
-    {kCmdMaterialBlueDown,     "MaterialBlueDown",     true,    true,     ShellAction::None, SceneAction::Material, Part::Z, -1},
+    {kCmdMaterialRedUp,        "MaterialRedUp",        true,    true,     ShellAction::None, SceneAction::Material, Part::Red, +1},
+    {kCmdMaterialRedDown,      "MaterialRedDown",      true,    true,     ShellAction::None, SceneAction::Material, Part::Red, -1},
+    {kCmdMaterialGreenUp,      "MaterialGreenUp",      true,    true,     ShellAction::None, SceneAction::Material, Part::Green, +1},
+    {kCmdMaterialGreenDown,    "MaterialGreenDown",    true,    true,     ShellAction::None, SceneAction::Material, Part::Green, -1},
+    {kCmdMaterialBlueUp,       "MaterialBlueUp",       true,    true,     ShellAction::None, SceneAction::Material, Part::Blue, +1},
+    {kCmdMaterialBlueDown,     "MaterialBlueDown",     true,    true,     ShellAction::None, SceneAction::Material, Part::Blue, -1},
     {kCmdMaterialUp,           "MaterialUp",           true,    true,     ShellAction::None, SceneAction::Material, Part::All, +1},
     {kCmdMaterialDown,         "MaterialDown",         true,    true,     ShellAction::None, SceneAction::Material, Part::All, -1},
     {kCmdSpecularUp,           "SpecularUp",           true,    true,     ShellAction::None, SceneAction::Specular, Part::None, +1},

@@ -22,6 +22,8 @@ constexpr Status kSurfaceLost = static_cast<Status>(0x887601C2u);
 // Mouse movement right after create is ignored for this long, and an
 // accepted password is not asked for again within it.
 constexpr std::uint32_t kGraceMs = 3000;
+// A run that ends on an environment failure asks for no password this soon.
+constexpr std::uint32_t kPasswordPauseMs = 1000;
 constexpr std::uint32_t kMinFrameGapMs = 15;
 // How long a window's new size must stand still before the environment is
 // built for it: a drag sends a size on every step.
@@ -45,7 +47,7 @@ RenderShell* RenderShell::application() { return gApplication; }
 void RenderShell::setDialogRunner(DialogRunner runner) { gDialogRunner = std::move(runner); }
 
 RenderShell::RenderShell(ShellHost& host, const TickClock& clock)
-    : host_(host), clock_(clock), title_(text(358, " Flags")) {
+    : host_(host), environment_(host.environment()), clock_(clock), title_(text(358, " Flags")) {
   setActive(false, false);
   gApplication = this;
 }
@@ -56,27 +58,16 @@ RenderShell::~RenderShell() {
 
 Status RenderShell::releaseSceneObjects(bool) { return S_OK; }
 
-bool RenderShell::handleSceneCommand(std::uint16_t) { return false; }
-
-int RenderShell::suspendShell() {
-  pause(true);
-  return 1;
-}
-
-int RenderShell::resumeShell() {
-  host_.rebuildEnvironment();
-  pause(false);
-  return 1;
-}
+bool RenderShell::handleSceneCommand(const CommandRow&) { return false; }
 
 void RenderShell::pause(bool paused) {
   pauseCount_ = std::max(0, pauseCount_ + (paused ? 1 : -1));
   ready_ = pauseCount_ == 0;
   // In full screen this puts the desktop's surface up while paused.
-  if (paused && pauseCount_ == 1 && host_.environmentExists()) {
-    host_.flipToDesktop();
-    host_.presentFrame();
-    host_.flipToDesktop();
+  if (paused && pauseCount_ == 1 && environment_.running()) {
+    environment_.flipToDesktop();
+    environment_.presentFrame();
+    environment_.flipToDesktop();
   }
 }
 
@@ -97,7 +88,7 @@ void RenderShell::suppressPasswordCheck(std::uint32_t ms) {
 bool RenderShell::confirmClose() {
   if (passwordCheckRunning_) return false;
   const std::uint32_t now = clock_.now();
-  if (static_cast<std::int32_t>(now - passwordCheckTime_) > 0 && host_.fullScreen()) {
+  if (static_cast<std::int32_t>(now - passwordCheckTime_) > 0 && environment_.fullScreen()) {
     passwordCheckRunning_ = true;
     pause(true);
     windowState_.dialogInFront = true;
@@ -111,14 +102,59 @@ bool RenderShell::confirmClose() {
   return true;
 }
 
-void RenderShell::toggleFullScreen() { host_.toggleFullScreen(); }
+// The switch needs a desktop of 16 bits or more, and a running picture;
+// the drawing pauses while the environment is made anew.
+void RenderShell::toggleFullScreen() {
+  if (!environment_.fullScreenSwitchPossible()) {
+    pause(true);
+    host_.showMessage(text(408, "Requested function is not supported."), true);
+    pause(false);
+    return;
+  }
+  if (!activeAndReady()) return;
+  pause(true);
+  rebuildRequest_ = true;
+  const EnvironmentOutcome outcome = environment_.toggleFullScreen(environmentRequest(true, true));
+  takeOutcome(outcome);
+  if (failed(outcome.status)) return;  // the run ends
+  rebuildRequest_ = false;
+  pause(false);
+}
+
+EnvironmentRequest RenderShell::environmentRequest(bool sceneObjects, bool placement) {
+  const SaverSettings& s = settings();
+  return EnvironmentRequest{ScreenChoice{s.screen, s.screenBitMode}, sceneObjects,
+                            placement && std::exchange(placementRequest_, false)};
+}
+
+Status RenderShell::rebuildEnvironment() {
+  const EnvironmentOutcome outcome = environment_.rebuildEnvironment(environmentRequest(rebuildRequest_, true));
+  if (succeeded(outcome.status)) rebuildRequest_ = false;
+  takeOutcome(outcome);
+  return outcome.status;
+}
+
+// The settings keep the mode the environment settled on; a failure for good
+// ends the run as a close request would, without asking for the password.
+void RenderShell::takeOutcome(const EnvironmentOutcome& outcome) {
+  settings().screen = outcome.screen.screen;
+  settings().screenBitMode = outcome.screen.bitMode;
+  if (outcome.softwareFallback) statistics_ = true;
+  if (outcome.repaint) host_.postMessage({MessageKind::Paint});
+  if (outcome.close) {
+    suppressPasswordCheck(kPasswordPauseMs);
+    handleMessage({MessageKind::Close});
+  }
+}
 
 Status RenderShell::create() {
   if (!host_.createWindow(title_)) return E_FAIL;
   loadSettings();
   startGraceTime();
-  if (host_.fullScreen()) host_.setCursorVisible(false);
-  Status status = host_.startEnvironment();
+  if (environment_.fullScreen()) host_.setCursorVisible(false);
+  const EnvironmentOutcome started = environment_.startRun(environmentRequest(false, false));
+  takeOutcome(started);
+  Status status = started.status;
   if (failed(status)) {
     cleanUp();
     return E_FAIL;
@@ -173,21 +209,21 @@ int RenderShell::run() {
 }
 
 Status RenderShell::frame() {
-  if (!host_.environmentExists()) return S_OK;
+  if (!environment_.running()) return S_OK;
   if (rebuildRequest_) {
-    host_.rebuildEnvironment();
+    rebuildEnvironment();
     rebuildRequest_ = false;
-    if (!host_.environmentExists()) return S_OK;
+    if (!environment_.running()) return S_OK;
   }
   if (sizePending_ && clock_.now() - sizeChangedAt_ >= kSizeSettleMs) {
     // Only the device follows the size: the flag and its fade go on.
     sizePending_ = false;
-    host_.rebuildEnvironment();
-    if (!host_.environmentExists()) return S_OK;
+    rebuildEnvironment();
+    if (!environment_.running()) return S_OK;
   }
-  Status level = host_.testCooperativeLevel();
+  Status level = environment_.testCooperativeLevel();
   if (level == kNoExclusiveMode || level == kExclusiveModeAlreadySet) return S_OK;
-  if (failed(level)) return host_.rebuildEnvironment();
+  if (failed(level)) return rebuildEnvironment();
 
   const std::uint32_t now = clock_.now();
   if (settings().limit60 && now - lastFrameTime_ < kMinFrameGapMs) return S_OK;
@@ -196,12 +232,13 @@ Status RenderShell::frame() {
   prepareFrame();
   advanceScene();
   updateSprites();
-  host_.setViewTransform(viewMatrix_);
+  environment_.setViewTransform(viewMatrix_);
   Status drawn = drawScene();
   if (failed(drawn)) return drawn;
   drawOverlayText();
-  Status presented = host_.presentFrame();
-  if (presented == kSurfaceLost) return host_.rebuildEnvironment();
+  host_.flushText();
+  Status presented = environment_.presentFrame();
+  if (presented == kSurfaceLost) return rebuildEnvironment();
   return presented;
 }
 
@@ -212,9 +249,9 @@ void RenderShell::drawOverlayText() {
 }
 
 std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
+  const CommandRow* command = m.kind == MessageKind::Command ? findCommand(std::uint16_t(m.param)) : nullptr;
   // A held key repeats only the commands that step a value.
-  if (m.repeat && !(m.kind == MessageKind::Command && ShellCommands::repeatsWhenHeld(std::uint16_t(m.param))))
-    return 0;
+  if (m.repeat && !(command && command->repeatsWhenHeld)) return 0;
   switch (m.kind) {
     case MessageKind::Create:
       windowState_.window = host_.windowId();
@@ -223,7 +260,8 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
       handleDestroy();
       return 0;
     case MessageKind::Move:
-      if (host_.environmentExists() && active_ && ready_ && host_.deviceWindowed()) host_.setWindowOrigin(m.x, m.y);
+      if (environment_.running() && active_ && ready_ && environment_.deviceWindowed())
+        environment_.setWindowOrigin(m.x, m.y);
       return 0;
     case MessageKind::Size: {
       auto kind = static_cast<SizeKind>(m.param);
@@ -245,12 +283,12 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
     }
     case MessageKind::Activate: {
       auto kind = static_cast<ActivateKind>(m.param);
-      if (host_.fullScreen() && kind == ActivateKind::Inactive && ready_) setActive(false, false);
+      if (environment_.fullScreen() && kind == ActivateKind::Inactive && ready_) setActive(false, false);
       else if (kind == ActivateKind::Active) setActive(true, true);
       return 0;
     }
     case MessageKind::Paint:
-      if (host_.environmentExists() && !ready_) host_.paintFromBackBuffer();
+      if (environment_.running() && !ready_) environment_.paintFromBackBuffer();
       return 0;
     case MessageKind::Close:
       if (confirmClose()) {
@@ -262,15 +300,15 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
     case MessageKind::ActivateApp:
       if (m.param) {
         setActive(true, true);
-        if (host_.fullScreen() && screenLeft_) rebuildRequest_ = true;
+        if (environment_.fullScreen() && screenLeft_) rebuildRequest_ = true;
         screenLeft_ = false;
-      } else if (host_.fullScreen() && ready_) {
+      } else if (environment_.fullScreen() && ready_) {
         setActive(false, false);
         screenLeft_ = true;
       }
       return 0;
     case MessageKind::SetCursor:
-      if (active_ && ready_ && host_.fullScreen() && !leftButtonHeld_) {
+      if (active_ && ready_ && environment_.fullScreen() && !leftButtonHeld_) {
         host_.setCursorVisible(false);
         return 1;
       }
@@ -286,7 +324,7 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
       handleInputEnd(m);
       return 0;
     case MessageKind::Command:
-      return handleCommand(static_cast<std::uint16_t>(m.param));
+      return handleCommand(command);
     case MessageKind::SysCommand:
       return handleSysCommand(static_cast<SysCommandKind>(m.param));
     case MessageKind::Timer:
@@ -310,16 +348,15 @@ std::intptr_t RenderShell::handleMessage(const WindowMessage& m) {
 // size the environment already draws at needs no rebuild. A notice without
 // a size (restored from a minimise) always rebuilds.
 bool RenderShell::sizeIsRenderSize(const WindowMessage& m) const {
-  if (!host_.environmentExists() || m.x <= 0 || m.y <= 0) return false;
-  std::int32_t w = 0, h = 0, bpp = 0;
-  host_.renderSize(w, h, bpp);
-  return m.x == w && m.y == h;
+  if (!environment_.running() || m.x <= 0 || m.y <= 0) return false;
+  const RenderSize size = environment_.renderSize();
+  return m.x == size.width && m.y == size.height;
 }
 
 void RenderShell::handleInputEnd(const WindowMessage& m) {
   bool isKey = m.kind == MessageKind::KeyDown || m.kind == MessageKind::SysKeyDown;
   if (isKey && m.param == kKeyControl) return;
-  if (confirmClose() && settings().mouseExit && host_.fullScreen()) handleMessage({MessageKind::Close});
+  if (confirmClose() && settings().mouseExit && environment_.fullScreen()) handleMessage({MessageKind::Close});
 }
 
 // Movement in the grace time after create is ignored; after it, the sixth
@@ -332,7 +369,7 @@ void RenderShell::handleMouseMove(const WindowMessage& m) {
   lastMouseX_ = x;
   lastMouseY_ = y;
   if (!ready_) pause(false);
-  if (settings().mouseExit && host_.fullScreen()) {
+  if (settings().mouseExit && environment_.fullScreen()) {
     if (mouseCountdown_ == 0) handleMessage({MessageKind::Close});
     --mouseCountdown_;
   }
@@ -343,7 +380,7 @@ void RenderShell::handleMouseMove(const WindowMessage& m) {
 bool RenderShell::systemMayAct(SysCommandKind kind) const {
   switch (kind) {
     case SysCommandKind::Minimize:
-      return !host_.fullScreen();
+      return !environment_.fullScreen();
     case SysCommandKind::Close:
     case SysCommandKind::ScreenSave:
       return false;
@@ -363,9 +400,13 @@ std::intptr_t RenderShell::handleSysCommand(SysCommandKind kind) {
   return mayAct ? 1 : 0;
 }
 
-std::intptr_t RenderShell::handleCommand(std::uint16_t id) {
+// Tuning commands only while the tuning mode is on; the shell's part, then the scene's.
+std::intptr_t RenderShell::handleCommand(const CommandRow* command) {
   if (!confirmClose()) return 1;
-  return ShellCommands::run(*this, id);
+  if (!command || (command->tuningOnly && !tuning_)) return 0;
+  ShellCommands::run(*this, *command);
+  handleSceneCommand(*command);
+  return 0;
 }
 
 void RenderShell::openDialog(DialogPage page) {
@@ -401,15 +442,14 @@ void RenderShell::handleDestroy() {
   releaseCatalog();
   freeList(catalog().flagSet);
   textPool().releaseAll();
-  host_.restoreDisplayMode();
 }
 
 void RenderShell::cleanUp() {
   setActive(false, false);
   ready_ = false;
-  if (host_.environmentExists()) {
+  if (environment_.running()) {
     releaseDeviceResources();
-    host_.releaseEnvironment();
+    environment_.releaseRun();
     releaseSceneObjects(true);
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The application class of a saver run: it handles the window's messages,
 // paces frames, ends the saver on input, and drives the 3D environment and
-// the scene through virtual hooks: it is itself the table of hooks the
-// environment calls back, the scene's class fills the scene hooks, and the
+// the scene. It calls the environment with requests and acts on the
+// outcomes returned; its virtual hooks are the table the environment and
+// the frame call the scene through, which the scene's class fills. The
 // shell knows nothing of the scene.
 
 #include <array>
@@ -11,7 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "display/environment_hooks.h"
+#include "display/frame_environment.h"
+#include "display/scene_hooks.h"
 #include "platform/clock.h"
 #include "platform/status.h"
 #include "platform/window_message.h"
@@ -25,7 +27,7 @@ namespace wavenel {
 // (the saver then ends itself).
 inline constexpr int kDialogOpenedWebSite = 1;
 
-class RenderShell : public EnvironmentHooks, private CommandTarget {
+class RenderShell : public SceneHooks, private CommandTarget {
  public:
   RenderShell(ShellHost& host, const TickClock& clock = systemClock());
   virtual ~RenderShell();
@@ -45,7 +47,7 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   virtual Status advanceScene() { return S_OK; }
   // Commands that change the scene (tuning keys, wireframe, drop, next);
   // returns true when the command was the scene's.
-  bool handleSceneCommand(std::uint16_t id) override;
+  virtual bool handleSceneCommand(const CommandRow& command);
   // The title of the flag on show (UTF-8), for the name over the picture.
   virtual std::string currentFlagTitle() { return "Strevin"; }
   // The scene's part of the statistics line in tuning mode.
@@ -55,19 +57,16 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   // The scene clears its whole target for the next three frames.
   void resetClearCounter() override {}
 
-  virtual int suspendShell();
-  virtual int resumeShell();
-
   // Creates the window, the 3D environment and the scene.
   virtual Status create();
   // Runs the message loop until the window is gone; returns the quit code.
   virtual int run();
   virtual std::intptr_t handleMessage(const WindowMessage& message);
-  void pause(bool paused) override;
+  void pause(bool paused);
   virtual bool confirmClose();
   // Whether the window system may carry out a system command it sent.
   bool systemMayAct(SysCommandKind kind) const;
-  void suppressPasswordCheck(std::uint32_t ms) override;
+  void suppressPasswordCheck(std::uint32_t ms);
   void toggleFullScreen() override;
   virtual void setActive(bool active, bool force);
 
@@ -81,14 +80,12 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   bool ready() const { return ready_; }
   bool active() const { return active_; }
   int pauseCount() const { return pauseCount_; }
-  bool activeAndReady() const override { return active_ && ready_; }
-  bool rebuildRequested() const override { return rebuildRequest_; }
-  void setRebuildRequest(bool request) override { rebuildRequest_ = request; }
+  bool activeAndReady() const { return active_ && ready_; }
+  bool rebuildRequested() const { return rebuildRequest_; }
+  void setRebuildRequest(bool request) { rebuildRequest_ = request; }
   // The configuration dialog asks for the window to be placed anew.
   void requestPlacement() { placementRequest_ = true; }
-  bool takePlacementRequest() override { return std::exchange(placementRequest_, false); }
   bool statistics() const override { return statistics_; }
-  void showStatistics() override { statistics_ = true; }
   void setStatistics(bool on) override { statistics_ = on; }
   int wireframeIndex() const override { return wireframe_; }
   void setWireframe(int index) override { wireframe_ = index; }
@@ -98,13 +95,13 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   // The last pointer position seen in any message (the wind steers by it).
   std::int32_t pointerX() const { return pointerX_; }
   std::int32_t pointerY() const { return pointerY_; }
-  const std::string& windowTitle() const override { return title_; }
+  const std::string& windowTitle() const { return title_; }
   // The view matrix the frame hands to the device (row-vector convention).
   const std::array<float, 16>& viewMatrix() const { return viewMatrix_; }
   void requestClose() override { handleMessage({MessageKind::Close}); }
-  void invalidateScreen() override { host_.postMessage({MessageKind::Paint}); }
   SaverWindowState& windowState() { return windowState_; }
   ShellHost& host() { return host_; }
+  FrameEnvironment& environment() { return environment_; }
   const TickClock& clock() const { return clock_; }
 
   // The one shell of the process, or null.
@@ -122,11 +119,16 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   void startGraceTime();
 
  private:
-  std::intptr_t handleCommand(std::uint16_t id);
+  // A command id's row is looked up once, where its message comes in.
+  std::intptr_t handleCommand(const CommandRow* command);
   std::intptr_t handleSysCommand(SysCommandKind kind);
   void handleMouseMove(const WindowMessage& m);
   void handleInputEnd(const WindowMessage& m);
   bool sizeIsRenderSize(const WindowMessage& m) const;
+  // Rebuilds the environment for what the shell asks now, and acts on the outcome.
+  Status rebuildEnvironment();
+  EnvironmentRequest environmentRequest(bool sceneObjects, bool placement);
+  void takeOutcome(const EnvironmentOutcome& outcome);
   void handleDestroy();
   // The keyboard commands' view of the shell.
   void setTuningMode(bool on) override { tuning_ = on; }
@@ -136,6 +138,7 @@ class RenderShell : public EnvironmentHooks, private CommandTarget {
   void drawOverlayText();
 
   ShellHost& host_;
+  FrameEnvironment& environment_;
   const TickClock& clock_;
   std::string title_;
   SaverWindowState windowState_;

@@ -64,7 +64,7 @@ void SaverHost::attach(RenderShell* shell) {
 
 SaverHost::~SaverHost() {
   pump_.setFrameTimer(0);
-  if (started_) releaseEnvironment();
+  if (environment_.running()) environment_.releaseRun();
 }
 
 bool SaverHost::createWindow(const std::string& title) {
@@ -81,6 +81,7 @@ bool SaverHost::createWindow(const std::string& title) {
   pump_.setWindow(window_->windowId());
   setWindowIcon(*window_);
   environment_.setWindow(&*window_);
+  environment_.setCaption(title);
   environment_.saveWindowPlacement();
   if (shell_) shell_->handleMessage({MessageKind::Create});
   return true;
@@ -137,49 +138,6 @@ std::vector<WindowMessage> SaverHost::takeWaitingMessages() {
   return pump_.takeWaiting();
 }
 
-// Enumerates the devices, selects one and starts the environment with its
-// fallbacks; failures are shown here, as fatal.
-Status SaverHost::startEnvironment() {
-  readDesktopMode();
-  Status status = enumerateDisplayDevices(acceptAllDevices, settings().screen);
-  if (failed(status)) {
-    environment_.showEnvironmentError(status, kErrorFatal);
-    return status;
-  }
-  getSelection(nullptr, nullptr);
-  if (environment_.fullScreen() && window_) window_->setStyle(WindowStyle{true});
-  status = environment_.startEnvironment();
-  if (failed(status)) {
-    environment_.showEnvironmentError(status, kErrorFatal);
-    return status;
-  }
-  started_ = true;
-  return S_OK;
-}
-
-void SaverHost::releaseEnvironment() {
-  environment_.releaseEnvironment();
-  freeDisplayDevices();
-  started_ = false;
-}
-
-Status SaverHost::testCooperativeLevel() {
-  RenderSystem& system = environment_.directDraw();
-  return system ? system.testCooperativeLevel() : S_OK;
-}
-
-Status SaverHost::presentFrame() {
-  texts_.flush(environment_.renderTarget());
-  return environment_.presentFrame();
-}
-
-void SaverHost::setViewTransform(const std::array<float, 16>& view) {
-  if (!environment_.device()) return;
-  RenderMatrix matrix;
-  std::memcpy(matrix.m, view.data(), sizeof matrix.m);
-  environment_.device().setTransform(TransformState::View, matrix);
-}
-
 void SaverHost::drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
                          bool nameFont) {
   texts_.draw(x, y, text, colour, nameFont);
@@ -187,18 +145,6 @@ void SaverHost::drawText(std::int32_t x, std::int32_t y, const std::string& text
 
 void SaverHost::measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) {
   texts_.measure(text, nameFont, w, h);
-}
-
-void SaverHost::renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const {
-  w = static_cast<std::int32_t>(environment_.renderWidth());
-  h = static_cast<std::int32_t>(environment_.renderHeight());
-  bpp = static_cast<std::int32_t>(environment_.renderTargetDesc().pixelFormat.bitCount);
-}
-
-std::string SaverHost::deviceName() const {
-  DeviceRecord* device = nullptr;
-  getSelection(nullptr, &device);
-  return device ? device->name : std::string();
 }
 
 }  // namespace wavenel

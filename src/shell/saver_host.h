@@ -26,7 +26,7 @@ class SaverHost final : public ShellHost {
   ~SaverHost() override;
 
   void attach(RenderShell* shell) override;
-  DisplayEnvironment& environment() { return environment_; }
+  DisplayEnvironment& environment() override { return environment_; }
   // Hidden windows for headless runs (the snapshot), with a client area of
   // width x height pixels.
   void setHidden(bool hidden, int width, int height) {
@@ -51,25 +51,10 @@ class SaverHost final : public ShellHost {
   bool nextMessage(WindowMessage& m, bool wait, bool& quit, int& quitCode) override;
   void postMessage(const WindowMessage& m) override { pump_.post(m); }
   std::vector<WindowMessage> takeWaitingMessages() override;
-  Status startEnvironment() override;
-  Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
-  void releaseEnvironment() override;
-  bool environmentExists() const override { return started_; }
-  bool fullScreen() const override { return environment_.fullScreen(); }
-  bool deviceWindowed() const override { return !environment_.fullScreen(); }
-  Status testCooperativeLevel() override;
-  void setWindowOrigin(std::int32_t x, std::int32_t y) override { environment_.setWindowOrigin(x, y); }
-  void paintFromBackBuffer() override { environment_.presentFrame(); }
-  void flipToDesktop() override { environment_.flipToDesktop(true); }
-  Status presentFrame() override;
-  void toggleFullScreen() override { environment_.toggleFullScreen(); }
-  void setViewTransform(const std::array<float, 16>& view) override;
-  void restoreDisplayMode() override {}
   void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
                 bool nameFont) override;
   void measureText(const std::string& text, bool nameFont, std::int32_t& w, std::int32_t& h) override;
-  void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override;
-  std::string deviceName() const override;
+  void flushText() override { texts_.flush(environment_.renderTarget()); }
 
  private:
   bool video_;  // SDL's video is started before anything else is made
@@ -79,7 +64,6 @@ class SaverHost final : public ShellHost {
   std::optional<RenderWindow> window_;
   EventPump pump_;
   DisplayEnvironment environment_;
-  bool started_ = false;
   bool hidden_ = false;
   int clientWidth_ = 0, clientHeight_ = 0;
   std::chrono::steady_clock::time_point nextParentCheck_{};

@@ -52,17 +52,6 @@ void runShellAction(CommandTarget& shell, ShellAction action) {
 
 }  // namespace
 
-bool ShellCommands::repeatsWhenHeld(std::uint16_t id) {
-  const CommandRow* c = findCommand(id);
-  return c && c->repeatsWhenHeld;
-}
-
-std::intptr_t ShellCommands::run(CommandTarget& shell, std::uint16_t id) {
-  const CommandRow* c = findCommand(id);
-  if (!c || (c->tuningOnly && !shell.tuningMode())) return 0;
-  runShellAction(shell, c->shell);
-  shell.handleSceneCommand(id);
-  return 0;
-}
+void ShellCommands::run(CommandTarget& shell, const CommandRow& command) { runShellAction(shell, command.shell); }
 
 }  // namespace wavenel

@@ -1,6 +1,6 @@
 #pragma once
 // The keyboard commands: the shell's part of each command of the table.
-// Every command is then passed on to the scene's hook.
+// The shell then hands the same row to the scene's hook.
 
 #include <cstdint>
 
@@ -24,8 +24,6 @@ class CommandTarget {
   virtual void toggleFullScreen() = 0;
   // As a close request from the window: the password check, then the end.
   virtual void requestClose() = 0;
-  // The scene's part of the command.
-  virtual bool handleSceneCommand(std::uint16_t id) = 0;
 
  protected:
   ~CommandTarget() = default;
@@ -33,10 +31,9 @@ class CommandTarget {
 
 class ShellCommands {
  public:
-  // Carries out the command; tuning commands only while the tuning mode is on.
-  static std::intptr_t run(CommandTarget& shell, std::uint16_t id);
-  // Whether a held key repeats the command.
-  static bool repeatsWhenHeld(std::uint16_t id);
+  // Carries out the shell's part of the command (the caller has checked
+  // the tuning mode for tuning commands).
+  static void run(CommandTarget& shell, const CommandRow& command);
 };
 
 }  // namespace wavenel

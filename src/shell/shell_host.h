@@ -1,13 +1,14 @@
 #pragma once
-// What the shell asks of its window and of the 3D environment. The saver
-// run gives it the real window and environment; tests give it a recorder.
+// What only the host of a run can do for the shell: the window, its
+// events, the frame timer and the text over the frame; and it owns the 3D
+// environment the shell drives. The saver run gives it the real window and
+// environment; tests give it a recorder.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/status.h"
+#include "display/frame_environment.h"
 #include "platform/window_message.h"
 
 namespace wavenel {
@@ -19,8 +20,10 @@ class ShellHost {
   virtual ~ShellHost() = default;
 
   // The application: the window's creation is told to it, and the
-  // environment calls its hooks.
+  // environment calls its scene hooks.
   virtual void attach(RenderShell*) {}
+  // The 3D environment in the host's window.
+  virtual FrameEnvironment& environment() = 0;
 
   // The window.
   virtual bool createWindow(const std::string& title) = 0;
@@ -45,29 +48,12 @@ class ShellHost {
   // The window system's messages waiting now, taken out of the queue.
   virtual std::vector<WindowMessage> takeWaitingMessages() { return {}; }
 
-  // The 3D environment.
-  virtual Status startEnvironment() = 0;      // enumerate, select, create, scene device resources
-  virtual Status rebuildEnvironment() = 0;
-  virtual void releaseEnvironment() = 0;      // device resources, environment, scene objects (final)
-  virtual bool environmentExists() const = 0;
-  virtual bool fullScreen() const = 0;        // the run is full screen
-  virtual bool deviceWindowed() const = 0;
-  virtual Status testCooperativeLevel() = 0;
-  virtual void setWindowOrigin(std::int32_t x, std::int32_t y) = 0;
-  virtual void paintFromBackBuffer() = 0;     // repaint a paused picture
-  virtual void flipToDesktop() = 0;           // show the desktop's surface while paused
-  virtual Status presentFrame() = 0;
-  virtual void toggleFullScreen() = 0;
-  // The view matrix to the device (row-vector convention, row after row).
-  virtual void setViewTransform(const std::array<float, 16>& view) = 0;
-  virtual void restoreDisplayMode() = 0;      // put back a mode the run changed
-
   // Text over the frame, into the back buffer (white text gets a shadow).
   virtual void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour,
                         bool nameFont) = 0;
   virtual void measureText(const std::string& text, bool nameFont, std::int32_t& width, std::int32_t& height) = 0;
-  virtual void renderSize(std::int32_t& width, std::int32_t& height, std::int32_t& bitsPerPixel) const = 0;
-  virtual std::string deviceName() const = 0;
+  // Blends the lines drawn into the frame, before it is presented.
+  virtual void flushText() {}
 };
 
 }  // namespace wavenel

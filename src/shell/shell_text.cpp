@@ -41,9 +41,9 @@ void measureShellText(RenderShell& shell, const std::string& text, std::int32_t&
 }
 
 std::string statisticsLine(RenderShell& shell, double fps) {
-  std::int32_t w = 0, h = 0, bpp = 0;
-  shell.host().renderSize(w, h, bpp);
-  const std::string device = shell.host().deviceName();
+  const RenderSize size = shell.environment().renderSize();
+  const std::int32_t w = size.width, h = size.height, bpp = size.bitsPerPixel;
+  const std::string device = shell.environment().deviceName();
   char line[512];
   if (!shell.tuningMode()) {
     std::snprintf(line, sizeof line, "%s %7.02f fps (%dx%dx%d) %s, %s", windName(settings().windMode), fps, w, h,
@@ -74,8 +74,8 @@ void drawStatistics(RenderShell& shell) {
 
 void drawFlagName(RenderShell& shell) {
   ShellTextState& t = textState();
-  std::int32_t W = 0, H = 0, bpp = 0;
-  shell.host().renderSize(W, H, bpp);
+  const RenderSize size = shell.environment().renderSize();
+  const std::int32_t W = size.width, H = size.height;
   const std::string name = shell.currentFlagTitle();
   t.colour = kNameColour;
   t.nameFont = true;

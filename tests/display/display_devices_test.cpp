@@ -164,14 +164,13 @@ TEST(DisplayDevices, FullScreenModeFromTheSettings) {
         fed.enumerate({driver(true, {hardwareDevice(kHardwareDeviceGuid, c.depths)}, modes, {})}, mode(1280, 1024, 32)),
         S_OK)
         << c.what;
-    settings().screen = c.screen;
-    settings().screenBitMode = c.bitMode;
-    EXPECT_EQ(chooseFullScreenMode(), c.count) << c.what;
+    ScreenChoice choice{c.screen, c.bitMode};
+    EXPECT_EQ(chooseFullScreenMode(choice), c.count) << c.what;
     EXPECT_EQ(displayDevices().chosenMode.width, c.chosen.width) << c.what;
     EXPECT_EQ(displayDevices().chosenMode.height, c.chosen.height) << c.what;
     EXPECT_EQ(displayDevices().chosenMode.bitsPerPixel, c.chosen.bitsPerPixel) << c.what;
-    EXPECT_EQ(settings().screen, c.screenAfter) << c.what;
-    EXPECT_EQ(settings().screenBitMode, c.bitModeAfter) << c.what;
+    EXPECT_EQ(choice.screen, c.screenAfter) << c.what;
+    EXPECT_EQ(choice.bitMode, c.bitModeAfter) << c.what;
   }
 }
 

@@ -29,6 +29,7 @@ class EnvironmentTest : public ::testing::Test {
     shell = std::make_unique<TestShell>();
     environment = std::make_unique<DisplayEnvironment>();
     environment->setHooks(shell.get());
+    environment->setCaption(" Flags");
     environment->setWindow(window.get());
   }
   void TearDown() override {
@@ -46,7 +47,11 @@ class EnvironmentTest : public ::testing::Test {
     if (Status s = enumerateDisplayDevices(acceptAllDevices, settings().screen); s < 0) return s;
     environment->setFullScreen(fullScreen);
     environment->saveWindowPlacement();
-    return environment->startEnvironment();
+    return environment->startEnvironment(request()).status;
+  }
+  // What the shell asks for with the settings as they are.
+  static EnvironmentRequest request(bool sceneObjects = false) {
+    return EnvironmentRequest{ScreenChoice{settings().screen, settings().screenBitMode}, sceneObjects};
   }
 
   std::unique_ptr<RenderWindow> window;
@@ -72,12 +77,12 @@ TEST_F(EnvironmentTest, WindowedRunPresentsAndRebuildsAfterASizeChange) {
 
   // A window 400 wide gets a 4:3 client area at the rebuild.
   window->setWindowRect(Rect{50, 50, 458, 277});
-  shell->rebuildRequest = true;
-  ASSERT_EQ(environment->rebuildEnvironment(), S_OK);
+  const EnvironmentOutcome outcome = environment->rebuildEnvironment(request(true));
+  ASSERT_EQ(outcome.status, S_OK);
   EXPECT_EQ(shell->sceneRebuilt, 1);
   EXPECT_EQ(shell->restored, 1);
   EXPECT_EQ(shell->prepared, 1);
-  EXPECT_FALSE(shell->rebuildRequest);
+  EXPECT_FALSE(outcome.close);
   EXPECT_EQ(environment->renderWidth(), 400u);
   EXPECT_EQ(environment->renderHeight(), 300u);
   EXPECT_EQ(window->windowRect().width(), 408);
@@ -89,22 +94,23 @@ TEST_F(EnvironmentTest, WindowedRunPresentsAndRebuildsAfterASizeChange) {
 TEST_F(EnvironmentTest, ToggleBetweenWindowAndFullScreen) {
   ASSERT_EQ(start(false), S_OK);
   const DisplayModeInfo desktop = displayDevices().desktopMode;
-  environment->toggleFullScreen();
+  EXPECT_TRUE(environment->fullScreenSwitchPossible());
+  EnvironmentOutcome outcome = environment->toggleFullScreen(request(true));
   ASSERT_TRUE(environment->fullScreen());
   EXPECT_EQ(environment->renderWidth(), desktop.width);
   EXPECT_EQ(environment->renderHeight(), desktop.height);
   EXPECT_TRUE(window->style().popup);
   EXPECT_EQ(environment->presentFrame(), S_OK);
-  EXPECT_EQ(shell->pauseCount, 0);
-  EXPECT_EQ(shell->invalidated, 1);
+  EXPECT_EQ(outcome.status, S_OK);
+  EXPECT_TRUE(outcome.repaint);
 
-  environment->toggleFullScreen();
+  outcome = environment->toggleFullScreen(request(true));
   ASSERT_FALSE(environment->fullScreen());
   EXPECT_FALSE(window->style().popup);
   EXPECT_EQ(environment->renderWidth(), 320u);
   EXPECT_EQ(environment->presentFrame(), S_OK);
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_FALSE(shell->closeRequested);
+  EXPECT_FALSE(outcome.close);
 }
 
 TEST_F(EnvironmentTest, ReleaseReportsATextureStillHoldingTheDevice) {
@@ -112,10 +118,10 @@ TEST_F(EnvironmentTest, ReleaseReportsATextureStillHoldingTheDevice) {
   SurfaceDesc desc = makeSurfaceDesc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE);
   desc.width = desc.height = 8;
   RenderSurface texture;
-  ASSERT_EQ(environment->system().createSurface(desc, texture), S_OK);
+  ASSERT_EQ(environment->direct3D().createSurface(desc, texture), S_OK);
   EXPECT_EQ(environment->releaseEnvironment(), kEnvReferencesLeft);
   texture.release();
-  ASSERT_EQ(environment->startEnvironment(), S_OK);
+  ASSERT_EQ(environment->startEnvironment(request()).status, S_OK);
   EXPECT_EQ(environment->releaseEnvironment(), S_OK);
 }
 
@@ -181,7 +187,7 @@ TEST_F(EnvironmentTest, AZBufferThatCannotBeMadeIsDroppedForTheRun) {
   EXPECT_FALSE(environment->zBuffer());
   EXPECT_FALSE(environment->zBufferWanted());
   setRenderFaultHook(nullptr);
-  ASSERT_EQ(environment->rebuildEnvironment(), S_OK);
+  ASSERT_EQ(environment->rebuildEnvironment(request()).status, S_OK);
   EXPECT_FALSE(environment->zBuffer());
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -206,11 +212,12 @@ TEST_F(EnvironmentTest, FailingStartWalksDownTheModesThenFallsBackToSoftware) {
   shell->onCreate = [&]() -> Status {
     attempts.emplace_back(environment->renderWidth(), environment->renderHeight(),
                           displayDevices().chosenMode.bitsPerPixel);
-    renderers.push_back(environment->system().rendererName());
+    renderers.push_back(environment->direct3D().rendererName());
     return fed.selected()->guid == kRgbDeviceGuid ? S_OK : E_FAIL;
   };
   environment->setFullScreen(true);
-  ASSERT_EQ(environment->startEnvironment(), S_OK);
+  const EnvironmentOutcome outcome = environment->startEnvironment(request());
+  ASSERT_EQ(outcome.status, S_OK);
   const std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> expected = {
       {1600, 1200, 32}, {1024, 768, 32}, {800, 600, 32},  {640, 480, 32},
       {800, 600, 16},   {640, 480, 16},  {1600, 1200, 16}};
@@ -220,7 +227,9 @@ TEST_F(EnvironmentTest, FailingStartWalksDownTheModesThenFallsBackToSoftware) {
   for (std::size_t i = 0; i + 1 < renderers.size(); ++i) EXPECT_NE(renderers[i].find("softpipe"), std::string::npos);
   EXPECT_NE(renderers.back().find("llvmpipe"), std::string::npos);
   EXPECT_TRUE(environment->softwareFallback());
-  EXPECT_TRUE(shell->statistics);
+  EXPECT_TRUE(outcome.softwareFallback);
+  // The walk ended below the first mode: the shell keeps where it ended.
+  EXPECT_EQ(outcome.screen.bitMode, 0);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text,
             "Can't use 3D drivers.\nMake sure 3D hardware is enabled.\n\nSwitching to software rasterizer.");
@@ -242,18 +251,16 @@ TEST_F(EnvironmentTest, WindowAttemptOnAnEightBitDesktopOffersFullScreen) {
       eightBit = false;  // back in full screen the device is made again
       return ok;
     };
-    shell->closeRequested = false;
-    environment->toggleFullScreen();
+    const EnvironmentOutcome outcome = environment->toggleFullScreen(request(true));
     ASSERT_EQ(messages.asked.size(), 1u);
     EXPECT_EQ(messages.asked[0].text, "Cannot run in window mode.\n\nSwitch back to full screen?");
     EXPECT_EQ(messages.asked[0].icon, MessageIcon::Warning);
     if (ok) {
       EXPECT_TRUE(environment->fullScreen());
-      EXPECT_FALSE(shell->closeRequested);
+      EXPECT_FALSE(outcome.close);
       EXPECT_EQ(environment->presentFrame(), S_OK);
     } else {
-      EXPECT_TRUE(shell->closeRequested);
-      EXPECT_EQ(shell->suppressedMs, 1000u);
+      EXPECT_TRUE(outcome.close);
       ASSERT_FALSE(messages.shown.empty());
       EXPECT_EQ(messages.shown.back().icon, MessageIcon::Error);
       EXPECT_NE(messages.shown.back().text.find("16-bit (or higher)"), std::string::npos);

@@ -1,6 +1,6 @@
 #pragma once
-// A minimal application shell for the 3D environment: counts the hooks it
-// is called through and captures the message boxes shown.
+// A minimal scene for the 3D environment: counts the hooks it is called
+// through; and a capture of the message boxes shown.
 
 #include <algorithm>
 #include <functional>
@@ -8,13 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "display/environment_hooks.h"
-#include "platform/message_box.h"
+#include "display/scene_hooks.h"
 #include "platform/message_box.h"
 
 namespace wavenel::test {
 
-class TestShell : public EnvironmentHooks {
+class TestShell : public SceneHooks {
  public:
   Status createDeviceResources(DisplayEnvironment&) override {
     ++created;
@@ -41,23 +40,10 @@ class TestShell : public EnvironmentHooks {
     return S_OK;
   }
   void resetClearCounter() override { clearCounter = 3; }
-  const std::string& windowTitle() const override { return title; }
-  void pause(bool on) override { pauseCount = std::max(0, pauseCount + (on ? 1 : -1)); }
-  bool activeAndReady() const override { return pauseCount == 0; }
-  bool rebuildRequested() const override { return rebuildRequest; }
-  void setRebuildRequest(bool on) override { rebuildRequest = on; }
-  bool takePlacementRequest() override { return std::exchange(placementRequest, false); }
-  void showStatistics() override { statistics = true; }
-  void suppressPasswordCheck(std::uint32_t ms) override { suppressedMs = ms; }
-  void requestClose() override { closeRequested = true; }
-  void invalidateScreen() override { ++invalidated; }
 
   std::function<Status()> onCreate;
   int created = 0, released = 0, sceneRebuilt = 0, sceneReleased = 0, prepared = 0, restored = 0;
-  int clearCounter = 0, pauseCount = 0, invalidated = 0;
-  bool rebuildRequest = false, placementRequest = false, statistics = false, closeRequested = false;
-  std::uint32_t suppressedMs = 0;
-  std::string title = " Flags";
+  int clearCounter = 0;
 };
 
 // Records every message box and answers questions; restores the presenters.

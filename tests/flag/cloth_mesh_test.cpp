@@ -205,16 +205,15 @@ TEST(ClothMesh, FlagGridFollowsTheImageShape) {
 }
 
 TEST(ClothMesh, PatternChangesTakeEffectOnTheNextBuild) {
-  const int saved = trianglePattern();
   FlagCloth backdrop(false);
-  trianglePattern() = 2;
+  EXPECT_EQ(backdrop.trianglePattern, 3);
+  backdrop.trianglePattern = 2;
   backdrop.buildGrid(4, 3);
   EXPECT_EQ(diagonalOf(backdrop.mesh, 1, 1), 'B');
-  trianglePattern() = 3;
+  backdrop.trianglePattern = 3;
   EXPECT_EQ(diagonalOf(backdrop.mesh, 1, 1), 'B');
   backdrop.setSubdivision(0);
   EXPECT_EQ(diagonalOf(backdrop.mesh, 1, 1), 'A');
-  trianglePattern() = saved;
 }
 
 }  // namespace

@@ -91,10 +91,10 @@ TEST_F(SceneCommandsTest, ModesOfTheFlagAndTheScene) {
   EXPECT_EQ(flagCloth().normalsDisplay, 0.0f);
   command(40047);
   EXPECT_TRUE(s.debugView);
-  const int pattern = trianglePattern();
+  const int pattern = flagCloth().trianglePattern;
   command(40104);
-  EXPECT_EQ(trianglePattern(), pattern >= 3 ? 0 : pattern + 1);
-  trianglePattern() = pattern;
+  EXPECT_EQ(flagCloth().trianglePattern, pattern >= 3 ? 0 : pattern + 1);
+  flagCloth().trianglePattern = pattern;
 }
 
 TEST_F(SceneCommandsTest, WireframeNextAndDrop) {

@@ -36,9 +36,9 @@ FlagSaverApp& SceneTest::startApp(int width, int height) {
 }
 
 void SceneTest::stopApp() {
-  if (app && host && host->environmentExists()) {
+  if (app && host && host->running()) {
     app->releaseDeviceResources();
-    host->releaseEnvironment();
+    host->releaseRun();
     app->releaseSceneObjects(true);
   }
   app.reset();

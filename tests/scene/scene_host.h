@@ -15,15 +15,16 @@
 
 namespace wavenel::test {
 
-class SceneTestHost final : public ShellHost {
+class SceneTestHost final : public ShellHost, public FrameEnvironment {
  public:
   SceneTestHost(int width, int height) : width_(width), height_(height) {}
-  ~SceneTestHost() override { releaseEnvironment(); }
+  ~SceneTestHost() override { releaseRun(); }
 
   void attach(RenderShell* shell) override {
     app_ = shell;
     environment_.setHooks(shell);
   }
+  FrameEnvironment& environment() override { return *this; }
   bool createWindow(const std::string&) override {
     if (!initVideo()) return false;
     window_ = std::make_unique<RenderWindow>(title_, 0, 0, width_ + kFrameLeft + kFrameRight,
@@ -44,28 +45,33 @@ class SceneTestHost final : public ShellHost {
     return false;
   }
   void postMessage(const WindowMessage&) override {}
-  Status startEnvironment() override {
+  // The RGB rasterizer's device in the window, without enumerating the machine's.
+  EnvironmentOutcome startRun(const EnvironmentRequest& request) override {
     record_.guid = kRgbDeviceGuid;
     record_.windowed = true;
     environment_.setFullScreen(false);
     Status s = environment_.createEnvironment(window_.get(), nullptr, &record_, nullptr, kOptionDevice | kOptionZBuffer);
-    if (s < 0) return s;
+    if (s < 0) return {s, request.screen};
     started_ = true;
     s = app_->createDeviceResources(environment_);
     if (s < 0) {
       app_->releaseDeviceResources();
-      releaseEnvironment();
+      releaseRun();
     }
-    return s;
+    return {s, request.screen};
   }
-  Status rebuildEnvironment() override { return environment_.rebuildEnvironment(); }
-  void releaseEnvironment() override {
+  EnvironmentOutcome rebuildEnvironment(const EnvironmentRequest& request) override {
+    return environment_.rebuildEnvironment(request);
+  }
+  EnvironmentOutcome toggleFullScreen(const EnvironmentRequest& request) override { return {S_OK, request.screen}; }
+  bool fullScreenSwitchPossible() const override { return true; }
+  void releaseRun() override {
     if (!started_) return;
     started_ = false;
     environment_.releaseEnvironment();
   }
-  bool environmentExists() const override { return started_; }
-  DisplayEnvironment& environment() { return environment_; }
+  bool running() const override { return started_; }
+  DisplayEnvironment& display() { return environment_; }
   bool fullScreen() const override { return false; }
   bool deviceWindowed() const override { return true; }
   Status testCooperativeLevel() override { return S_OK; }
@@ -73,17 +79,12 @@ class SceneTestHost final : public ShellHost {
   void paintFromBackBuffer() override {}
   void flipToDesktop() override {}
   // The picture stays in the back buffer unless presenting is asked for.
-  Status presentFrame() override {
-    if (drawTexts) texts_.flush(environment_.renderTarget());
-    return present ? environment_.presentFrame() : S_OK;
-  }
-  void toggleFullScreen() override {}
+  Status presentFrame() override { return present ? environment_.presentFrame() : S_OK; }
   void setViewTransform(const std::array<float, 16>& view) override {
     RenderMatrix matrix;
     for (int i = 0; i < 16; ++i) matrix.m[i / 4][i % 4] = view[std::size_t(i)];
     environment_.device().setTransform(TransformState::View, matrix);
   }
-  void restoreDisplayMode() override {}
   void drawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint32_t colour, bool nameFont) override {
     if (drawTexts) texts_.draw(x, y, text, colour, nameFont);
   }
@@ -91,9 +92,10 @@ class SceneTestHost final : public ShellHost {
     w = h = 0;
     if (drawTexts) texts_.measure(text, nameFont, w, h);
   }
-  void renderSize(std::int32_t& w, std::int32_t& h, std::int32_t& bpp) const override {
-    w = width_, h = height_, bpp = 32;
+  void flushText() override {
+    if (drawTexts) texts_.flush(environment_.renderTarget());
   }
+  RenderSize renderSize() const override { return {width_, height_, 32}; }
   std::string deviceName() const override { return "RGB Emulation"; }
 
   bool present = false;

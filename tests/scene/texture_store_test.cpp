@@ -67,15 +67,15 @@ class TextureStoreTest : public SceneTest {
     shell = std::make_unique<RenderShell>(*host, clock);
     host->attach(shell.get());
     if (!host->createWindow("store")) GTEST_SKIP() << "no display";
-    ASSERT_EQ(host->startEnvironment(), S_OK);
-    DisplayEnvironment& env = host->environment();
-    sceneDevice() = SceneDevice{&env.system(), &env.device(), &env.viewport(), &env.renderTarget(), 64, 64};
+    ASSERT_EQ(host->startRun({}).status, S_OK);
+    DisplayEnvironment& env = host->display();
+    sceneDevice() = SceneDevice{&env.direct3D(), &env.device(), &env.viewport(), &env.renderTarget(), 64, 64};
     store.formatTable() = {};
   }
   void TearDown() override {
     store.clear();
     sceneDevice() = {};
-    host->releaseEnvironment();
+    host->releaseRun();
     shell.reset();
     SceneTest::TearDown();
   }

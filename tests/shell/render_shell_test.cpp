@@ -25,8 +25,8 @@ class CountingShell : public RenderShell {
     ++frames;
     return S_OK;
   }
-  bool handleSceneCommand(std::uint16_t id) override {
-    sceneCommands.push_back(id);
+  bool handleSceneCommand(const CommandRow& command) override {
+    sceneCommands.push_back(command.id);
     return true;
   }
   std::string currentFlagTitle() override { return title; }
@@ -107,6 +107,34 @@ TEST_F(RenderShellTest, MinimiseStopsDrawingAndRestoreRebuilds) {
   EXPECT_EQ(shell.frames, 1);
   EXPECT_EQ(host.rebuilds, 1);
   EXPECT_FALSE(shell.rebuildRequested());
+}
+
+// The switch pauses around the environment's work and asks for the scene's
+// objects anew; the shell repaints after it, and a failure for good ends
+// the run. A desktop without the switch only says so.
+TEST_F(RenderShellTest, FullScreenSwitchPausesAroundTheEnvironmentAndActsOnItsOutcome) {
+  host.switchPossible = false;
+  command(kCmdFullScreen);
+  EXPECT_EQ(host.switches, 0);
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"Requested function is not supported."}));
+  EXPECT_EQ(shell.pauseCount(), 0);
+
+  host.switchPossible = true;
+  command(kCmdFullScreen);
+  EXPECT_EQ(host.switches, 1);
+  EXPECT_TRUE(host.lastRequest.sceneObjects);
+  EXPECT_EQ(shell.pauseCount(), 0);
+  EXPECT_FALSE(shell.rebuildRequested());
+  ASSERT_EQ(host.queue.size(), 1u);
+  EXPECT_EQ(host.queue.front().kind, MessageKind::Paint);
+  EXPECT_EQ(host.destroyed, 0);
+
+  host.queue.clear();
+  host.switchFails = true;
+  command(kCmdFullScreen);
+  EXPECT_EQ(host.switches, 2);
+  EXPECT_EQ(host.destroyed, 1);
+  EXPECT_TRUE(host.queue.empty());
 }
 
 TEST_F(RenderShellTest, ActivationInFullScreen) {

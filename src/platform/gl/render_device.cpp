@@ -51,17 +51,6 @@ Status RenderDevice::addViewport(const RenderViewport& viewport) {
   return S_OK;
 }
 
-Status RenderDevice::deleteViewport(const RenderViewport& viewport) {
-  const std::shared_ptr<ViewportImpl>& v = ViewportAccess::impl(viewport);
-  if (!impl_ || !v) return DDERR_INVALIDPARAMS;
-  auto it = std::find(impl_->viewports.begin(), impl_->viewports.end(), v);
-  if (it == impl_->viewports.end()) return DDERR_INVALIDPARAMS;
-  impl_->viewports.erase(it);
-  if (impl_->currentViewport == v) impl_->currentViewport.reset();
-  v->device.reset();
-  return S_OK;
-}
-
 Status RenderDevice::setCurrentViewport(const RenderViewport& viewport) {
   const std::shared_ptr<ViewportImpl>& v = ViewportAccess::impl(viewport);
   if (!impl_ || !v) return DDERR_INVALIDPARAMS;
@@ -106,12 +95,6 @@ Status RenderDevice::getTransform(TransformState state, RenderMatrix& matrix) co
 Status RenderDevice::setRenderState(RenderState state, std::uint32_t value) {
   if (!impl_) return DDERR_INVALIDPARAMS;
   impl_->renderStates[std::uint32_t(state)] = value;
-  return S_OK;
-}
-
-Status RenderDevice::getRenderState(RenderState state, std::uint32_t& value) const {
-  if (!impl_) return DDERR_INVALIDPARAMS;
-  value = impl_->state(state);
   return S_OK;
 }
 
@@ -183,53 +166,6 @@ Status RenderDevice::setTextureStageState(std::uint32_t stage, TextureStageState
       return DDERR_INVALIDPARAMS;
   }
   if (state >= TextureStageState::Address) s.samplerDirty = true;
-  return S_OK;
-}
-
-Status RenderDevice::getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value) const {
-  if (!impl_ || !validStage(stage)) return DDERR_INVALIDPARAMS;
-  const StageState& s = impl_->stages[stage];
-  switch (state) {
-    case TextureStageState::ColorOp:
-      value = s.colorOp;
-      break;
-    case TextureStageState::ColorArg1:
-      value = s.colorArg1;
-      break;
-    case TextureStageState::ColorArg2:
-      value = s.colorArg2;
-      break;
-    case TextureStageState::AlphaOp:
-      value = s.alphaOp;
-      break;
-    case TextureStageState::AlphaArg1:
-      value = s.alphaArg1;
-      break;
-    case TextureStageState::AlphaArg2:
-      value = s.alphaArg2;
-      break;
-    case TextureStageState::TexCoordIndex:
-      value = s.texCoordIndex;
-      break;
-    case TextureStageState::Address:
-    case TextureStageState::AddressU:
-      value = s.addressU;
-      break;
-    case TextureStageState::AddressV:
-      value = s.addressV;
-      break;
-    case TextureStageState::MagFilter:
-      value = s.magFilter;
-      break;
-    case TextureStageState::MinFilter:
-      value = s.minFilter;
-      break;
-    case TextureStageState::MipFilter:
-      value = s.mipFilter;
-      break;
-    default:
-      return DDERR_INVALIDPARAMS;
-  }
   return S_OK;
 }
 

@@ -463,17 +463,6 @@ Status RenderSurface::addAttachedSurface(const RenderSurface& zBuffer) {
   return S_OK;
 }
 
-Status RenderSurface::deleteAttachedSurface(const RenderSurface& zBuffer) {
-  if (!impl_ || !zBuffer.impl_ || impl_->zBuffer != zBuffer.impl_) return DDERR_NOTFOUND;
-  if (!impl_->onWindow && impl_->core->makeCurrent()) {
-    gl_pipeline::bindFramebuffer(*impl_->core, impl_->framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-  }
-  impl_->zBuffer.reset();
-  return S_OK;
-}
-
 Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const Rect* srcRect, std::uint32_t flags,
                           std::uint32_t fx) {
   if (!impl_ || !src.impl_) return src.impl_ ? DDERR_INVALIDPARAMS : DDERR_UNSUPPORTED;

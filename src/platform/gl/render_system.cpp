@@ -271,12 +271,6 @@ Status RenderMaterial::setMaterial(const Material& material) {
   return S_OK;
 }
 
-Status RenderMaterial::getMaterial(Material& material) const {
-  if (!impl_) return DDERR_INVALIDPARAMS;
-  material = impl_->material;
-  return S_OK;
-}
-
 Status RenderMaterial::getHandle(RenderDevice& device, std::uint32_t& handle) {
   const std::shared_ptr<DeviceImpl>& d = DeviceAccess::impl(device);
   if (!impl_ || !d || d->core != impl_->core) return DDERR_INVALIDPARAMS;

@@ -35,8 +35,6 @@ constexpr const char* kHeader = "REGEDIT4\n";
 constexpr auto kLockWait = std::chrono::seconds(1);
 constexpr auto kLongestLockWait = std::chrono::seconds(10);
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // What changes when a save replaces the file.
 struct FileVersion {
   ino_t inode = 0;
@@ -251,15 +249,6 @@ class TextMerge {
 };
 
 }  // namespace
-
-bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    char x = lower(a[i]), y = lower(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
 
 fs::path RegistryStore::defaultFile() { return configDirectory() / "settings.reg"; }
 

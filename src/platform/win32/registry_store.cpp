@@ -20,8 +20,6 @@ namespace wavenel {
 namespace fs = std::filesystem;
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::wstring fullPath(const fs::path& root, const std::string& path) {
   std::wstring out = root.wstring();
   for (wchar_t& c : out)
@@ -112,15 +110,6 @@ class StoreLock {
 };
 
 }  // namespace
-
-bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    char x = lower(a[i]), y = lower(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
 
 fs::path RegistryStore::defaultFile() { return {}; }
 
