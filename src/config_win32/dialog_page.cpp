@@ -17,9 +17,6 @@ HFONT arial(int pixels, int weight) {
                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Arial");
 }
 
-HICON icon(int id, int size) {
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
-}
 
 // Bitmap 252 of the language module or the program.
 std::optional<Bitmap> backgroundPicture() {
@@ -46,22 +43,71 @@ DialogLook::DialogLook(const DialogScale& scale)
       iconSize_(scale.scaled(32)),
       linkFont_(arial(scale.scaled(14), FW_BOLD)),
       controlFont_(arial(scale.scaled(12), FW_BOLD)),
-      programIcon_(icon(kProgramIcon, iconSize_)),
-      insertIcon_(icon(kInsertIcon, iconSize_)),
-      removeIcon_(icon(kRemoveIcon, iconSize_)),
+      programIcon_(loadIcon(kProgramIcon, iconSize_)),
+      insertIcon_(loadIcon(kInsertIcon, iconSize_)),
+      removeIcon_(loadIcon(kRemoveIcon, iconSize_)),
       picture_(backgroundPicture()) {}
 
-void DialogLook::drawIconCentred(HDC dc, const RECT& box, HICON picture) const {
-  if (!picture) return;
-  DrawIconEx(dc, (box.left + box.right - iconSize_) / 2, (box.top + box.bottom - iconSize_) / 2, picture, iconSize_,
-             iconSize_, 0, nullptr, DI_NORMAL);
+// The icon resource's picture with its transparency, scaled to side.
+DialogLook::IconImage DialogLook::loadIcon(int id, int side) {
+  IconImage icon;
+  auto bytes = programModule().find("ICON", static_cast<std::uint32_t>(id));
+  if (!bytes || bytes->empty() || side <= 0) return icon;
+  ImageSource source;
+  source.resource = *bytes;
+  PixelBuffer pixels;
+  std::int32_t width = 0, height = 0;
+  if (!decodePixelSource(source, "icon.png", pixels, width, height) || width <= 0 || height <= 0) return icon;
+  icon.side = side;
+  icon.pixels.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const std::size_t from = (static_cast<std::size_t>(height - 1 - y * height / side) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x * width / side)) * 4;  // rows bottom-up
+      icon.pixels[static_cast<std::size_t>(y * side + x)] = static_cast<std::uint32_t>(
+          pixels[from] | pixels[from + 1] << 8 | pixels[from + 2] << 16 | pixels[from + 3] << 24);
+    }
+  return icon;
+}
+
+// Blended over what the button shows already, in a 32-bit copy of it:
+// the icon's transparency holds at any colour depth of the screen, where
+// the system's own icon drawing may lose it.
+void DialogLook::drawIconCentred(HDC dc, const RECT& box, const IconImage& picture) const {
+  if (picture.side <= 0) return;
+  const int side = picture.side;
+  const int left = (box.left + box.right - side) / 2, top = (box.top + box.bottom - side) / 2;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), side, -side, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = copy ? CreateCompatibleDC(dc) : nullptr;
+  if (!memory) {
+    if (copy) DeleteObject(copy);
+    return;
+  }
+  HGDIOBJ old = SelectObject(memory, copy);
+  BitBlt(memory, 0, 0, side, side, dc, left, top, SRCCOPY);
+  GdiFlush();
+  auto* under = static_cast<std::uint32_t*>(bits);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint32_t over = picture.pixels[i], alpha = over >> 24;
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const std::uint32_t a = over >> shift & 0xFF, b = under[i] >> shift & 0xFF;
+      mixed |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
+    }
+    under[i] = mixed;
+  }
+  BitBlt(dc, left, top, side, side, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(copy);
 }
 
 DialogLook::~DialogLook() {
   for (HFONT font : {linkFont_, controlFont_})
     if (font) DeleteObject(font);
-  for (HICON picture : {programIcon_, insertIcon_, removeIcon_})
-    if (picture) DestroyIcon(picture);
   if (coverBrush_) DeleteObject(coverBrush_);
   if (cover_) DeleteObject(cover_);
 }

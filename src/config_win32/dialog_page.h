@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "config_win32/dialog_scale.h"
 #include "platform/bitmap.h"
@@ -42,14 +44,20 @@ class DialogLook {
   INT_PTR controlColours(HDC dc, HWND control) const;
 
  private:
-  void drawIconCentred(HDC dc, const RECT& box, HICON picture) const;
+  // An icon's pixels, blue, green, red and alpha, top row first.
+  struct IconImage {
+    int side = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  static IconImage loadIcon(int id, int side);
+  void drawIconCentred(HDC dc, const RECT& box, const IconImage& picture) const;
   HBRUSH alignedBrush(HDC dc, HWND window) const;
 
   DialogScale scale_;
   int iconSize_;
   HFONT linkFont_;     // Arial, 14 pixels at 96 DPI, bold
   HFONT controlFont_;  // Arial, 12 pixels at 96 DPI, bold
-  HICON programIcon_, insertIcon_, removeIcon_;
+  IconImage programIcon_, insertIcon_, removeIcon_;
   std::optional<Bitmap> picture_;
   HWND frame_ = nullptr;
   HBITMAP cover_ = nullptr;

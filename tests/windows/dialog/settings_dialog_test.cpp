@@ -615,5 +615,60 @@ TEST_F(SettingsDialogTest, ControlsShowTheBoldArialFontOverTheBackgroundPicture)
   });
 }
 
+// The display at 16 bits per pixel for the scope, as a full-screen run
+// leaves it when the dialog opens over it; the desktop's mode after.
+class SixteenBitDisplay {
+ public:
+  SixteenBitDisplay() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return;
+    mode.dmBitsPerPel = 16;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    changed_ = ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+  }
+  ~SixteenBitDisplay() {
+    if (changed_) ChangeDisplaySettingsW(nullptr, 0);
+  }
+  SixteenBitDisplay(const SixteenBitDisplay&) = delete;
+  SixteenBitDisplay& operator=(const SixteenBitDisplay&) = delete;
+  bool changed() const { return changed_; }
+
+ private:
+  bool changed_ = false;
+};
+
+int colourDistance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) + std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// Opened during a run at 16 bits per pixel, the arrow buttons still show
+// the background picture around their icons, as the page beside them
+// does: no square of another colour behind the icons.
+TEST_F(SettingsDialogTest, TheArrowIconsKeepThePictureBehindThemAt16BitsPerPixel) {
+  const SixteenBitDisplay display;
+  if (!display.changed()) GTEST_SKIP() << "the display takes no 16-bit mode";
+  runDriven(kFlagsPage, [](HWND frame) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
+    ReleaseDC(nullptr, screen);
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HWND page = GetDlgItem(frame, kFlagsTemplate);
+    for (int id : {kInsertButton, kRemoveButton}) {
+      HWND button = dialogControl(frame, kFlagsTemplate, id);
+      RECT box;
+      GetWindowRect(button, &box);
+      // Left of the arrow, inside the edge; and just above the button.
+      POINT inside{box.left + 4, (box.top + box.bottom) / 2}, beside{(box.left + box.right) / 2, box.top - 2};
+      for (POINT* at : {&inside, &beside}) ScreenToClient(page, at);
+      HDC dc = GetDC(page);
+      const COLORREF behindIcon = GetPixel(dc, inside.x, inside.y), besideButton = GetPixel(dc, beside.x, beside.y);
+      ReleaseDC(page, dc);
+      EXPECT_LE(colourDistance(behindIcon, besideButton), 40)
+          << "button " << id << std::hex << ": 0x" << behindIcon << " behind the icon, 0x" << besideButton << " beside it";
+    }
+  });
+}
+
 }  // namespace
 }  // namespace wavenel::test
