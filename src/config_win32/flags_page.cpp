@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+
 #include "config_win32/wide_text.h"
 #include "dialog/record_icons.h"
 #include "library/flag_catalog.h"
@@ -33,10 +35,13 @@ FlagsPage::~FlagsPage() {
 void FlagsPage::setUp(HWND page) {
   controls_.emplace(page);
   lists_.emplace(page);
-  // The folders stand in one row, side by side; the flags in a grid.
+  // The folders stand in one row, side by side, however tall the list
+  // is at the screen's DPI; the flags in a grid.
   HWND folders = lists_->window(ListKind::Folder), flags = lists_->window(ListKind::Flag);
   SetWindowLongPtrW(folders, GWL_STYLE, GetWindowLongPtrW(folders, GWL_STYLE) | LVS_ALIGNLEFT | LVS_NOLABELWRAP);
-  SendMessageW(folders, LVM_SETICONSPACING, 0, MAKELPARAM(72, 32 + 16));
+  RECT folderArea;
+  GetClientRect(folders, &folderArea);
+  SendMessageW(folders, LVM_SETICONSPACING, 0, MAKELPARAM(72, std::max<LONG>(32 + 16, folderArea.bottom)));
   SendMessageW(flags, LVM_SETICONSPACING, 0, MAKELPARAM(64 + 6, 64 + 6));
   model_.emplace(*controls_, *lists_, chooser_);
   model_->setUp();
