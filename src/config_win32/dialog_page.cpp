@@ -147,11 +147,15 @@ HBRUSH DialogLook::alignedBrush(HDC dc, HWND window) const {
 }
 
 bool DialogLook::paintBackground(HDC dc, HWND window) const {
-  HBRUSH brush = alignedBrush(dc, window);
-  if (!brush) return false;
   RECT client;
   GetClientRect(window, &client);
-  FillRect(dc, &client, brush);
+  return paintBackground(dc, window, client);
+}
+
+bool DialogLook::paintBackground(HDC dc, HWND window, const RECT& area) const {
+  HBRUSH brush = alignedBrush(dc, window);
+  if (!brush) return false;
+  FillRect(dc, &area, brush);
   return true;
 }
 

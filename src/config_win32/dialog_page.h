@@ -39,6 +39,7 @@ class DialogLook {
   // Paints the part of the picture that lies under window's client area;
   // false without a picture.
   bool paintBackground(HDC dc, HWND window) const;
+  bool paintBackground(HDC dc, HWND window, const RECT& area) const;
   // Colours of a label, button or slider drawn over the picture: a
   // transparent text background, and the picture as the brush.
   INT_PTR controlColours(HDC dc, HWND control) const;

@@ -264,9 +264,20 @@ void SettingsFrame::fitPages() {
 
 LRESULT CALLBACK SettingsFrame::tabBackground(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                              DWORD_PTR frame) {
-  if (message == WM_ERASEBKGND &&
-      reinterpret_cast<SettingsFrame*>(frame)->look_->paintBackground(reinterpret_cast<HDC>(wParam), tabs))
-    return TRUE;
+  const DialogLook& look = *reinterpret_cast<SettingsFrame*>(frame)->look_;
+  if (message == WM_ERASEBKGND && look.paintBackground(reinterpret_cast<HDC>(wParam), tabs)) return TRUE;
+  if (message == WM_PAINT) {
+    // The control paints its display area in a colour of its own: the
+    // picture goes over it, inside the area's border.
+    const LRESULT painted = DefSubclassProc(tabs, message, wParam, lParam);
+    RECT display;
+    GetClientRect(tabs, &display);
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    HDC dc = GetDC(tabs);
+    look.paintBackground(dc, tabs, display);
+    ReleaseDC(tabs, dc);
+    return painted;
+  }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(tabs, tabBackground, 0);
   return DefSubclassProc(tabs, message, wParam, lParam);
 }
