@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <algorithm>
 
 #include "dialog/record_icons.h"
 #include "library/texts.h"
@@ -34,6 +35,26 @@ void RecordListModel::setIds(std::vector<std::int32_t> ids) {
   endResetModel();
 }
 
+void RecordListModel::insertAt(int row, std::int32_t id) {
+  const int at = std::clamp(row, 0, rowCount());
+  beginInsertRows({}, at, at);
+  ids_.insert(ids_.begin() + at, id);
+  endInsertRows();
+}
+
+void RecordListModel::removeAt(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  beginRemoveRows({}, row, row);
+  ids_.erase(ids_.begin() + row);
+  endRemoveRows();
+}
+
+void RecordListModel::replaceAt(int row, std::int32_t id) {
+  if (row < 0 || row >= rowCount()) return;
+  ids_[static_cast<std::size_t>(row)] = id;
+  emit dataChanged(index(row, 0), index(row, 0));
+}
+
 std::int32_t RecordListModel::idAt(int row) const {
   return row >= 0 && row < static_cast<int>(ids_.size()) ? ids_[static_cast<std::size_t>(row)] : -1;
 }
@@ -45,42 +66,6 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (role == kRecordIdRole) return idAt(index.row());
   if (role == Qt::DisplayRole && answersTitles_) return titleOf(idAt(index.row()));
-  return {};
-}
-
-FlagSetModel::FlagSetModel(QObject* parent) : QAbstractListModel(parent) {}
-
-void FlagSetModel::reload() {
-  beginResetModel();
-  endResetModel();
-}
-
-std::int32_t FlagSetModel::idAt(int row) const { return setIdAt(row); }
-
-int FlagSetModel::insertBefore(int row, std::int32_t id) {
-  const int at = row >= 0 && row < setRows() ? row : setRows();
-  beginInsertRows({}, at, at);
-  insertIntoSet(at, id);
-  endInsertRows();
-  return at;
-}
-
-void FlagSetModel::removeAt(int row) {
-  if (row < 0 || row >= setRows()) return;
-  beginRemoveRows({}, row, row);
-  removeFromSetAt(row);
-  endRemoveRows();
-}
-
-void FlagSetModel::replaceAt(int row, std::int32_t id) {
-  if (replaceInSet(row, id)) emit dataChanged(index(row, 0), index(row, 0));
-}
-
-int FlagSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : setRows(); }
-
-QVariant FlagSetModel::data(const QModelIndex& index, int role) const {
-  if (role == kRecordIdRole) return idAt(index.row());
-  if (role == Qt::DisplayRole) return titleOf(idAt(index.row()));
   return {};
 }
 

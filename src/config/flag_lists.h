@@ -18,11 +18,14 @@ namespace wavenel {
 
 inline constexpr int kRecordIdRole = Qt::UserRole;  // the record's id on every item
 
-// Folders (catalogue order) or a folder's members.
+// Folders (catalogue order), a folder's members, or the flag set's entries.
 class RecordListModel : public QAbstractListModel {
  public:
   RecordListModel(bool answersTitles, QObject* parent);
   void setIds(std::vector<std::int32_t> ids);
+  void insertAt(int row, std::int32_t id);
+  void removeAt(int row);
+  void replaceAt(int row, std::int32_t id);
   std::int32_t idAt(int row) const;
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -30,21 +33,6 @@ class RecordListModel : public QAbstractListModel {
  private:
   std::vector<std::int32_t> ids_;
   bool answersTitles_;
-};
-
-// The live flag set of the catalogue, entry k on row k (dialog/flags_model.h).
-class FlagSetModel : public QAbstractListModel {
- public:
-  explicit FlagSetModel(QObject* parent);
-  void reload();  // after the set was replaced from outside
-  std::int32_t idAt(int row) const;
-  // Inserts before row (the end when row is -1 or past it); returns the new row.
-  int insertBefore(int row, std::int32_t id);
-  void removeAt(int row);
-  // The entry at row stands for another record from now on.
-  void replaceAt(int row, std::int32_t id);
-  int rowCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
 };
 
 // The photo list: filled by the photo scan, which gives each item its text.

@@ -13,12 +13,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTextCursor>
 #include <QTextEdit>
 
 #include "config/dialog_templates.h"
 #include "dialog/record_icons.h"
-#include "config/rich_text.h"
 #include "library/texts.h"
 #include "settings/settings.h"
 
@@ -32,28 +30,23 @@ QByteArray encodeId(std::int32_t id) { return QByteArray::number(id); }
 FlagsPage::FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser chooser)
     : QObject(&page),
       page_(page),
-      controls_(page),
-      model_(controls_),
       fonts_(fonts),
-      chooser_(std::move(chooser)),
+      lists_{require<QListView>(page, kFolderList), require<QListView>(page, kFlagList),
+             require<QListView>(page, kSetList), require<QListView>(page, kPhotoList)},
       folders_(new RecordListModel(true, this)),
       members_(new RecordListModel(false, this)),
-      set_(new FlagSetModel(this)),
+      set_(new RecordListModel(true, this)),
       photos_(new PhotoListModel(this)),
-      information_(require<QTextEdit>(page, kInformationPane)),
-      delay_(require<QSlider>(page, kDelaySlider)),
-      addButton_(require<QWidget>(page, kAddPhotos)),
-      removeButton_(require<QWidget>(page, kRemovePhoto)) {
-  require<QLabel>(page, kDelayLabel);  // the model reaches these by id
+      controls_(page),
+      listControls_(lists_, {folders_, members_, set_, photos_}, *require<QTextEdit>(page, kInformationPane)),
+      model_(controls_, listControls_, std::move(chooser)) {
+  // The logic reaches these by id.
+  for (int id : {kDelaySlider, kAddPhotos, kRemovePhoto}) require<QWidget>(page, id);
+  require<QLabel>(page, kDelayLabel);
   require<QCheckBox>(page, kRandomOrder);
-  lists_ = {require<QListView>(page, kFolderList), require<QListView>(page, kFlagList),
-            require<QListView>(page, kSetList), require<QListView>(page, kPhotoList)};
   configureLists();
   connectControls();
-  setPhotoListView(photos_);
 }
-
-FlagsPage::~FlagsPage() { setPhotoListView(nullptr); }
 
 void FlagsPage::configureLists() {
   const std::array<QAbstractItemModel*, 4> models = {folders_, members_, set_, photos_};
@@ -98,147 +91,26 @@ void FlagsPage::connectControls() {
     QListView& view = list(kind);
     connect(view.selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, kind](const QModelIndex& current) {
-              if (!current.isValid()) return;
-              if (kind == ListKind::Folder) folderChosen(current.row());
-              else itemChosen(kind, current.row());
+              if (current.isValid()) model_.itemSelected(kind, current.row());
             });
     connect(&view, &QAbstractItemView::doubleClicked, this,
-            [this, kind](const QModelIndex& index) { doubleClicked(kind, index.row()); });
+            [this, kind](const QModelIndex& index) { model_.doubleClicked(kind, index.row()); });
   }
   for (int id : {kInsertButton, kRemoveButton, kRandomOrder, kAddPhotos, kRemovePhoto})
     if (auto* button = control<QAbstractButton>(page_, id))
-      connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
-  connect(delay_, &QSlider::valueChanged, this, [this](int position) { model_.delayMoved(position); });
-}
-
-void FlagsPage::setUp() {
-  model_.setUp();
-  folders_->setIds(folderIds());
-  set_->reload();
-  if (set_->rowCount() > 0) selectRow(ListKind::Set, set_->rowCount() - 1);
-  photos_->deleteAllItems();
-  const std::vector<PhotoItem> items = photoItems();
-  for (std::size_t k = 0; k < items.size(); ++k) photos_->insertItem(static_cast<int>(k), items[k].title, items[k].id);
-  information_->clear();
-  setPhotoMode(false);
-  setUpDone_ = true;
-}
-
-void FlagsPage::selectFolder(int index) {
-  if (index < 0 || index >= folders_->rowCount()) return;
-  selectRow(ListKind::Folder, index);
-}
-
-int FlagsPage::delayPosition() const { return model_.delayPosition(); }
-
-void FlagsPage::folderChosen(int row) {
-  model_.folderChosen(row);
-  const std::int32_t id = folders_->idAt(row);
-  showInformation(id);
-  setPhotoMode(isPhotoFolder(id));
-  if (!setUpDone_) return;
-  members_->setIds(folderMembers(id));
-  if (members_->rowCount() > 0) selectRow(ListKind::Flag, 0);
-}
-
-void FlagsPage::itemChosen(ListKind kind, int row) { showInformation(idAt(kind, row)); }
-
-void FlagsPage::showInformation(std::int32_t id) {
-  showRtf(*information_->document(), informationOf(id));
-  information_->moveCursor(QTextCursor::Start);  // each text is read from its first line
-}
-
-void FlagsPage::setPhotoMode(bool on) {
-  photoMode_ = on;
-  list(ListKind::Flag).setVisible(!on);
-  list(ListKind::Photo).setVisible(on);
-  addButton_->setVisible(on);
-  removeButton_->setVisible(on);
-}
-
-std::int32_t FlagsPage::idAt(ListKind kind, int row) const {
-  return list(kind).model()->index(row, 0).data(kRecordIdRole).toInt();
-}
-
-int FlagsPage::selectedRow(ListKind kind) const {
-  const QModelIndexList rows = list(kind).selectionModel()->selectedIndexes();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void FlagsPage::selectRow(ListKind kind, int row) {
-  QListView& view = list(kind);
-  const QModelIndex index = view.model()->index(row, 0);
-  if (!index.isValid()) return;
-  view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-  view.scrollTo(index);
-}
-
-void FlagsPage::insertRecord(std::int32_t id) {
-  if (!joinsSet(id)) return;
-  const int row = set_->insertBefore(selectedRow(ListKind::Set), id);
-  selectRow(ListKind::Set, row);
-}
-
-void FlagsPage::removeSetEntry(int row) {
-  if (row < 0 || row >= set_->rowCount()) return;
-  set_->removeAt(row);
-  selectRow(ListKind::Set, row);
-}
-
-void FlagsPage::insertSelected(ListKind kind) {
-  const int row = selectedRow(kind);
-  if (row >= 0) insertRecord(idAt(kind, row));
-}
-
-void FlagsPage::doubleClicked(ListKind kind, int row) {
-  if (behaviourOf(kind).doubleClickRemoves) removeSetEntry(row);
-  else insertRecord(idAt(kind, row));
-}
-
-void FlagsPage::command(int id) {
-  switch (id) {
-    case kInsertButton: insertSelected(insertSource(photoMode_)); break;
-    case kRemoveButton: removeSetEntry(selectedRow(ListKind::Set)); break;
-    case kRandomOrder: model_.randomOrderClicked(); break;
-    case kAddPhotos: changePhotos([this] { addPhotos(photoFolderPath(), chooser_); }); break;
-    case kRemovePhoto:
-      if (int row = selectedRow(ListKind::Photo); row >= 0)
-        changePhotos([this, id = photos_->idAt(row)] { removePhoto(id, photoFolderPath()); });
-      break;
-    default: break;
-  }
-  model_.commandDone();
-}
-
-// Every scan of the photo folder numbers the photos anew. The set keeps
-// each photo it holds by its file and loses those that are gone, and its
-// list shows that at once.
-void FlagsPage::changePhotos(const std::function<void()>& change) {
-  const std::vector<std::string> files = setPhotoFiles();
-  change();
-  for (const PhotoRenumbering& photo : renumberedPhotos(files)) {
-    if (photo.id) set_->replaceAt(photo.row, *photo.id);
-    else set_->removeAt(photo.row);
-  }
-}
-
-
-std::optional<std::int32_t> FlagsPage::beginDrag(ListKind kind, int row) {
-  std::optional<std::int32_t> id = drag_.begin(idAt(kind, row));
-  if (id && behaviourOf(kind).dragRemovesEntry) set_->removeAt(row);
-  return id;
+      connect(button, &QAbstractButton::clicked, this, [this, id] { model_.command(id); });
+  connect(require<QSlider>(page_, kDelaySlider), &QSlider::valueChanged, this,
+          [this](int position) { model_.delayMoved(position); });
 }
 
 void FlagsPage::dropOnSet(QPoint pos, std::int32_t id) {
   delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
-  if (!drag_.drop(id)) return;
   const QModelIndex under = list(ListKind::Set).indexAt(pos);
-  const int row = set_->insertBefore(under.isValid() ? under.row() : -1, id);
-  selectRow(ListKind::Set, row);
+  model_.dropOnSet(under.isValid() ? under.row() : -1, id);
 }
 
 void FlagsPage::startDrag(ListKind kind, int row) {
-  std::optional<std::int32_t> id = beginDrag(kind, row);
+  std::optional<std::int32_t> id = model_.beginDrag(kind, row);
   if (!id) return;
   const Bitmap* icon = recordIcon(*findRecord(*id), IconSize::Medium);
   auto* drag = new QDrag(&list(kind));
@@ -253,7 +125,7 @@ void FlagsPage::startDrag(ListKind kind, int row) {
   for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::IgnoreAction}) drag->setDragCursor(noCursor, action);
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   // Released anywhere but the set list: a set entry dragged off stays removed.
-  drag_.end();
+  model_.endDrag();
   delegates_[static_cast<std::size_t>(ListKind::Set)]->setDropRow(-1);
   list(ListKind::Set).viewport()->update();
 }
@@ -274,11 +146,9 @@ bool FlagsPage::eventFilter(QObject* watched, QEvent* event) {
 bool FlagsPage::keyEvent(ListKind kind, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
-  if (key == Qt::Key_Insert && behaviourOf(kind).insertKeyInserts) insertSelected(kind);
-  else if (key == Qt::Key_Delete && behaviourOf(kind).deleteKeyRemoves) removeSetEntry(selectedRow(kind));
-  else return false;
-  model_.commandDone();
-  return true;
+  if (key == Qt::Key_Insert) return model_.keyPressed(kind, FlagListsModel::Key::Insert);
+  if (key == Qt::Key_Delete) return model_.keyPressed(kind, FlagListsModel::Key::Delete);
+  return false;
 }
 
 bool FlagsPage::mouseEvent(ListKind kind, QEvent* event) {

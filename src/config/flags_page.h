@@ -7,7 +7,6 @@
 #include <QPoint>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "config/dialog_look.h"
@@ -16,11 +15,7 @@
 #include "dialog/dialog_ids.h"
 #include "photos/photo_folder.h"
 
-class QAbstractButton;
-class QLabel;
 class QListView;
-class QSlider;
-class QTextEdit;
 class QWidget;
 
 namespace wavenel {
@@ -30,23 +25,20 @@ inline constexpr const char* kRecordMimeType = "application/x-wavenel-record";
 class FlagsPage : public QObject {
  public:
   FlagsPage(QWidget& page, const DialogFonts& fonts, PhotoChooser chooser);
-  ~FlagsPage() override;
 
   // Fills the lists; the frame then selects the folder SelectedFolder.
-  void setUp();
-  void selectFolder(int index);
-  int delayPosition() const;
+  void setUp() { model_.setUp(); }
+  void selectFolder(int index) { model_.selectFolder(index); }
+  int delayPosition() const { return model_.delayPosition(); }
 
   QListView& list(ListKind kind) const { return *lists_[static_cast<std::size_t>(kind)]; }
-  bool photoMode() const { return photoMode_; }
+  bool photoMode() const { return model_.photoMode(); }
 
   // Inserting: before the set list's selected entry, or at the end.
-  void insertRecord(std::int32_t id);
-  void removeSetEntry(int row);
-  void insertSelected(ListKind kind);
+  void insertRecord(std::int32_t id) { model_.insertRecord(id); }
   // Drag start: the dragged record's id, or none when the item has no
   // record or no bitmap. From the set list the entry is removed first.
-  std::optional<std::int32_t> beginDrag(ListKind kind, int row);
+  std::optional<std::int32_t> beginDrag(ListKind kind, int row) { return model_.beginDrag(kind, row); }
   // Release over the set list: before the entry under pos (viewport
   // pixels), or at the end on empty space. A vanished record is ignored.
   void dropOnSet(QPoint pos, std::int32_t id);
@@ -57,40 +49,23 @@ class FlagsPage : public QObject {
  private:
   void configureLists();
   void connectControls();
-  void folderChosen(int row);
-  void itemChosen(ListKind kind, int row);
-  void doubleClicked(ListKind kind, int row);
-  void setPhotoMode(bool on);
-  void command(int id);
-  void changePhotos(const std::function<void()>& change);
-  void showInformation(std::int32_t id);
-  void selectRow(ListKind kind, int row);
-  int selectedRow(ListKind kind) const;
-  std::int32_t idAt(ListKind kind, int row) const;
   bool dragEvent(QEvent* event);
   bool keyEvent(ListKind kind, QEvent* event);
   bool mouseEvent(ListKind kind, QEvent* event);
   void startDrag(ListKind kind, int row);
 
   QWidget& page_;
-  QtPageControls controls_;
-  FlagsPageModel model_;
   const DialogFonts& fonts_;
-  PhotoChooser chooser_;
   std::array<QListView*, 4> lists_{};
   std::array<QWidget*, 4> viewports_{};  // kept: events come in while a list is being destroyed
   std::array<RecordDelegate*, 4> delegates_{};
   RecordListModel* folders_;
   RecordListModel* members_;
-  FlagSetModel* set_;
+  RecordListModel* set_;
   PhotoListModel* photos_;
-  QTextEdit* information_;
-  QSlider* delay_;
-  QWidget* addButton_;
-  QWidget* removeButton_;
-  bool setUpDone_ = false;
-  bool photoMode_ = false;
-  RecordDrag drag_;
+  QtPageControls controls_;
+  QtListControls listControls_;
+  FlagListsModel model_;
   std::optional<QPoint> pressAt_;
   int pressRow_ = -1;
 };

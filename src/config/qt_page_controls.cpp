@@ -4,8 +4,13 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include "config/dialog_templates.h"
+#include "config/flag_lists.h"
+#include "config/rich_text.h"
 #include "platform/codepage.h"
 
 namespace wavenel {
@@ -59,6 +64,57 @@ void QtPageControls::setEntries(int id, const std::vector<std::string>& entries)
   if (!list) return;
   list->clear();
   for (const std::string& entry : entries) list->addItem(QString::fromStdString(cp1252ToUtf8(entry)));
+}
+
+RecordListModel* QtListControls::records(ListKind list) const {
+  switch (list) {
+    case ListKind::Folder: return models_.folders;
+    case ListKind::Flag: return models_.flags;
+    case ListKind::Set: return models_.set;
+    case ListKind::Photo: break;
+  }
+  return nullptr;  // the photo list is filled by the photo scans
+}
+
+void QtListControls::setItems(ListKind list, const std::vector<std::int32_t>& ids) {
+  if (RecordListModel* model = records(list)) model->setIds(ids);
+}
+
+void QtListControls::insertItem(ListKind list, int row, std::int32_t id) {
+  if (RecordListModel* model = records(list)) model->insertAt(row, id);
+}
+
+void QtListControls::removeItem(ListKind list, int row) {
+  if (RecordListModel* model = records(list)) model->removeAt(row);
+}
+
+void QtListControls::replaceItem(ListKind list, int row, std::int32_t id) {
+  if (RecordListModel* model = records(list)) model->replaceAt(row, id);
+}
+
+int QtListControls::selectedRow(ListKind list) const {
+  const QModelIndexList rows = view(list).selectionModel()->selectedIndexes();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void QtListControls::selectRow(ListKind list, int row) {
+  QListView& shown = view(list);
+  const QModelIndex index = shown.model()->index(row, 0);
+  if (!index.isValid()) return;
+  shown.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  shown.scrollTo(index);
+}
+
+std::int32_t QtListControls::idAt(ListKind list, int row) const {
+  if (list == ListKind::Photo) return models_.photos->idAt(row);
+  return records(list)->idAt(row);
+}
+
+PhotoListView& QtListControls::photoList() { return *models_.photos; }
+
+void QtListControls::showInformation(const char* rtf) {
+  showRtf(*information_.document(), rtf);
+  information_.moveCursor(QTextCursor::Start);  // each text is read from its first line
 }
 
 }  // namespace wavenel

@@ -5,13 +5,19 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "config_win32/dialog_scale.h"
+#include "platform/bitmap.h"
 
 namespace wavenel::win32dialog {
 
-// Arial fonts and the icons 100, 102 and 103, made when the dialog opens
-// (and again when it moves to a screen of another DPI) and released when
-// it closes; their sizes follow the dialog's scale.
+// Arial fonts, the icons 100, 102 and 103 and the background picture
+// (bitmap 252), made when the dialog opens (and again when it moves to a
+// screen of another DPI) and released when it closes; their sizes follow
+// the dialog's scale.
 class DialogLook {
  public:
   explicit DialogLook(const DialogScale& scale);
@@ -20,18 +26,43 @@ class DialogLook {
   DialogLook& operator=(const DialogLook&) = delete;
 
   // Link buttons (604), the arrow buttons (1112, 1113), the program icon
-  // (1115) and the version (1082): edge, text or icon, focus rectangle.
+  // (1115) and the version (1082): the background, edge, text or icon,
+  // focus rectangle.
   void drawButton(const DRAWITEMSTRUCT& item) const;
   const DialogScale& scale() const { return scale_; }
 
+  // The control font on every window inside the frame.
+  void setControlFont(HWND frame) const;
+  // The picture anchored at the frame window's top-left corner, doubled
+  // until it covers the frame: made again when the frame changes size.
+  void coverFrame(HWND frame);
+  // Paints the part of the picture that lies under window's client area;
+  // false without a picture.
+  bool paintBackground(HDC dc, HWND window) const;
+  bool paintBackground(HDC dc, HWND window, const RECT& area) const;
+  // Colours of a label, button or slider drawn over the picture: a
+  // transparent text background, and the picture as the brush.
+  INT_PTR controlColours(HDC dc, HWND control) const;
+
  private:
-  void drawIconCentred(HDC dc, const RECT& box, HICON picture) const;
+  // An icon's pixels, blue, green, red and alpha, top row first.
+  struct IconImage {
+    int side = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  static IconImage loadIcon(int id, int side);
+  void drawIconCentred(HDC dc, const RECT& box, const IconImage& picture) const;
+  HBRUSH alignedBrush(HDC dc, HWND window) const;
 
   DialogScale scale_;
   int iconSize_;
   HFONT linkFont_;     // Arial, 14 pixels at 96 DPI, bold
   HFONT controlFont_;  // Arial, 12 pixels at 96 DPI, bold
-  HICON programIcon_, insertIcon_, removeIcon_;
+  IconImage programIcon_, insertIcon_, removeIcon_;
+  std::optional<Bitmap> picture_;
+  HWND frame_ = nullptr;
+  HBITMAP cover_ = nullptr;
+  HBRUSH coverBrush_ = nullptr;
 };
 
 class DialogPage {

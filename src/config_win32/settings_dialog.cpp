@@ -93,6 +93,21 @@ class InputWatch {
   HHOOK hook_ = nullptr;
 };
 
+// The rich edit control of the information pane registers its window
+// class while its library is loaded.
+class RichEditLibrary {
+ public:
+  RichEditLibrary() : module_(LoadLibraryW(L"riched20.dll")) {}
+  ~RichEditLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  RichEditLibrary(const RichEditLibrary&) = delete;
+  RichEditLibrary& operator=(const RichEditLibrary&) = delete;
+
+ private:
+  HMODULE module_;
+};
+
 class SettingsFrame {
  public:
   SettingsFrame(DialogOwner* owner, int page, DisplayModeTable* modes, const DialogScale& scale)
@@ -118,6 +133,7 @@ class SettingsFrame {
   void cancel();
   void openSite();
   void dpiChanged(int dpi);
+  static LRESULT CALLBACK tabBackground(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR frame);
 
   DialogOwner* owner_;
   int requested_;
@@ -149,9 +165,13 @@ void SettingsFrame::setUp(HWND frame) {
   SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetTimer(frame, kSecondTimer, 1000, nullptr);
   buildPages();
+  look_->setControlFont(frame);
   fitPages();
   SetWindowTextW(frame, fromCp1252(text(kCaptionText, "#0Wavenel#")).c_str());
   centreOnScreen();
+  look_->coverFrame(frame);
+  // The picture shows through the tab control too.
+  if (tabs_) SetWindowSubclass(tabs_, tabBackground, 0, reinterpret_cast<DWORD_PTR>(this));
   SetDlgItemTextW(frame, kLinkButton, fromCp1252(text(kLinkText, "Get updates and help on our web site")).c_str());
   // A button that would lead nowhere is not shown.
   if (!linkAddress()) ShowWindow(GetDlgItem(frame, kLinkButton), SW_HIDE);
@@ -242,6 +262,26 @@ void SettingsFrame::fitPages() {
   }
 }
 
+LRESULT CALLBACK SettingsFrame::tabBackground(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR frame) {
+  const DialogLook& look = *reinterpret_cast<SettingsFrame*>(frame)->look_;
+  if (message == WM_ERASEBKGND && look.paintBackground(reinterpret_cast<HDC>(wParam), tabs)) return TRUE;
+  if (message == WM_PAINT) {
+    // The control paints its display area in a colour of its own: the
+    // picture goes over it, inside the area's border.
+    const LRESULT painted = DefSubclassProc(tabs, message, wParam, lParam);
+    RECT display;
+    GetClientRect(tabs, &display);
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    HDC dc = GetDC(tabs);
+    look.paintBackground(dc, tabs, display);
+    ReleaseDC(tabs, dc);
+    return painted;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(tabs, tabBackground, 0);
+  return DefSubclassProc(tabs, message, wParam, lParam);
+}
+
 // Centred on the screen, kept inside its work area.
 void SettingsFrame::centreOnScreen() {
   RECT work, outer;
@@ -285,6 +325,8 @@ void SettingsFrame::dpiChanged(int dpi) {
   DialogScale scale = look_->scale();
   scale.dpi = dpi;
   look_.emplace(scale);
+  look_->setControlFont(frame_);
+  look_->coverFrame(frame_);
   RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -317,6 +359,16 @@ INT_PTR SettingsFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       look_->drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_ERASEBKGND:
+      if (!look_->paintBackground(reinterpret_cast<HDC>(wParam), frame_)) return FALSE;
+      SetWindowLongPtrW(frame_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return look_->controlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SIZE:
+      if (frame_) look_->coverFrame(frame_);
+      return FALSE;
     case WM_DPICHANGED:
       dpiChanged(HIWORD(wParam));
       return FALSE;
@@ -350,6 +402,7 @@ int runSettingsDialog(DialogOwner* owner, int page, DisplayModeTable* modes, std
     win32dialog::DialogTemplate layout(instance, kFrameTemplate);
     const win32dialog::DialogScale scale = win32dialog::fittingScale(layout, win32dialog::screenDpi());
     layout.setPoints(scale.points);
+    const win32dialog::RichEditLibrary richEdit;
     win32dialog::SettingsFrame frame(owner, page, modes, scale);
     const auto parent = reinterpret_cast<HWND>(owner ? owner->nativeWindow() : ownerWindow);
     const auto parameter = reinterpret_cast<LPARAM>(&frame);

@@ -5,12 +5,15 @@
 // set sees it, and the delay label.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog/dialog_ids.h"
+#include "dialog/list_controls.h"
 #include "dialog/page_controls.h"
+#include "photos/photo_folder.h"
 
 namespace wavenel {
 
@@ -18,8 +21,6 @@ inline constexpr int kMinDelay = 8, kMaxDelay = 600;  // seconds, the delay slid
 
 // "%dm %2ds" of seconds.
 std::string delayText(int seconds);
-
-enum class ListKind { Folder, Flag, Set, Photo };
 
 // What each list does: Insert puts the selected record into the set,
 // Delete and a double-click on the set take the entry out, a double-click
@@ -119,6 +120,61 @@ class RecordDrag {
 
  private:
   bool active_ = false;
+};
+
+// The page's four lists: filling them, what selecting, keys,
+// double-clicks, the buttons and drags do to the live flag set, photo mode,
+// and the photo folder's Add and Remove. Each toolkit hands in its lists
+// and reports what the user did to them.
+class FlagListsModel {
+ public:
+  enum class Key { Insert, Delete };
+
+  FlagListsModel(PageControls& controls, ListControls& lists, PhotoChooser chooser);
+  ~FlagListsModel();
+  FlagListsModel(const FlagListsModel&) = delete;
+  FlagListsModel& operator=(const FlagListsModel&) = delete;
+
+  // Fills the lists; the frame then selects the folder SelectedFolder.
+  void setUp();
+  void selectFolder(int row);
+  // The user made row the selected item of list.
+  void itemSelected(ListKind list, int row);
+  void doubleClicked(ListKind list, int row);
+  // Whether the key did something on list.
+  bool keyPressed(ListKind list, Key key);
+  // A button of the page was clicked; false for none of its own.
+  bool command(int id);
+  void delayMoved(int position) { page_.delayMoved(position); }
+  int delayPosition() const { return page_.delayPosition(); }
+  bool photoMode() const { return photoMode_; }
+
+  // Inserting: before the set list's selected entry, or at the end.
+  void insertRecord(std::int32_t id);
+  void removeSetEntry(int row);
+  void insertSelected(ListKind list);
+  // Drag start: the dragged record's id, or none when the item has no
+  // record or no bitmap. From the set list the entry is removed first.
+  std::optional<std::int32_t> beginDrag(ListKind list, int row);
+  // Released over the set list: before the entry at row, or at the end
+  // for -1. A record that has gone meanwhile is ignored.
+  void dropOnSet(int row, std::int32_t id);
+  // Released elsewhere: a set entry dragged off stays removed.
+  void endDrag() { drag_.end(); }
+  bool dragging() const { return drag_.active(); }
+
+ private:
+  void folderChosen(int row);
+  void setPhotoMode(bool on);
+  void changePhotos(const std::function<void()>& change);
+
+  PageControls& controls_;
+  ListControls& lists_;
+  PhotoChooser chooser_;
+  FlagsPageModel page_;
+  RecordDrag drag_;
+  bool setUpDone_ = false;
+  bool photoMode_ = false;
 };
 
 }  // namespace wavenel

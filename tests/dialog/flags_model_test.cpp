@@ -1,10 +1,12 @@
 #include <filesystem>
+#include <functional>
 
 #include "dialog/dialog_model_fixture.h"
 #include "dialog/flags_model.h"
 #include "dialog/record_icons.h"
 #include "image/image_png_writer.h"
 #include "dialog/table_controls.h"
+#include "dialog/table_lists.h"
 #include "library/flag_catalog.h"
 #include "photos/photo_folder.h"
 #include "settings/settings.h"
@@ -180,6 +182,101 @@ TEST_F(FlagsModelTest, SetEntriesFollowTheirPhotoFiles) {
   EXPECT_EQ(changes[1].id, idOf("lake.png"));
   EXPECT_EQ(changes[2].row, 1);
   EXPECT_FALSE(changes[2].id);
+}
+
+// What the user does to the lists, as both toolkits report it, from the
+// set 1, 2, 3 with the folder All shown. The set list always shows the set.
+TEST_F(FlagsModelTest, TheListsEditTheSetAsTheUserDoes) {
+  using Key = FlagListsModel::Key;
+  struct Case {
+    const char* what;
+    int selectedEntry;  // in the set list, before
+    std::function<void(FlagListsModel&, TableLists&)> act;
+    std::vector<std::int32_t> set;
+    int selectedAfter;
+  };
+  const Case cases[] = {
+      {"a double-click on a flag goes before the selected entry", 1,
+       [](FlagListsModel& m, TableLists&) { m.doubleClicked(ListKind::Flag, 3); }, {1, 4, 2, 3}, 1},
+      {"\"<\" without a selected entry appends the selected flag", -1,
+       [](FlagListsModel& m, TableLists& l) {
+         l.selectRow(ListKind::Flag, 4);
+         m.command(kInsertButton);
+       },
+       {1, 2, 3, 5}, 3},
+      {"Insert on the folder list puts the folder in", 0,
+       [](FlagListsModel& m, TableLists& l) {
+         l.selectRow(ListKind::Folder, 2);
+         m.keyPressed(ListKind::Folder, Key::Insert);
+       },
+       {kPairFolder, 1, 2, 3}, 0},
+      {"Delete on the set takes the entry out and selects the next", 1,
+       [](FlagListsModel& m, TableLists&) { m.keyPressed(ListKind::Set, Key::Delete); }, {1, 3}, 1},
+      {"Delete on the flag list and Insert on the set do nothing", 2,
+       [](FlagListsModel& m, TableLists&) {
+         EXPECT_FALSE(m.keyPressed(ListKind::Flag, Key::Delete));
+         EXPECT_FALSE(m.keyPressed(ListKind::Set, Key::Insert));
+       },
+       {1, 2, 3}, 2},
+      {"\"V\" takes the last entry out and leaves none selected", 2,
+       [](FlagListsModel& m, TableLists&) { m.command(kRemoveButton); }, {1, 2}, -1},
+      {"an entry dragged off the set is gone", -1,
+       [](FlagListsModel& m, TableLists&) {
+         ASSERT_EQ(m.beginDrag(ListKind::Set, 1), 2);
+         m.endDrag();
+       },
+       {1, 3}, -1},
+      {"an entry dropped on the first goes before it", -1,
+       [](FlagListsModel& m, TableLists&) {
+         ASSERT_EQ(m.beginDrag(ListKind::Set, 2), 3);
+         m.dropOnSet(0, 3);
+       },
+       {3, 1, 2}, 0},
+      {"a flag dropped on the empty space goes last", -1,
+       [](FlagListsModel& m, TableLists&) {
+         ASSERT_EQ(m.beginDrag(ListKind::Flag, 5), 6);
+         m.dropOnSet(-1, 6);
+       },
+       {1, 2, 3, 6}, 3},
+      {"a flag without icons is not dragged", -1,
+       [](FlagListsModel& m, TableLists&) { EXPECT_FALSE(m.beginDrag(ListKind::Flag, kFlagWithoutIcons - 1)); },
+       {1, 2, 3}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setFlagSet({1, 2, 3});
+    TableControls controls;
+    TableLists lists;
+    FlagListsModel model(controls, lists, {});
+    model.setUp();
+    EXPECT_EQ(lists.rows(ListKind::Set), flagSet());
+    EXPECT_EQ(lists.selected(ListKind::Set), 2);  // the last entry
+    model.selectFolder(0);
+    model.itemSelected(ListKind::Folder, 0);
+    ASSERT_EQ(lists.rows(ListKind::Flag).size(), static_cast<std::size_t>(kModelFlags));
+    lists.selected(ListKind::Set) = c.selectedEntry;
+    c.act(model, lists);
+    EXPECT_EQ(flagSet(), c.set);
+    EXPECT_EQ(lists.rows(ListKind::Set), c.set);
+    EXPECT_EQ(lists.selected(ListKind::Set), c.selectedAfter);
+  }
+}
+
+// "My Photos" shows the photo list with Add and Remove in place of the flags.
+TEST_F(FlagsModelTest, ThePhotoFolderSwitchesThePageToItsPhotos) {
+  TableControls controls;
+  TableLists lists;
+  FlagListsModel model(controls, lists, {});
+  model.setUp();
+  model.itemSelected(ListKind::Folder, 1);
+  EXPECT_TRUE(model.photoMode());
+  EXPECT_FALSE(controls.at(kFlagList).visible);
+  for (int id : {kPhotoList, kAddPhotos, kRemovePhoto}) EXPECT_TRUE(controls.at(id).visible) << id;
+  EXPECT_EQ(settings().selectedFolder, 1);
+  model.itemSelected(ListKind::Folder, 0);
+  EXPECT_FALSE(model.photoMode());
+  EXPECT_TRUE(controls.at(kFlagList).visible);
+  EXPECT_FALSE(controls.at(kPhotoList).visible);
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ constexpr std::uint32_t kTabStop = 0x00010000, kGroup = 0x00020000, kVScroll = 0
 constexpr std::uint32_t kRightText = 0x2;  // SS_RIGHT
 // An icon list: LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE.
 constexpr ControlKind kIconList = {"SysListView32", kTabStop | kBorder | 0x10C, 48};
+// A list of lines with small icons: LVS_REPORT | LVS_SINGLESEL |
+// LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, one column.
+constexpr ControlKind kLineList = {"SysListView32", kTabStop | kBorder | 0x400D, 48};
 
 // Qt widget classes and the Win32 controls that take their place.
 const std::map<std::string, ControlKind> kControls = {
@@ -55,13 +58,13 @@ const std::map<std::string, ControlKind> kControls = {
     {"QGroupBox", {"Button", 0x7, 10}},                          // BS_GROUPBOX
     {"QLabel", {"Static", 0x0, 10}},                             // SS_LEFT
     {"QComboBox", {"ComboBox", kTabStop | kVScroll | 0x3, 80}},  // CBS_DROPDOWNLIST
-    {"QListView", {"ListBox", kTabStop | kVScroll | kBorder | 0x1, 48}},  // LBS_NOTIFY
+    {"QListView", kLineList},
     {"QListWidget", {"ListBox", kTabStop | kVScroll | kBorder | 0x1, 48}},
     {"QTreeWidget", {"SysListView32", kTabStop | kBorder | 0x1, 96}},     // LVS_REPORT
     {"QSlider", {"msctls_trackbar32", kTabStop, 14}},
     {"QTabWidget", {"SysTabControl32", kTabStop, 240}},
-    // ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY
-    {"QTextEdit", {"Edit", kTabStop | kVScroll | kBorder | 0x844, 60}},
+    // ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY; a rich edit control for texts with formatting
+    {"QTextEdit", {"RichEdit20W", kTabStop | kVScroll | kBorder | 0x844, 60}},
     {"QTextBrowser", {"Edit", kTabStop | kVScroll | kBorder | 0x844, 60}},
 };
 constexpr std::uint32_t kOwnerDraw = 0xB;

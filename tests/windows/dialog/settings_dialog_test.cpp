@@ -4,8 +4,10 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +86,24 @@ std::vector<std::pair<DWORD, std::basic_string<unsigned char>>> storedValues() {
   return values;
 }
 
+std::string narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
 std::vector<std::int32_t> liveSet() { return {catalog().flagSet.ids.begin(), catalog().flagSet.ids.end()}; }
+
+LRESULT itemCount(HWND list) { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
+
+std::wstring itemText(HWND list, int row) {
+  wchar_t text[512] = {};
+  LVITEMW item{};
+  item.pszText = text;
+  item.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
 
 class SettingsDialogTest : public ::testing::Test {
  protected:
@@ -191,15 +210,102 @@ TEST_F(SettingsDialogTest, AccentedPhotoNamesShowAndLinkButtonsLeadSomewhere) {
   runDriven(kFlagsPage, [&](HWND frame) {
     selectListItem(dialogControl(frame, kFlagsTemplate, kFolderList), 1);
     HWND list = dialogControl(frame, kFlagsTemplate, kPhotoList);
-    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
-    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, 0, 0)), L'\0');
-    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
-    EXPECT_EQ(text.substr(0, name.size() + 8), name + L" (20x20x");
+    ASSERT_EQ(itemCount(list), 1);
+    EXPECT_EQ(itemText(list, 0).substr(0, name.size() + 8), name + L" (20x20x");
     for (HWND link : {dialogControl(frame, 0, kLinkButton), dialogControl(frame, kAboutTemplate, kLinkButton)}) {
       ASSERT_NE(link, nullptr);
       EXPECT_EQ((GetWindowLongW(link, GWL_STYLE) & WS_VISIBLE) != 0, linkAddress().has_value());
     }
     click(dialogControl(frame, 0, kCancelButton));
+  });
+}
+
+// The set and photo lists show each record's 16-pixel icon beside its
+// title; the Insert key on the photo list puts the selected photo into
+// the set, Delete there leaves the set and the folder alone.
+TEST_F(SettingsDialogTest, PhotosGoInByTheInsertKeyAndTheListsShowSmallIcons) {
+  const std::filesystem::path folder = dir / "photos";
+  std::filesystem::create_directories(folder);
+  writeFile(folder / "beach.png", solidPng(dir, 20, argb(255, 40, 90, 200)));
+  scanPhotos(utf8FromPath(folder));
+  ASSERT_EQ(photos().table.size(), 1u);
+  runDriven(kFlagsPage, [&](HWND frame) {
+    selectListItem(dialogControl(frame, kFlagsTemplate, kFolderList), 1);
+    HWND photoList = dialogControl(frame, kFlagsTemplate, kPhotoList);
+    HWND set = dialogControl(frame, kFlagsTemplate, kSetList);
+    selectListItem(photoList, 0);
+    SendMessageW(photoList, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
+    selectListItem(set, 0);
+    SendMessageW(photoList, WM_KEYDOWN, VK_INSERT, 0);
+    EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{kFirstPhotoId, 1, 2, 3}));
+    EXPECT_EQ(photos().table.size(), 1u);
+    for (HWND list : {set, photoList}) {
+      auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+      ASSERT_NE(images, nullptr);
+      int width = 0, height = 0;
+      ImageList_GetIconSize(images, &width, &height);
+      EXPECT_EQ(width, 16);
+      EXPECT_EQ(height, 16);
+      LVITEMW item{};
+      item.mask = LVIF_IMAGE;
+      ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+      EXPECT_GE(item.iImage, 0);
+    }
+  });
+}
+
+// The information pane reads the record's RTF: the field names bold, the
+// values plain, each paragraph with a hanging indent.
+TEST_F(SettingsDialogTest, TheInformationPaneShowsBoldHeadingsAndHangingIndents) {
+  runDriven(kFlagsPage, [](HWND frame) {
+    selectListItem(dialogControl(frame, kFlagsTemplate, kFlagList), 0);
+    HWND pane = dialogControl(frame, kFlagsTemplate, kInformationPane);
+    wchar_t text[256] = {};
+    GetWindowTextW(pane, text, 256);
+    const std::wstring shown = text;
+    ASSERT_NE(shown.find(L"Land 1"), std::wstring::npos) << narrow(shown);
+    struct Word {
+      const wchar_t* text;
+      bool bold;
+    };
+    for (Word word : {Word{L"Name", true}, Word{L"Land 1", false}}) {
+      const auto at = static_cast<WPARAM>(shown.find(word.text));
+      SendMessageW(pane, EM_SETSEL, at, static_cast<LPARAM>(at + wcslen(word.text)));
+      CHARFORMATW format{};
+      format.cbSize = sizeof format;
+      SendMessageW(pane, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+      EXPECT_TRUE(format.dwMask & CFM_BOLD) << narrow(word.text);
+      EXPECT_EQ((format.dwEffects & CFE_BOLD) != 0, word.bold) << narrow(word.text);
+      PARAFORMAT paragraph{};
+      paragraph.cbSize = sizeof paragraph;
+      SendMessageW(pane, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+      EXPECT_GT(paragraph.dxOffset, 0) << narrow(word.text);  // the lines after the first start further in
+    }
+  });
+}
+
+// A drag shows the record's 32-pixel icon under the cursor, held at its
+// middle, until it is released.
+TEST_F(SettingsDialogTest, ADragShowsTheRecordsIcon) {
+  runDriven(kFlagsPage, [](HWND frame) {
+    HWND page = GetDlgItem(frame, kFlagsTemplate), flags = dialogControl(frame, kFlagsTemplate, kFlagList);
+    NMLISTVIEW begin{};
+    begin.hdr = {flags, static_cast<UINT_PTR>(kFlagList), static_cast<UINT>(LVN_BEGINDRAG)};
+    begin.iItem = 4;
+    SendMessageW(page, WM_NOTIFY, kFlagList, reinterpret_cast<LPARAM>(&begin));
+    POINT at{}, hotSpot{};
+    HIMAGELIST image = ImageList_GetDragImage(&at, &hotSpot);
+    ASSERT_NE(image, nullptr);
+    int width = 0, height = 0;
+    ImageList_GetIconSize(image, &width, &height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+    EXPECT_EQ(hotSpot.x, 16);
+    EXPECT_EQ(hotSpot.y, 16);
+    SendMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(-5, -5));
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
   });
 }
 
@@ -220,19 +326,20 @@ TEST_F(SettingsDialogTest, TheLeftOutLineOfThePhotoListIsNoPhoto) {
   runDriven(kFlagsPage, [&](HWND frame) {
     selectListItem(dialogControl(frame, kFlagsTemplate, kFolderList), 1);
     HWND list = dialogControl(frame, kFlagsTemplate, kPhotoList), page = GetDlgItem(frame, kFlagsTemplate);
-    const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const LRESULT rows = itemCount(list);
     ASSERT_EQ(rows, static_cast<LRESULT>(kMaxPhotos + 1));
-    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, rows - 1, 0)), L'\0');
-    SendMessageW(list, LB_GETTEXT, rows - 1, reinterpret_cast<LPARAM>(text.data()));
-    EXPECT_EQ(text, L"2 more pictures are left out: only the first 500 are taken");
-    SendMessageW(list, LB_SETCURSEL, rows - 1, 0);
-    for (WORD code : {LBN_SELCHANGE, LBN_DBLCLK})
-      SendMessageW(page, WM_COMMAND, MAKEWPARAM(kPhotoList, code), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(itemText(list, static_cast<int>(rows - 1)), L"2 more pictures are left out: only the first 500 are taken");
+    selectListItem(list, static_cast<int>(rows - 1));
+    NMITEMACTIVATE doubled{};
+    doubled.hdr = {list, static_cast<UINT_PTR>(kPhotoList), static_cast<UINT>(NM_DBLCLK)};
+    doubled.iItem = static_cast<int>(rows - 1);
+    SendMessageW(page, WM_NOTIFY, kPhotoList, reinterpret_cast<LPARAM>(&doubled));
+    for (WORD key : {VK_INSERT, VK_DELETE}) SendMessageW(list, WM_KEYDOWN, key, 0);
     click(dialogControl(frame, kFlagsTemplate, kInsertButton));
     click(dialogControl(frame, kFlagsTemplate, kRemovePhoto));
     EXPECT_EQ(liveSet(), (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(SendMessageW(dialogControl(frame, kFlagsTemplate, kSetList), LB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), rows);
+    EXPECT_EQ(itemCount(dialogControl(frame, kFlagsTemplate, kSetList)), 3);
+    EXPECT_EQ(itemCount(list), rows);
   });
   EXPECT_EQ(photos().table.size(), kMaxPhotos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
@@ -244,7 +351,8 @@ TEST_F(SettingsDialogTest, TheLeftOutLineOfThePhotoListIsNoPhoto) {
 POINT setEntryPoint(HWND frame, int row) {
   HWND set = dialogControl(frame, kFlagsTemplate, kSetList);
   RECT item{};
-  SendMessageW(set, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  item.left = LVIR_BOUNDS;
+  SendMessageW(set, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
   POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
   ClientToScreen(set, &at);
   return at;
@@ -263,26 +371,18 @@ POINT offSetPoint(HWND frame) {
   return {(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
 }
 
-// A drag from the flag list (the page captures the mouse) released at a screen point.
-void dragFlag(HWND frame, int row, POINT release) {
+// A drag from a list (the page captures the mouse) released at a screen point.
+void dragFrom(HWND frame, int listId, int row, POINT release) {
   HWND page = GetDlgItem(frame, kFlagsTemplate);
   NMLISTVIEW begin{};
-  begin.hdr = {dialogControl(frame, kFlagsTemplate, kFlagList), static_cast<UINT_PTR>(kFlagList), static_cast<UINT>(LVN_BEGINDRAG)};
+  begin.hdr = {dialogControl(frame, kFlagsTemplate, listId), static_cast<UINT_PTR>(listId), static_cast<UINT>(LVN_BEGINDRAG)};
   begin.iItem = row;
-  SendMessageW(page, WM_NOTIFY, kFlagList, reinterpret_cast<LPARAM>(&begin));
+  SendMessageW(page, WM_NOTIFY, listId, reinterpret_cast<LPARAM>(&begin));
   ScreenToClient(page, &release);
   SendMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
 }
-
-// A drag of a set entry (the set list is a drag list) released at a screen point.
-void dragSetEntry(HWND frame, int row, POINT release) {
-  static const UINT dragListMessage = RegisterWindowMessageW(DRAGLISTMSGSTRING);
-  HWND page = GetDlgItem(frame, kFlagsTemplate), set = dialogControl(frame, kFlagsTemplate, kSetList);
-  DRAGLISTINFO drag{DL_BEGINDRAG, set, setEntryPoint(frame, row)};
-  ASSERT_TRUE(SendMessageW(page, dragListMessage, kSetList, reinterpret_cast<LPARAM>(&drag)));
-  drag = {DL_DROPPED, set, release};
-  SendMessageW(page, dragListMessage, kSetList, reinterpret_cast<LPARAM>(&drag));
-}
+void dragFlag(HWND frame, int row, POINT release) { dragFrom(frame, kFlagList, row, release); }
+void dragSetEntry(HWND frame, int row, POINT release) { dragFrom(frame, kSetList, row, release); }
 
 struct SetEditCase {
   const char* what;
@@ -306,8 +406,7 @@ TEST_F(SettingsDialogTest, TheSetIsEditedByKeysAndDrags) {
     runDriven(kFlagsPage, [&](HWND frame) {
       c.edit(frame);
       EXPECT_EQ(liveSet(), c.set);
-      EXPECT_EQ(SendMessageW(dialogControl(frame, kFlagsTemplate, kSetList), LB_GETCOUNT, 0, 0),
-                static_cast<LRESULT>(c.set.size()));
+      EXPECT_EQ(itemCount(dialogControl(frame, kFlagsTemplate, kSetList)), static_cast<LRESULT>(c.set.size()));
     });
   }
 }
@@ -453,6 +552,120 @@ TEST_F(SettingsDialogTest, EachPageShownForACapture) {
       std::cout << "page " << tab << " shown" << std::endl;
       std::string line;
       std::getline(std::cin, line);
+    }
+  });
+}
+
+// The colours a window shows in its client area, sampled every few pixels.
+std::size_t coloursShown(HWND window, RECT area) {
+  HDC dc = GetDC(window);
+  std::vector<COLORREF> seen;
+  for (int y = area.top; y < area.bottom; y += 2)
+    for (int x = area.left; x < area.right; x += 2) {
+      const COLORREF colour = GetPixel(dc, x, y);
+      if (std::find(seen.begin(), seen.end(), colour) == seen.end()) seen.push_back(colour);
+    }
+  ReleaseDC(window, dc);
+  return seen.size();
+}
+
+// Every control in the Arial control font, bold; the background picture
+// under the frame, the pages and the arrow buttons' icons, never a flat
+// face of one colour.
+TEST_F(SettingsDialogTest, ControlsShowTheBoldArialFontOverTheBackgroundPicture) {
+  runDriven(kFlagsPage, [](HWND frame) {
+    std::vector<HWND> controls;
+    EnumChildWindows(frame, collect, reinterpret_cast<LPARAM>(&controls));
+    for (HWND control : controls) {
+      wchar_t kind[64] = {};
+      GetClassNameW(control, kind, 64);
+      // The pages keep their templates' font for their dialog units; sliders show no text.
+      if (!lstrcmpW(kind, L"#32770") || !lstrcmpiW(kind, TRACKBAR_CLASSW)) continue;
+      if (!lstrcmpiW(kind, L"RichEdit20W")) {  // its text's own weights over the font's face
+        CHARFORMATW format{};
+        format.cbSize = sizeof format;
+        SendMessageW(control, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+        EXPECT_STREQ(format.szFaceName, L"Arial");
+        continue;
+      }
+      auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+      LOGFONTW shape{};
+      ASSERT_TRUE(font && GetObjectW(font, sizeof shape, &shape)) << "control " << GetDlgCtrlID(control);
+      EXPECT_STREQ(shape.lfFaceName, L"Arial") << "control " << GetDlgCtrlID(control);
+      EXPECT_EQ(shape.lfWeight, FW_BOLD) << "control " << GetDlgCtrlID(control);
+    }
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT tab, client;
+    GetWindowRect(GetDlgItem(frame, kTabControl), &tab);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&tab), 2);
+    GetClientRect(frame, &client);
+    // Between the tab control and the frame's bottom edge, left of the buttons.
+    EXPECT_GE(coloursShown(frame, {client.left, tab.bottom, client.right / 4, client.bottom}), 4u);
+    for (int id : {kInsertButton, kRemoveButton}) {
+      HWND button = dialogControl(frame, kFlagsTemplate, id);
+      RECT box;
+      GetClientRect(button, &box);
+      // The strip inside the edge, beside the icon.
+      const RECT strip{3, 3, 6, box.bottom - 3};
+      EXPECT_GE(coloursShown(button, strip), 2u) << "button " << id;
+      HDC dc = GetDC(button);
+      EXPECT_NE(GetPixel(dc, 4, 4), GetSysColor(COLOR_BTNFACE)) << "button " << id;
+      ReleaseDC(button, dc);
+    }
+  });
+}
+
+// The display at 16 bits per pixel for the scope, as a full-screen run
+// leaves it when the dialog opens over it; the desktop's mode after.
+class SixteenBitDisplay {
+ public:
+  SixteenBitDisplay() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return;
+    mode.dmBitsPerPel = 16;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    changed_ = ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+  }
+  ~SixteenBitDisplay() {
+    if (changed_) ChangeDisplaySettingsW(nullptr, 0);
+  }
+  SixteenBitDisplay(const SixteenBitDisplay&) = delete;
+  SixteenBitDisplay& operator=(const SixteenBitDisplay&) = delete;
+  bool changed() const { return changed_; }
+
+ private:
+  bool changed_ = false;
+};
+
+int colourDistance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) + std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// Opened during a run at 16 bits per pixel, the arrow buttons still show
+// the background picture around their icons, as the page beside them
+// does: no square of another colour behind the icons.
+TEST_F(SettingsDialogTest, TheArrowIconsKeepThePictureBehindThemAt16BitsPerPixel) {
+  const SixteenBitDisplay display;
+  if (!display.changed()) GTEST_SKIP() << "the display takes no 16-bit mode";
+  runDriven(kFlagsPage, [](HWND frame) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 16);
+    ReleaseDC(nullptr, screen);
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HWND page = GetDlgItem(frame, kFlagsTemplate);
+    for (int id : {kInsertButton, kRemoveButton}) {
+      HWND button = dialogControl(frame, kFlagsTemplate, id);
+      RECT box;
+      GetWindowRect(button, &box);
+      // Left of the arrow, inside the edge; and just above the button.
+      POINT inside{box.left + 4, (box.top + box.bottom) / 2}, beside{(box.left + box.right) / 2, box.top - 2};
+      for (POINT* at : {&inside, &beside}) ScreenToClient(page, at);
+      HDC dc = GetDC(page);
+      const COLORREF behindIcon = GetPixel(dc, inside.x, inside.y), besideButton = GetPixel(dc, beside.x, beside.y);
+      ReleaseDC(page, dc);
+      EXPECT_LE(colourDistance(behindIcon, besideButton), 40)
+          << "button " << id << std::hex << ": 0x" << behindIcon << " behind the icon, 0x" << besideButton << " beside it";
     }
   });
 }

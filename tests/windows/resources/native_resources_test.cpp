@@ -119,6 +119,14 @@ using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
 
 INT_PTR CALLBACK quietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
+// The information pane's rich edit class, as the dialog registers it.
+struct RichEdit {
+  HMODULE module = LoadLibraryW(L"riched20.dll");
+  ~RichEdit() {
+    if (module) FreeLibrary(module);
+  }
+};
+
 std::string narrowForTrace(const wchar_t* text) {
   std::string out;
   for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
@@ -148,6 +156,8 @@ const TemplateCase kTemplates[] = {
 TEST(NativeResources, DialogTemplatesHaveTheDialogsControls) {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
   ASSERT_TRUE(InitCommonControlsEx(&classes));
+  const RichEdit richEdit;
+  ASSERT_NE(richEdit.module, nullptr);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   Window frame(CreateDialogParamW(instance, MAKEINTRESOURCEW(kFrameTemplate), nullptr, quietDialog, 0));
   ASSERT_NE(frame, nullptr) << GetLastError();
@@ -183,11 +193,12 @@ const ControlClassCase kControlClasses[] = {
     {kOptionsTemplate, kRateSlider, L"msctls_trackbar32", -1},
     {kOptionsTemplate, kDepth16Button, L"Button", BS_AUTORADIOBUTTON},
     {kOptionsTemplate, kLimitRate, L"Button", BS_AUTOCHECKBOX},
-    {kFlagsTemplate, kSetList, L"ListBox", -1},
+    {kFlagsTemplate, kSetList, L"SysListView32", -1},
+    {kFlagsTemplate, kPhotoList, L"SysListView32", -1},
     {kFlagsTemplate, kFolderList, L"SysListView32", -1},
     {kFlagsTemplate, kFlagList, L"SysListView32", -1},
     {kFlagsTemplate, kDelaySlider, L"msctls_trackbar32", -1},
-    {kFlagsTemplate, kInformationPane, L"Edit", -1},
+    {kFlagsTemplate, kInformationPane, L"RichEdit20W", -1},
     {kHelpTemplate, kHelpKeyList, L"SysListView32", -1},
     {kAboutTemplate, kCreditsText, L"Edit", -1},
 };
@@ -195,6 +206,8 @@ const ControlClassCase kControlClasses[] = {
 TEST(NativeResources, DialogControlsAreTheWin32ControlsTheirFormsAskFor) {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
   ASSERT_TRUE(InitCommonControlsEx(&classes));
+  const RichEdit richEdit;
+  ASSERT_NE(richEdit.module, nullptr);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   Window frame(CreateDialogParamW(instance, MAKEINTRESOURCEW(kFrameTemplate), nullptr, quietDialog, 0));
   ASSERT_NE(frame, nullptr);
