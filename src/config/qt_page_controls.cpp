@@ -6,7 +6,6 @@
 #include <QLabel>
 
 #include "config/dialog_templates.h"
-#include "platform/codepage.h"
 
 namespace wavenel {
 
@@ -34,7 +33,7 @@ void QtPageControls::setVisible(int id, bool on) {
 }
 
 void QtPageControls::setText(int id, const std::string& text) {
-  const QString shown = QString::fromStdString(cp1252ToUtf8(text));
+  const QString shown = QString::fromStdString(text);
   if (auto* label = control<QLabel>(page_, id)) label->setText(shown);
   else if (auto* button = control<QAbstractButton>(page_, id)) button->setText(shown);
 }
@@ -58,7 +57,7 @@ void QtPageControls::setEntries(int id, const std::vector<std::string>& entries)
   auto* list = control<QComboBox>(page_, id);
   if (!list) return;
   list->clear();
-  for (const std::string& entry : entries) list->addItem(QString::fromStdString(cp1252ToUtf8(entry)));
+  for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
 }
 
 }  // namespace wavenel

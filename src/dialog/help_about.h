@@ -1,5 +1,5 @@
 #pragma once
-// What the Help and About pages show, in code page 1252: the key list with
+// What the Help and About pages show, in UTF-8: the key list with
 // its columns, and the About page's link, notice, credits and build text.
 
 #include <optional>

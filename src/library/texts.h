@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/resource_module.h"
 
@@ -18,9 +19,35 @@ inline constexpr std::size_t kTextBufferSize = 512;
 inline constexpr const char* kLanguageModuleStem = "FLAGS_Language";
 
 // Loads the language module from folder (the program's folder by default)
-// and takes the product title, string 420.
-void initTexts(const std::filesystem::path& folder);
+// and takes the product title, string 420. A module "FLAGS_Language" in the
+// folder comes first; else the first of the given languages (best first)
+// that has a module in the languages folders; else the program's English.
+void initTexts(const std::filesystem::path& folder, const std::vector<std::string>& languages = {});
 void initTexts();
+
+// The language whose module is in use ("de", "pt_BR"); empty for the
+// program's own English and for a module of the old kind.
+const std::string& textLanguage();
+
+// A text of the program's sources in the language in use: its translation
+// from the language module's catalogue, else the English text itself.
+// Texts with a context are told apart from the same English elsewhere.
+const char* translated(const char* english) __attribute__((format_arg(1)));
+const char* translated(const char* context, const char* english) __attribute__((format_arg(2)));
+// Marks a text for the translators' template where it is declared in a
+// table; the code that shows it passes it to translated().
+constexpr const char* translatable(const char* english) { return english; }
+
+// The languages that have a module, by code, each with its own name for
+// itself ("Deutsch"), in code order.
+struct LanguageChoice {
+  std::string code;
+  std::string name;
+};
+std::vector<LanguageChoice> availableLanguages();
+
+// Where the modules of the languages are looked for, from the program's folder.
+std::vector<std::filesystem::path> languageFolders(const std::filesystem::path& programFolder);
 
 // The text for id with placeholders expanded into destination (at least
 // 512 bytes), or into one shared buffer when destination is null. Id 0

@@ -1,0 +1,32 @@
+# Writes the translators' template: every text a user reads, from the
+# program's resources (rescomp --pot: strings, key list, dialog forms,
+# usage text) and from its sources (xgettext: the texts passed to
+# translated() and translatable()).
+#   cmake -DRESCOMP=rescomp -DSOURCE=repo -DWORK=dir -DOUTPUT=file.pot -P MakeTemplate.cmake
+# With -DMERGE=ON the catalogues in resources/po take the template's new
+# texts (msgmerge), so that a new string reaches every catalogue.
+find_program(XGETTEXT xgettext REQUIRED)
+find_program(MSGCAT msgcat REQUIRED)
+find_program(MSGMERGE msgmerge REQUIRED)
+get_filename_component(WORK ${WORK} ABSOLUTE)
+get_filename_component(OUTPUT ${OUTPUT} ABSOLUTE)
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${RESCOMP} ${SOURCE}/resources/resources.txt ${WORK}/resources.pot --pot
+  COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB_RECURSE sources RELATIVE ${SOURCE}/src ${SOURCE}/src/*.cpp ${SOURCE}/src/*.h)
+list(SORT sources)
+execute_process(COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --omit-header --no-wrap
+    -k -ktranslated:1,1t -ktranslated:1c,2,2t -ktranslatable -o ${WORK}/sources.pot ${sources}
+  WORKING_DIRECTORY ${SOURCE}/src COMMAND_ERROR_IS_FATAL ANY)
+set(parts ${WORK}/resources.pot)
+if(EXISTS ${WORK}/sources.pot)
+  list(APPEND parts ${WORK}/sources.pot)
+endif()
+execute_process(COMMAND ${MSGCAT} --use-first --no-wrap -o ${OUTPUT} ${parts} COMMAND_ERROR_IS_FATAL ANY)
+if(MERGE)
+  file(GLOB catalogues ${SOURCE}/resources/po/*.po)
+  foreach(po ${catalogues})
+    execute_process(COMMAND ${MSGMERGE} --quiet --update --backup=none --no-wrap --no-fuzzy-matching ${po} ${OUTPUT}
+      COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endif()
