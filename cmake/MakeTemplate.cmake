@@ -2,7 +2,7 @@
 # program's resources (rescomp --pot: strings, key list, dialog forms,
 # usage text) and from its sources (xgettext: the texts passed to
 # translated() and translatable()).
-#   cmake -DRESCOMP=rescomp -DSOURCE=repo -DWORK=dir -DOUTPUT=file.pot -P MakeTemplate.cmake
+#   cmake -DRESCOMP=rescomp -DSOURCE=repo -DWORK=dir -DOUTPUT=file.pot [-DCOMPARE=file] [-DMERGE=ON] -P MakeTemplate.cmake
 # With -DMERGE=ON the catalogues in resources/po take the template's new
 # texts (msgmerge), so that a new string reaches every catalogue.
 find_program(XGETTEXT xgettext REQUIRED)
@@ -23,6 +23,16 @@ if(EXISTS ${WORK}/sources.pot)
   list(APPEND parts ${WORK}/sources.pot)
 endif()
 execute_process(COMMAND ${MSGCAT} --use-first --no-wrap -o ${OUTPUT} ${parts} COMMAND_ERROR_IS_FATAL ANY)
+# With -DCOMPARE=file the template made must be that file: the catalogues
+# were made from the program's texts as they are.
+if(COMPARE)
+  file(READ ${OUTPUT} made)
+  file(READ ${COMPARE} kept)
+  if(NOT made STREQUAL kept)
+    message(FATAL_ERROR "${COMPARE} is not the template of the program's texts as they are: "
+      "run `cmake --build build --target catalogues` and translate what it marks")
+  endif()
+endif()
 if(MERGE)
   file(GLOB catalogues ${SOURCE}/resources/po/*.po)
   foreach(po ${catalogues})

@@ -155,6 +155,10 @@ const char* translated(const char* context, const char* english) {
   return it == messages.end() ? english : it->second.c_str();
 }
 
+bool isTranslated(const char* context, const char* english) {
+  return state().messages.count(messageKey(context, english)) > 0;
+}
+
 std::vector<std::filesystem::path> languageFolders(const std::filesystem::path& programFolder) {
   std::vector<std::filesystem::path> out{programFolder / "languages"};
   const std::filesystem::path installed = (programFolder / WAVENEL_INSTALLED_LANGUAGES).lexically_normal();

@@ -34,6 +34,9 @@ const std::string& textLanguage();
 // Texts with a context are told apart from the same English elsewhere.
 const char* translated(const char* english) __attribute__((format_arg(1)));
 const char* translated(const char* context, const char* english) __attribute__((format_arg(2)));
+// Whether the catalogue in use has a translation of the text (which may
+// read as the English one, as "OK" does).
+bool isTranslated(const char* context, const char* english);
 // Marks a text for the translators' template where it is declared in a
 // table; the code that shows it passes it to translated().
 constexpr const char* translatable(const char* english) { return english; }
