@@ -31,7 +31,7 @@ void setUpHelpPage(QWidget& page) {
     return;
   }
   QStringList titles;
-  for (const HelpColumn& column : kHelpColumns) titles << column.title;
+  for (const HelpColumn& column : kHelpColumns) titles << QString::fromUtf8(translated(column.title));
   table->setColumnCount(static_cast<int>(titles.size()));
   table->setHeaderLabels(titles);
   for (int c = 0; c < table->columnCount(); ++c)

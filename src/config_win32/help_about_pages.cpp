@@ -26,7 +26,7 @@ void HelpPage::setUp(HWND page) {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   for (int c = 0; c < static_cast<int>(std::size(kHelpColumns)); ++c) {
     const HelpColumn& column = kHelpColumns[c];
-    std::wstring title = fromUtf8(column.title);
+    std::wstring title = fromUtf8(translated(column.title));
     LVCOLUMNW entry{};
     entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
     entry.fmt = column.align == ColumnAlign::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;

@@ -71,14 +71,17 @@ std::string headerField(const std::string& header, const std::string& name) {
 
 const std::set<std::string> kFormProperties = {"text", "title", "windowTitle", "toolTip"};
 
-// A text worth translating: words, not numbers or signs.
+// A text worth translating: words ("OK", "16 bit"), not numbers, signs or
+// a placeholder such as "0m 18s" that the program replaces.
 bool readable(const std::string& text) {
-  int letters = 0;
+  int run = 0, longest = 0;
+  bool digits = false;
   for (unsigned char c : text) {
-    if (c >= '0' && c <= '9') return false;
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ++letters;
+    digits = digits || (c >= '0' && c <= '9');
+    run = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? run + 1 : 0;
+    longest = std::max(longest, run);
   }
-  return letters >= 2;
+  return longest >= (digits ? 3 : 2);
 }
 
 const std::pair<const char*, const char*> kEntities[] = {
