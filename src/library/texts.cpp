@@ -104,6 +104,17 @@ const char* pairText(const CatalogRecord& r, std::int32_t label) {
   return nullptr;
 }
 
+// The record's name in the language of the texts (UTF-8), when the
+// archive's word list has that language and the name in it.
+const char* translatedName(const CatalogRecord& r) {
+  const int language = catalog().words.languageOf(state().languageCode);
+  if (language < 1) return nullptr;
+  for (std::int32_t i = 0; i < r.pairCount; ++i)
+    if (r.pairs[static_cast<std::size_t>(i)].label == kLabelName)
+      return catalog().words.lookup(language, r.pairs[static_cast<std::size_t>(i)].text);
+  return nullptr;
+}
+
 // Appends to a fixed block, cutting what does not fit within the limit.
 class BlockWriter {
  public:
@@ -230,7 +241,12 @@ std::string storedTitle(const CatalogRecord& record) {
 // grows in UTF-8, so the block is made to fit it.
 const char* recordTitle(CatalogRecord& record) {
   if (record.title) return record.title;
-  const std::string shown = cp1252ToUtf8(storedTitle(record));
+  std::string shown = cp1252ToUtf8(storedTitle(record));
+  if (const char* name = translatedName(record)) {
+    const char* status = pairText(record, kLabelStatus);
+    shown = status ? std::string(name) + " (" + cp1252ToUtf8(status) + ")" : std::string(name);
+    cutUtf8(shown, kTitleBlock * 3);
+  }
   char* block = textPool().allocate(std::max(kTitleBlock, shown.size() + 1));
   std::memcpy(block, shown.c_str(), shown.size() + 1);
   record.title = block;

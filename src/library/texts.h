@@ -68,7 +68,8 @@ const std::string& productTitle();
 // The title as the archive's words give it, in code page 1252: "Name" or
 // "Name (Status)", cut to 149 bytes.
 std::string storedTitle(const CatalogRecord& record);
-// The record's title in UTF-8, built once from storedTitle and kept; a
+// The record's title in UTF-8, built once from storedTitle and kept, its
+// name in the language of the texts where the archive has one; a
 // photo's is its file name as the file system gives it. Everything that
 // shows a title takes it as UTF-8 and converts nothing.
 const char* recordTitle(CatalogRecord& record);

@@ -9,7 +9,10 @@
 #include <regex>
 #include <sstream>
 
+#include "library/flag_archive.h"
+#include "library/flag_catalog.h"
 #include "library/texts.h"
+#include "library_fixture.h"
 #include "shell/option_table.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -128,6 +131,70 @@ TEST_F(ShippedLanguagesTest, AnExplicitModuleBesideTheProgramOverridesTheUsersLa
   EXPECT_EQ(textLanguage(), "");
   EXPECT_EQ(productTitle(), "Drapeaux");
   EXPECT_EQ(text(391, "Flags"), "Flags");  // the test module lacks it: the program's English
+}
+
+
+// Flag names in the user's language: the word list's other languages hold
+// the names they translate, and a name without a translation, the facts
+// and an old archive with English alone stay English.
+class FlagNamesTest : public test::LibraryTest {
+ protected:
+  void TearDown() override {
+    initTexts(fs::path(), {});
+    test::LibraryTest::TearDown();
+  }
+  std::string titleIn(const char* language, std::int32_t id) {
+    initTexts(WAVENEL_PROGRAM_DIR, {language});
+    CatalogRecord* record = findRecord(id);
+    if (!record) return "none";
+    record->title = nullptr;  // built anew in this language
+    return recordTitle(*record);
+  }
+};
+
+TEST_F(FlagNamesTest, ANameShowsInTheLanguageOfTheTextsAndEnglishWhereItHasNone) {
+  pack::ArchiveWriter w;
+  w.head("Flags");
+  w.flag({16, 0, "CAN-National.png", "a", "a", "b", {{1000, 31600}}});
+  w.flag({20, 0, "BMU-Territory.png", "a", "a", "b", {{1000, 32000}, {1009, 32009}}});
+  w.flag({21, 0, "SCO.png", "a", "a", "b", {{1000, 32100}}});
+  w.words({word(1000, "Name"), word(31600, "Canada"), word(32000, "Bermuda"),
+           word(32009, "Territory of the United Kingdom"), word(32100, "Scotland")});
+  w.words({{1, 0, 0, "Deutsch"}, {1, 1, 0, "de"}, {1, 31600, 2, "Kanada"}, {1, 32000, 2, "Bermuda"}});
+  w.words({{2, 0, 0, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"}, {2, 1, 0, "ru"},
+           {2, 31600, 2, "\xD0\x9A\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xB4\xD0\xB0"}});
+  load(w.archive());
+  EXPECT_EQ(titleIn("de", 16), "Kanada");
+  EXPECT_EQ(titleIn("ru", 16), "\xD0\x9A\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xB4\xD0\xB0");  // Канада
+  EXPECT_EQ(titleIn("de", 20), "Bermuda (Territory of the United Kingdom)");  // the status stays English
+  EXPECT_EQ(titleIn("de", 21), "Scotland");  // no German name: the English one
+  EXPECT_EQ(titleIn("fr", 16), "Canada");    // no French names at all
+  EXPECT_EQ(titleIn("en", 16), "Canada");
+  // The facts are read in English whatever the language.
+  EXPECT_STREQ(lookupWord(31600), "Canada");
+}
+
+TEST_F(FlagNamesTest, AnArchiveOfEnglishAloneStillReadsInAnyLanguage) {
+  pack::ArchiveWriter w;
+  w.head("Flags");
+  w.flag({16, 0, "CAN-National.png", "a", "a", "b", {{1000, 31600}}});
+  w.words({word(0, "English"), word(31600, "Canada")});
+  load(w.archive());
+  EXPECT_EQ(catalog().words.languageOf("de"), -1);
+  EXPECT_EQ(titleIn("de", 16), "Canada");
+}
+
+TEST_F(FlagNamesTest, TheDeliveredArchiveNamesTheFlagsInTheShippedLanguages) {
+  loadArchive(WAVENEL_BINARY);  // the archive rides at the end of the program
+  const std::pair<const char*, const char*> names[] = {
+      {"de", "Kanada"},
+      {"fr", "Canada"},
+      {"pt_BR", "Canad\xC3\xA1"},
+      {"ru", "\xD0\x9A\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xB4\xD0\xB0"},
+      {"ja", "\xE3\x82\xAB\xE3\x83\x8A\xE3\x83\x80"},
+      {"zh_CN", "\xE5\x8A\xA0\xE6\x8B\xBF\xE5\xA4\xA7"},
+  };
+  for (const auto& [language, name] : names) EXPECT_EQ(titleIn(language, 250), name) << language;
 }
 
 }  // namespace

@@ -255,6 +255,9 @@ std::vector<FlagSource> loadSources(const SourcePaths& paths) {
     const Json* c = country == byCode.end() ? nullptr : country->second;
     f.folder = folderOf(f.code, c);
     if (c) f.fields = countryFields(*c);
+    if (c)
+      for (const auto& [language, name] : member(*c, "translations").items())
+        if (name.is_object() && name.contains("common")) f.names[language] = name["common"].get<std::string>();
     index[f.code] = flags.size();
     flags.push_back(std::move(f));
   }
