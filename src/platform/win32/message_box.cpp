@@ -22,7 +22,7 @@ UINT iconStyle(MessageIcon icon) {
   return MB_ICONINFORMATION;
 }
 
-// The texts are code page 1252; the box shows UTF-16. The box has no
+// The texts are UTF-8; the box shows UTF-16. The box has no
 // owner: the saver's window may be a full-screen one the box must not hide behind.
 int present(const MessageBoxRequest& request, UINT buttons) {
   const std::wstring caption = widen(request.caption), text = widen(request.text);
