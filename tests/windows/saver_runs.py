@@ -526,7 +526,7 @@ def case_dialog_in_run(args, wine, checks):
 # Every value a save writes, as the settings table names them.
 SETTING_NAMES = {"Screen", "ScreenBitMode", "NoCompressedTextures", "Blankspace", "FlagInfoMode", "SwitchDelay",
                  "Windmode", "RandomizeFlags", "Viewmode", "MouseExit", "OnTop", "DisableSleep", "Limit60",
-                 "MSecPerFrame", "SelectedFolder", "FlagSet"}
+                 "MSecPerFrame", "SelectedFolder", "FlagSet", "Language"}
 # Stored before the dialog opens: Hurricane, 42 s between flags.
 SEEDED = {"Windmode": "03", "SwitchDelay": "2A000000"}
 # How the dialog is left, and what the key holds after: OK saves every
