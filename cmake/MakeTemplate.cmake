@@ -23,15 +23,20 @@ if(EXISTS ${WORK}/sources.pot)
   list(APPEND parts ${WORK}/sources.pot)
 endif()
 execute_process(COMMAND ${MSGCAT} --use-first --no-wrap -o ${OUTPUT} ${parts} COMMAND_ERROR_IS_FATAL ANY)
-# With -DCOMPARE=file the template made must be that file: the catalogues
-# were made from the program's texts as they are.
+# With -DCOMPARE=file the template made must hold the texts of that file,
+# no more and no fewer: the catalogues were made from the program's texts
+# as they are. Their order and places in the sources may move.
 if(COMPARE)
-  file(READ ${OUTPUT} made)
-  file(READ ${COMPARE} kept)
-  if(NOT made STREQUAL kept)
-    message(FATAL_ERROR "${COMPARE} is not the template of the program's texts as they are: "
-      "run `cmake --build build --target catalogues` and translate what it marks")
-  endif()
+  find_program(MSGCMP msgcmp REQUIRED)
+  foreach(pair IN ITEMS "${OUTPUT};${COMPARE}" "${COMPARE};${OUTPUT}")
+    list(GET pair 0 def)
+    list(GET pair 1 ref)
+    execute_process(COMMAND ${MSGCMP} --use-untranslated ${def} ${ref} RESULT_VARIABLE differs)
+    if(differs)
+      message(FATAL_ERROR "${COMPARE} does not hold the texts of the program as they are: "
+        "run `cmake --build build --target catalogues` and translate what it marks")
+    endif()
+  endforeach()
 endif()
 if(MERGE)
   file(GLOB catalogues ${SOURCE}/resources/po/*.po)
