@@ -95,18 +95,23 @@ endfunction()
 # Compiles a resources folder (a manifest and the files it names) into a
 # linkable table. SYMBOL is the table's exported name; SEARCH adds folders
 # in which the manifest's files are looked for after the manifest's own.
-# With MODULE the table becomes a loadable shared object (a language module).
+# With MODULE the table becomes a loadable shared object (a language module);
+# PO names a translator's catalogue whose language the module then holds
+# (the manifest's texts only).
 function(wavenel_resources target manifest symbol)
-  cmake_parse_arguments(ARG "MODULE" "" "SEARCH;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "MODULE" "PO" "SEARCH;DEPENDS" ${ARGN})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
   set(search_args)
   foreach(dir ${ARG_SEARCH})
     list(APPEND search_args --search ${dir})
   endforeach()
+  if(ARG_PO)
+    list(APPEND search_args --po ${ARG_PO})
+  endif()
   add_custom_command(
     OUTPUT ${out}
     COMMAND rescomp ${manifest} ${out} --symbol ${symbol} --depfile ${out}.d ${search_args}
-    DEPENDS rescomp ${manifest} ${ARG_DEPENDS}
+    DEPENDS rescomp ${manifest} ${ARG_PO} ${ARG_DEPENDS}
     DEPFILE ${out}.d
     COMMENT "Compiling resources ${manifest}"
     VERBATIM)

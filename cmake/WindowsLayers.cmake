@@ -111,7 +111,9 @@ set_target_properties(test_language PROPERTIES PREFIX "" OUTPUT_NAME FLAGS_Langu
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/language)
 
 # The archive listing runs the Linux flagpack.
-wavenel_windows_suite(windows_suite_library ${suites}/library EXCLUDE flagpack_list_test.cpp DEPS wavenel_library)
+# The shipped languages' test runs the Linux program and its modules.
+wavenel_windows_suite(windows_suite_library ${suites}/library EXCLUDE flagpack_list_test.cpp shipped_languages_test.cpp
+  DEPS wavenel_library)
 add_dependencies(windows_suite_library test_language)
 target_compile_definitions(windows_suite_library PRIVATE WAVENEL_TEST_LANGUAGE_DIR="${PROJECT_BINARY_DIR}/language")
 

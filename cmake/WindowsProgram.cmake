@@ -45,6 +45,23 @@ set_property(TARGET wavenel APPEND PROPERTY LINK_DEPENDS ${WAVENEL_HOST_ARCHIVE}
 add_custom_command(TARGET wavenel POST_BUILD
   COMMAND ${WAVENEL_HOST_FLAGPACK} append $<TARGET_FILE:wavenel> ${WAVENEL_HOST_ARCHIVE} VERBATIM)
 
+# The languages: the module the Linux build made from each catalogue, its
+# table taken for Windows as a DLL in the folder "languages" beside the
+# program.
+file(GLOB catalogues CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/po/*.po)
+set(language_targets)
+foreach(po ${catalogues})
+  get_filename_component(code ${po} NAME_WE)
+  wavenel_windows_table(${PROJECT_BINARY_DIR}/language_${code}_table.cpp
+    ${WAVENEL_HOST_BUILD}/src/language_${code}_table.cpp)
+  add_library(language_${code} MODULE ${PROJECT_BINARY_DIR}/language_${code}_table.cpp)
+  target_include_directories(language_${code} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  set_target_properties(language_${code} PROPERTIES PREFIX "" OUTPUT_NAME ${code} SUFFIX ".dll"
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/languages)
+  add_dependencies(wavenel language_${code})
+  list(APPEND language_targets language_${code})
+endforeach()
+
 # The zip users download: the program without its debugging sections
 # (stripping drops what follows the program's image, so the archive is
 # appended again after it), and a short read-me.
@@ -56,9 +73,10 @@ add_custom_command(OUTPUT ${windows_zip}
   COMMAND ${CMAKE_STRIP} -o ${zip_dir}/Wavenel.scr $<TARGET_FILE:wavenel>
   COMMAND ${WAVENEL_HOST_FLAGPACK} append ${zip_dir}/Wavenel.scr ${WAVENEL_HOST_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${windows_zip}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${windows_zip} --format=zip Wavenel.scr Read-me.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_BINARY_DIR}/languages ${zip_dir}/languages
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${windows_zip} --format=zip Wavenel.scr Read-me.txt languages
   WORKING_DIRECTORY ${zip_dir}
-  DEPENDS wavenel ${zip_dir}/Read-me.txt ${WAVENEL_HOST_ARCHIVE}
+  DEPENDS wavenel ${language_targets} ${zip_dir}/Read-me.txt ${WAVENEL_HOST_ARCHIVE}
   COMMENT "Packing Wavenel-${PROJECT_VERSION}-win64.zip"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${windows_zip})

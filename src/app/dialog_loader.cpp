@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/dialog_loader.h"
+#include "library/texts.h"
 #include "dialog/dialog_entry.h"
 #include "platform/message_box.h"
 #include "platform/code_module.h"
@@ -31,7 +32,7 @@ const DialogEntries* loadDialog() {
     if (const void* entries = moduleSymbol(path, kDialogEntriesSymbol, error))
       return static_cast<const DialogEntries*>(entries);
   }
-  std::fprintf(stderr, "wavenel: cannot load the configuration dialog: %s\n", error.c_str());
+  std::fprintf(stderr, translated("wavenel: cannot load the configuration dialog: %s\n"), error.c_str());
   return nullptr;
 }
 

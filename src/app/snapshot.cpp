@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "library/flag_catalog.h"
+#include "library/texts.h"
 #include "platform/codepage.h"
 #include "platform/termination_request.h"
 #include "platform/video.h"
@@ -67,7 +68,7 @@ int runSnapshot(const CommandLine& line) {
   if (line.fps) app.setStatistics(true);
   if (line.wireframe) app.setWireframe(1);
   if (failed(app.create())) {
-    std::fprintf(stderr, "wavenel: could not start the 3D environment for the snapshot\n");
+    std::fprintf(stderr, translated("wavenel: could not start the 3D environment for the snapshot\n"));
     return 1;
   }
   // After create, which loads the stored flag set; the rotation starts
@@ -79,7 +80,7 @@ int runSnapshot(const CommandLine& line) {
   runFrames(app, clock, seconds, 30, [&] { return termination.requested(); });
   if (termination.requested()) {
     // Not the moment asked for: no picture, and nothing left behind.
-    std::fprintf(stderr, "wavenel: snapshot ended by SIGTERM, %s not written\n", line.snapshot->c_str());
+    std::fprintf(stderr, translated("wavenel: snapshot ended by SIGTERM, %s not written\n"), line.snapshot->c_str());
     app.cleanUp();
     host.attach(nullptr);
     return 1;
@@ -89,7 +90,7 @@ int runSnapshot(const CommandLine& line) {
   const bool written = writePngFile(picture, *line.snapshot);
   const int error = errno;  // the replacement's failed call leaves its reason there
   if (!written)
-    std::fprintf(stderr, "wavenel: could not write %s: %s\n", line.snapshot->c_str(), writeReason(error).c_str());
+    std::fprintf(stderr, translated("wavenel: could not write %s: %s\n"), line.snapshot->c_str(), writeReason(error).c_str());
   // Ends like a run, but a snapshot changes no settings.
   app.cleanUp();
   host.attach(nullptr);

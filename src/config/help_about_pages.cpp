@@ -8,12 +8,11 @@
 
 #include "config/dialog_templates.h"
 #include "dialog/link_target.h"
-#include "platform/codepage.h"
 
 namespace wavenel {
 namespace {
 
-QString fromCp1252(std::string_view text) { return QString::fromStdString(cp1252ToUtf8(text)); }
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 Qt::Alignment alignmentOf(ColumnAlign align) {
   return align == ColumnAlign::Centre ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
@@ -32,13 +31,13 @@ void setUpHelpPage(QWidget& page) {
     return;
   }
   QStringList titles;
-  for (const HelpColumn& column : kHelpColumns) titles << column.title;
+  for (const HelpColumn& column : kHelpColumns) titles << QString::fromUtf8(translated(column.title));
   table->setColumnCount(static_cast<int>(titles.size()));
   table->setHeaderLabels(titles);
   for (int c = 0; c < table->columnCount(); ++c)
     table->headerItem()->setTextAlignment(c, alignmentOf(kHelpColumns[c].align));
   for (const HelpRow& row : *rows) {
-    auto* item = new QTreeWidgetItem(table, {QString(), fromCp1252(row.keys), fromCp1252(row.function)});
+    auto* item = new QTreeWidgetItem(table, {QString(), fromUtf8(row.keys), fromUtf8(row.function)});
     item->setTextAlignment(1, alignmentOf(kHelpColumns[1].align));
   }
   QHeaderView* header = table->header();
@@ -65,11 +64,11 @@ AboutPage::AboutPage(QWidget& page, std::function<void()> link) : QObject(&page)
 void AboutPage::setUp() {
   const AboutTexts texts = aboutTexts();
   if (auto* link = control<QAbstractButton>(page_, kLinkButton)) {
-    link->setText(fromCp1252(texts.link));
+    link->setText(fromUtf8(texts.link));
     link->setVisible(linkAddress().has_value());
   }
-  if (auto* notice = control<QLabel>(page_, kNoticeLabel)) notice->setText(fromCp1252(texts.notice));
-  if (auto* credits = control<QTextBrowser>(page_, kCreditsText)) credits->setPlainText(fromCp1252(texts.credits));
+  if (auto* notice = control<QLabel>(page_, kNoticeLabel)) notice->setText(fromUtf8(texts.notice));
+  if (auto* credits = control<QTextBrowser>(page_, kCreditsText)) credits->setPlainText(fromUtf8(texts.credits));
   showBuild();
 }
 

@@ -3,7 +3,6 @@
 #include <QMessageBox>
 
 #include "config/settings_dialog.h"
-#include "platform/codepage.h"
 
 namespace wavenel {
 namespace {
@@ -20,7 +19,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
   return QMessageBox::Information;
 }
 
-QString utf8(const std::string& cp1252) { return QString::fromStdString(cp1252ToUtf8(cp1252)); }
+QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -20,6 +20,8 @@ OptionsPage::OptionsPage(QWidget& page, DialogOwner* owner, DisplayModeTable* mo
     connect(b, &QAbstractButton::clicked, this, [this, id] { model_.command(id); });
   }
   connect(resolutions, &QComboBox::activated, this, [this] { model_.command(kResolutionList); });
+  if (auto* languages = control<QComboBox>(page, kLanguageList))
+    connect(languages, &QComboBox::activated, this, [this] { model_.command(kLanguageList); });
   connect(rate, &QSlider::valueChanged, this, [this](int position) { model_.rateMoved(position); });
 }
 

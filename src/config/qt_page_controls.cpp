@@ -11,7 +11,6 @@
 #include "config/dialog_templates.h"
 #include "config/flag_lists.h"
 #include "config/rich_text.h"
-#include "platform/codepage.h"
 
 namespace wavenel {
 
@@ -39,7 +38,7 @@ void QtPageControls::setVisible(int id, bool on) {
 }
 
 void QtPageControls::setText(int id, const std::string& text) {
-  const QString shown = QString::fromStdString(cp1252ToUtf8(text));
+  const QString shown = QString::fromStdString(text);
   if (auto* label = control<QLabel>(page_, id)) label->setText(shown);
   else if (auto* button = control<QAbstractButton>(page_, id)) button->setText(shown);
 }
@@ -63,7 +62,7 @@ void QtPageControls::setEntries(int id, const std::vector<std::string>& entries)
   auto* list = control<QComboBox>(page_, id);
   if (!list) return;
   list->clear();
-  for (const std::string& entry : entries) list->addItem(QString::fromStdString(cp1252ToUtf8(entry)));
+  for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
 }
 
 RecordListModel* QtListControls::records(ListKind list) const {

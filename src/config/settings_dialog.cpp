@@ -18,14 +18,13 @@
 #include "config/photo_chooser.h"
 #include "dialog/link_target.h"
 #include "library/texts.h"
-#include "platform/codepage.h"
 #include "settings/settings.h"
 
 namespace wavenel {
 namespace {
 
 QString uiText(std::uint32_t id, const char* defaultText) {
-  return QString::fromStdString(cp1252ToUtf8(text(id, defaultText)));
+  return QString::fromStdString(text(id, defaultText));
 }
 
 // What the user does: keys, mouse, wheel, touch and pen, whichever window

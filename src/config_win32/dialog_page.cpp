@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "config_win32/wide_text.h"
 #include "config_win32/win32_page_controls.h"
 #include "dialog/dialog_ids.h"
 #include "dialog/frame_geometry.h"
@@ -206,8 +207,23 @@ void DialogLook::drawButton(const DRAWITEMSTRUCT& item) const {
   }
 }
 
+void translateLabels(HWND window) {
+  EnumChildWindows(
+      window,
+      [](HWND control, LPARAM) -> BOOL {
+        wchar_t label[512] = {};
+        if (GetWindowTextW(control, label, 512) <= 0) return TRUE;
+        const std::string english = toUtf8(label);
+        const char* shown = translated("dialog", english.c_str());
+        if (shown != english.c_str()) SetWindowTextW(control, fromUtf8(shown).c_str());
+        return TRUE;
+      },
+      0);
+}
+
 INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
+    translateLabels(window);
     auto* page = reinterpret_cast<DialogPage*>(lParam);
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     page->window_ = window;

@@ -90,4 +90,9 @@ class DialogPage {
 // The dialog procedure of every page; the creation parameter is its DialogPage.
 INT_PTR CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The templates are compiled in English: each control's text takes its
+// translation from the language module's catalogue, as the Qt dialog's
+// forms come translated.
+void translateLabels(HWND window);
+
 }  // namespace wavenel::win32dialog

@@ -156,9 +156,9 @@ void FlagsPage::scrolled(HWND slider) {
 PhotoChooser fileDialogChooser(HWND owner) {
   return [owner](const PhotoChooserRequest& request) {
     std::vector<std::string> chosen;
-    std::wstring filter = fromCp1252(request.filterName);
+    std::wstring filter = fromUtf8(request.filterName);
     filter += L'\0';
-    filter += fromCp1252(request.filterPattern);
+    filter += fromUtf8(request.filterPattern);
     filter += L'\0';
     std::wstring result(request.resultLength, L'\0');
     OPENFILENAMEW dialog{};

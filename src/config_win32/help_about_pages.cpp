@@ -12,8 +12,8 @@
 namespace wavenel::win32dialog {
 namespace {
 
-void setText(HWND page, int id, const std::string& cp1252) {
-  SetDlgItemTextW(page, id, fromCp1252(withCrLf(cp1252)).c_str());
+void setText(HWND page, int id, const std::string& utf8) {
+  SetDlgItemTextW(page, id, fromUtf8(withCrLf(utf8)).c_str());
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void HelpPage::setUp(HWND page) {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   for (int c = 0; c < static_cast<int>(std::size(kHelpColumns)); ++c) {
     const HelpColumn& column = kHelpColumns[c];
-    std::wstring title = fromCp1252(column.title);
+    std::wstring title = fromUtf8(translated(column.title));
     LVCOLUMNW entry{};
     entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
     entry.fmt = column.align == ColumnAlign::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;
@@ -41,7 +41,7 @@ void HelpPage::setUp(HWND page) {
     item.iItem = index;
     item.pszText = const_cast<wchar_t*>(L"");
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    const std::wstring cells[] = {fromCp1252(row.keys), fromCp1252(row.function)};
+    const std::wstring cells[] = {fromUtf8(row.keys), fromUtf8(row.function)};
     for (int sub = 1; sub <= 2; ++sub) {
       std::wstring cell = cells[sub - 1];
       item.iSubItem = sub;

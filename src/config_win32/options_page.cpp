@@ -11,7 +11,7 @@ void OptionsPage::setUp(HWND page) {
 }
 
 bool OptionsPage::command(int id, int code) {
-  if (id == kResolutionList && code == CBN_SELCHANGE) model_->command(id);
+  if ((id == kResolutionList || id == kLanguageList) && code == CBN_SELCHANGE) model_->command(id);
   else if (code == BN_CLICKED) model_->command(id);
   else return false;
   return true;

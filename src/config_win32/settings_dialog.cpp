@@ -161,18 +161,19 @@ INT_PTR CALLBACK frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 
 void SettingsFrame::setUp(HWND frame) {
   frame_ = frame;
+  translateLabels(frame);
   tabs_ = GetDlgItem(frame, kTabControl);
   SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetTimer(frame, kSecondTimer, 1000, nullptr);
   buildPages();
   look_->setControlFont(frame);
   fitPages();
-  SetWindowTextW(frame, fromCp1252(text(kCaptionText, "#0Wavenel#")).c_str());
+  SetWindowTextW(frame, fromUtf8(text(kCaptionText, "#0Wavenel#")).c_str());
   centreOnScreen();
   look_->coverFrame(frame);
   // The picture shows through the tab control too.
   if (tabs_) SetWindowSubclass(tabs_, tabBackground, 0, reinterpret_cast<DWORD_PTR>(this));
-  SetDlgItemTextW(frame, kLinkButton, fromCp1252(text(kLinkText, "Get updates and help on our web site")).c_str());
+  SetDlgItemTextW(frame, kLinkButton, fromUtf8(text(kLinkText, "Get updates and help on our web site")).c_str());
   // A button that would lead nowhere is not shown.
   if (!linkAddress()) ShowWindow(GetDlgItem(frame, kLinkButton), SW_HIDE);
   showPage(firstPage(requested_, [this](int p) {
@@ -186,7 +187,7 @@ void SettingsFrame::buildPages() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const DialogTab& row : kDialogTabs) {
     PageEntry& entry = pages_[row.page];
-    std::wstring title = fromCp1252(text(row.textId, row.defaultText));
+    std::wstring title = fromUtf8(text(row.textId, row.defaultText));
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = title.data();

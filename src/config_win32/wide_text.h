@@ -1,6 +1,6 @@
 #pragma once
-// The Win32 calls take UTF-16; the program's interface texts are code page
-// 1252, its paths and record titles UTF-8.
+// The Win32 calls take UTF-16; the program's interface texts, paths and
+// record titles are UTF-8, the archive's information texts code page 1252.
 
 #include <string>
 #include <string_view>

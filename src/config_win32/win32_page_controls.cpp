@@ -34,7 +34,7 @@ void Win32PageControls::setVisible(int id, bool on) {
 }
 
 void Win32PageControls::setText(int id, const std::string& text) {
-  if (HWND control = GetDlgItem(page_, id)) SetWindowTextW(control, fromCp1252(text).c_str());
+  if (HWND control = GetDlgItem(page_, id)) SetWindowTextW(control, fromUtf8(text).c_str());
 }
 
 int Win32PageControls::position(int id) const {
@@ -62,7 +62,7 @@ void Win32PageControls::setEntries(int id, const std::vector<std::string>& entri
   if (!isClass(list, WC_COMBOBOXW)) return;
   SendMessageW(list, CB_RESETCONTENT, 0, 0);
   for (const std::string& entry : entries)
-    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fromCp1252(entry).c_str()));
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fromUtf8(entry).c_str()));
 }
 
 namespace {

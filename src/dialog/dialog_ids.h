@@ -26,6 +26,8 @@ inline constexpr int kInsertButton = 1112, kRemoveButton = 1113;
 inline constexpr int kMouseExit = 1058, kOnTop = 1059, kFlagName = 1060, kDisableSleep = 1063;
 inline constexpr int kLimitRate = 1070, kDepth16Button = 1075, kDepth24Button = 1076, kDepth32Button = 1077;
 inline constexpr int kResolutionList = 1095, kRateSlider = 1117, kRateLabel = 1119;
+// The texts' language: the system's, or one of the language modules.
+inline constexpr int kLanguageList = 1160;
 inline constexpr int kFirstWind = 1129, kFirstCamera = 1139;  // a button per mode, in value order, labelled from the mode tables
 
 // The Flags page.

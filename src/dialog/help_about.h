@@ -1,5 +1,5 @@
 #pragma once
-// What the Help and About pages show, in code page 1252: the key list with
+// What the Help and About pages show, in UTF-8: the key list with
 // its columns, and the About page's link, notice, credits and build text.
 
 #include <optional>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog/help_text.h"
+#include "library/texts.h"
 
 namespace wavenel {
 
@@ -16,12 +17,14 @@ inline constexpr const char* kBuildText = "N611.1.0.36";
 // the functions filling the rest (width -1), at least as wide as their header.
 enum class ColumnAlign { Centre, Left };
 struct HelpColumn {
-  const char* title;
+  const char* title;  // English; shown translated
   int width;  // pixels; -1 fills the rest
   ColumnAlign align;
 };
 inline constexpr HelpColumn kHelpColumns[] = {
-    {"I", 0, ColumnAlign::Centre}, {"Keys", 160, ColumnAlign::Centre}, {"Functions", -1, ColumnAlign::Left}};
+    {"I", 0, ColumnAlign::Centre},
+    {translatable("Keys"), 160, ColumnAlign::Centre},
+    {translatable("Functions"), -1, ColumnAlign::Left}};
 
 // The rows of "HELPTEXT" from the language module (or the program); none
 // when the text is missing, and then the list has no columns either.

@@ -10,8 +10,8 @@
 namespace wavenel {
 
 struct HelpRow {
-  std::string keys;      // code page 1252
-  std::string function;  // code page 1252
+  std::string keys;      // UTF-8
+  std::string function;  // UTF-8
 };
 
 // Pieces taken two at a time; an incomplete last pair is dropped. The text

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dialog/resolution_list.h"
+#include "library/languages.h"
 #include "library/texts.h"
 #include "settings/settings.h"
 
@@ -38,6 +39,20 @@ int OptionsModel::fillResolutions(int& depth) {
   return list.modesListed;
 }
 
+// The system's language first, then each language that has a module, by
+// its own name. The choice takes effect at the next start.
+void OptionsModel::fillLanguages() {
+  std::vector<std::string> names{translated("System default")};
+  languages_.clear();
+  for (const LanguageChoice& choice : availableLanguages()) {
+    languages_.push_back(choice.code);
+    names.push_back(choice.name);
+  }
+  controls_.setEntries(kLanguageList, names);
+  const auto chosen = std::find(languages_.begin(), languages_.end(), unpackLanguage(settings().language));
+  controls_.setPosition(kLanguageList, chosen == languages_.end() ? 0 : static_cast<int>(chosen - languages_.begin()) + 1);
+}
+
 void OptionsModel::checkDepth(int depth) { controls_.setChecked(kDepth16Button + depth, true); }
 
 void OptionsModel::setUp() {
@@ -67,6 +82,7 @@ void OptionsModel::setUp() {
   controls_.setPosition(kRateSlider, 1000 / s.mSecPerFrame);
   controls_.setText(kRateLabel, std::to_string(1000 / s.mSecPerFrame));
   enableRate();
+  fillLanguages();
   settingUp_ = false;
 }
 
@@ -92,6 +108,12 @@ void OptionsModel::command(int id) {
   s.screen = static_cast<std::uint8_t>(std::max(0, controls_.position(kResolutionList)));
   if (isWind(id) && controls_.checked(id)) s.windMode = kWindModes[id - kFirstWind].mode;
   if (isCamera(id) && controls_.checked(id)) s.viewMode = kViewModes[id - kFirstCamera].mode;
+  if (id == kLanguageList) {
+    const int chosen = controls_.position(kLanguageList);
+    s.language = chosen >= 1 && chosen <= static_cast<int>(languages_.size())
+                     ? packLanguage(languages_[static_cast<std::size_t>(chosen - 1)])
+                     : 0;
+  }
   if (id == kOnTop) {
     s.onTop = !s.onTop;
     if (owner_) owner_->requestPlacement();

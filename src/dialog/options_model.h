@@ -1,7 +1,10 @@
 #pragma once
 // The Options page's logic: resolution and colour depth, frame-rate limit,
-// camera, wind and four switches, each written into the live settings at
+// camera, wind, four switches and the language, each written into the live settings at
 // once, through the page's controls.
+
+#include <string>
+#include <vector>
 
 #include "dialog/dialog_ids.h"
 #include "dialog/dialog_owner.h"
@@ -27,7 +30,10 @@ class OptionsModel {
   void checkDepth(int depth);
   void enableRate();
 
+  void fillLanguages();
+
   PageControls& controls_;
+  std::vector<std::string> languages_;  // the list's codes after its first entry, the system's language
   DialogOwner* owner_;
   DisplayModeTable* modes_;
   DisplayModeTable noModes_;

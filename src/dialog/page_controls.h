@@ -16,13 +16,13 @@ class PageControls {
   virtual void setChecked(int id, bool on) = 0;
   virtual void setEnabled(int id, bool on) = 0;
   virtual void setVisible(int id, bool on) = 0;
-  // Labels and buttons; code page 1252.
+  // Labels and buttons; UTF-8.
   virtual void setText(int id, const std::string& text) = 0;
   // A slider's position or a drop-down list's selected entry (-1 for none).
   virtual int position(int id) const = 0;
   virtual void setPosition(int id, int position) = 0;
   virtual void setRange(int id, int low, int high) = 0;
-  // A drop-down list's entries, code page 1252; none selected.
+  // A drop-down list's entries, UTF-8; none selected.
   virtual void setEntries(int id, const std::vector<std::string>& entries) = 0;
 };
 

@@ -15,7 +15,7 @@ namespace wavenel {
 inline constexpr int kDepth16 = 0, kDepth24 = 1, kDepth32 = 2;  // ScreenBitMode values
 
 struct ResolutionList {
-  std::vector<std::string> entries;  // code page 1252; entry 0 the default resolution
+  std::vector<std::string> entries;  // UTF-8; entry 0 the default resolution
   int depth = kDepth16;              // the depth the list was filled for (maybe lowered)
   bool depth32Disabled = false;      // the "32 bit" button is disabled and unchecked
   int modesListed = 0;               // entries after entry 0

@@ -154,10 +154,25 @@ void WordList::setAll(std::span<const WordEntry> entries) {
   }
 }
 
-const char* WordList::lookup(std::int32_t id) const {
-  const std::vector<Word>& table = tables_[0];
+const char* WordList::lookup(std::int32_t id) const { return lookup(0, id); }
+
+const char* WordList::lookup(int language, std::int32_t id) const {
+  if (language < 0 || language >= kLanguages) return nullptr;
+  const std::vector<Word>& table = tables_[static_cast<std::size_t>(language)];
   auto it = std::lower_bound(table.begin(), table.end(), id, [](const Word& w, std::int32_t v) { return w.id < v; });
   return it == table.end() || it->id != id ? nullptr : it->text;
+}
+
+int WordList::languageOf(const std::string& code) const {
+  if (code.empty()) return -1;
+  const std::string alone = code.substr(0, code.find('_'));
+  int found = -1;
+  for (int language = 1; language < kLanguages; ++language) {
+    const char* named = lookup(language, kLanguageCodeWord);
+    if (named && code == named) return language;
+    if (named && alone == named && found < 0) found = language;
+  }
+  return found;
 }
 
 std::size_t WordList::size(int language) const {

@@ -72,13 +72,21 @@ struct WordEntry {
   const char* text = nullptr;
 };
 
-// 30 languages of numbered texts; every lookup uses language 0.
+// 30 languages of numbered texts. Language 0 is English, in code page
+// 1252, and holds every text; the others hold the record names they
+// translate, in UTF-8, with word 0 their own name and word 1 their code
+// ("de", "ja"). The facts and labels are read in language 0.
+inline constexpr std::int32_t kLanguageCodeWord = 1;
 class WordList {
  public:
   void set(int language, std::int32_t id, const char* text);
   // The same as set for each entry in turn (of two with one id the later wins).
   void setAll(std::span<const WordEntry> entries);
   const char* lookup(std::int32_t id) const;  // language 0; null when absent
+  const char* lookup(int language, std::int32_t id) const;  // null when absent
+  // The language whose word 1 is code ("de"), or whose is code's language
+  // alone ("pt" for "pt_BR"); -1 when none is.
+  int languageOf(const std::string& code) const;
   std::size_t size(int language) const;
   void clear();
 

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "library/flag_catalog.h"
+#include "library/languages.h"
 #include "library/text_pool.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/user_languages.h"
+
+#ifndef WAVENEL_INSTALLED_LANGUAGES
+#define WAVENEL_INSTALLED_LANGUAGES "languages"
+#endif
 
 namespace wavenel {
 namespace {
@@ -21,7 +28,34 @@ struct TextState {
   ResourceModule program = ResourceModule::program();
   std::optional<ResourceModule> language;
   std::string placeholder0 = "NONE";  // the product title
+  std::string languageCode;
+  std::map<std::string, std::string, std::less<>> messages;  // English (with "context\x04") to translation
+  std::filesystem::path folder;
 };
+
+constexpr const char* kLanguageNameContext = "language name";
+constexpr char kContextEnd = '\x04';  // between a context and its text, as gettext keys them
+
+// The module's catalogue: pairs of NUL-terminated key and translation.
+std::map<std::string, std::string, std::less<>> readMessages(const ResourceModule& module) {
+  std::map<std::string, std::string, std::less<>> out;
+  auto bytes = module.find("RCDATA", "MESSAGES");
+  if (!bytes) return out;
+  const std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t keyEnd = all.find('\0', at);
+    if (keyEnd == std::string_view::npos) break;
+    const std::size_t valueEnd = all.find('\0', keyEnd + 1);
+    if (valueEnd == std::string_view::npos) break;
+    out.emplace(all.substr(at, keyEnd - at), all.substr(keyEnd + 1, valueEnd - keyEnd - 1));
+    at = valueEnd + 1;
+  }
+  return out;
+}
+
+std::string messageKey(const char* context, const char* english) {
+  return context && *context ? std::string(context) + kContextEnd + english : std::string(english);
+}
 
 TextState& state() {
   static TextState s;
@@ -70,6 +104,17 @@ const char* pairText(const CatalogRecord& r, std::int32_t label) {
   return nullptr;
 }
 
+// The record's name in the language of the texts (UTF-8), when the
+// archive's word list has that language and the name in it.
+const char* translatedName(const CatalogRecord& r) {
+  const int language = catalog().words.languageOf(state().languageCode);
+  if (language < 1) return nullptr;
+  for (std::int32_t i = 0; i < r.pairCount; ++i)
+    if (r.pairs[static_cast<std::size_t>(i)].label == kLabelName)
+      return catalog().words.lookup(language, r.pairs[static_cast<std::size_t>(i)].text);
+  return nullptr;
+}
+
 // Appends to a fixed block, cutting what does not fit within the limit.
 class BlockWriter {
  public:
@@ -88,16 +133,71 @@ class BlockWriter {
 
 }  // namespace
 
-void initTexts(const std::filesystem::path& folder) {
+void initTexts(const std::filesystem::path& folder, const std::vector<std::string>& languages) {
   TextState& s = state();
+  s.folder = folder;
+  s.languageCode.clear();
   // Only from a known folder: a bare name would be looked for elsewhere.
   s.language = folder.empty() ? std::nullopt : ResourceModule::open(folder / moduleFileName(kLanguageModuleStem));
+  if (!s.language && !folder.empty())
+    for (const std::string& code : languageSearchOrder(languages)) {
+      for (const std::filesystem::path& dir : languageFolders(folder))
+        if ((s.language = ResourceModule::open(dir / moduleFileName(code)))) break;
+      if (s.language) {
+        s.languageCode = code;
+        break;
+      }
+    }
+  s.messages = s.language ? readMessages(*s.language) : decltype(s.messages){};
   std::string title = languageModule().loadString(kProductTitleId);
   if (title.empty()) title = s.program.loadString(kProductTitleId);
   s.placeholder0 = title.empty() ? "NONE" : title;
 }
 
-void initTexts() { initTexts(programDirectory()); }
+void initTexts() { initTexts(programDirectory(), systemLanguages()); }
+
+const std::string& textLanguage() { return state().languageCode; }
+
+const char* translated(const char* english) { return translated(nullptr, english); }
+
+const char* translated(const char* context, const char* english) {
+  const auto& messages = state().messages;
+  auto it = messages.find(messageKey(context, english));
+  return it == messages.end() ? english : it->second.c_str();
+}
+
+bool isTranslated(const char* context, const char* english) {
+  return state().messages.count(messageKey(context, english)) > 0;
+}
+
+std::vector<std::filesystem::path> languageFolders(const std::filesystem::path& programFolder) {
+  std::vector<std::filesystem::path> out{programFolder / "languages"};
+  const std::filesystem::path installed = (programFolder / WAVENEL_INSTALLED_LANGUAGES).lexically_normal();
+  if (installed != out.front().lexically_normal()) out.push_back(installed);
+  return out;
+}
+
+std::vector<LanguageChoice> availableLanguages() {
+  std::map<std::string, std::string> found;
+  const std::string suffix = moduleFileName("");
+  for (const std::filesystem::path& dir : languageFolders(state().folder)) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+      const std::string file = utf8FromPath(entry.path().filename());
+      if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+      const std::string code = file.substr(0, file.size() - suffix.size());
+      if (languageCode(code) != code || found.count(code)) continue;
+      if (auto module = ResourceModule::open(entry.path())) {
+        auto messages = readMessages(*module);
+        auto name = messages.find(messageKey(kLanguageNameContext, "English"));
+        found[code] = name == messages.end() ? code : name->second;
+      }
+    }
+  }
+  std::vector<LanguageChoice> out;
+  for (auto& [code, name] : found) out.push_back({code, name});
+  return out;
+}
 
 const char* getText(const char* defaultText, std::uint32_t id, char* destination) {
   static char shared[kTextBufferSize];
@@ -141,7 +241,12 @@ std::string storedTitle(const CatalogRecord& record) {
 // grows in UTF-8, so the block is made to fit it.
 const char* recordTitle(CatalogRecord& record) {
   if (record.title) return record.title;
-  const std::string shown = cp1252ToUtf8(storedTitle(record));
+  std::string shown = cp1252ToUtf8(storedTitle(record));
+  if (const char* name = translatedName(record)) {
+    const char* status = pairText(record, kLabelStatus);
+    shown = status ? std::string(name) + " (" + cp1252ToUtf8(status) + ")" : std::string(name);
+    cutUtf8(shown, kTitleBlock * 3);
+  }
   char* block = textPool().allocate(std::max(kTitleBlock, shown.size() + 1));
   std::memcpy(block, shown.c_str(), shown.size() + 1);
   record.title = block;

@@ -1,8 +1,9 @@
 #pragma once
-// Interface texts, the archive's words and information texts are 8-bit
-// code page 1252; names that reach the screen (record titles, photo names,
-// the texts over the frame) are UTF-8, converted once where they come in.
-// The toolkits at the platform edge speak UTF-8.
+// Interface texts (the string tables, the language modules) are UTF-8, as
+// are names that reach the screen (record titles, photo names, the texts
+// over the frame); the archive's words and information texts are 8-bit
+// code page 1252, converted once where they come in. The toolkits at the
+// platform edge speak UTF-8.
 
 #include <string>
 #include <string_view>

@@ -2,18 +2,17 @@
 
 #include <cstdio>
 
-#include "platform/codepage.h"
 
 namespace wavenel {
 namespace {
 
 void writeToStandardError(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s: %s\n", cp1252ToUtf8(request.caption).c_str(),
-               cp1252ToUtf8(request.text).c_str());
+  std::fprintf(stderr, "%s: %s\n", request.caption.c_str(),
+               request.text.c_str());
 }
 
 bool askOnStandardError(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s: %s [%s]\n", cp1252ToUtf8(request.caption).c_str(), cp1252ToUtf8(request.text).c_str(),
+  std::fprintf(stderr, "%s: %s [%s]\n", request.caption.c_str(), request.text.c_str(),
                request.buttons == QuestionButtons::YesNo ? "No" : "Cancel");
   return false;
 }

@@ -13,8 +13,8 @@ enum class MessageIcon { Error, Warning, Information };
 enum class QuestionButtons { OkCancel, YesNo };
 
 struct MessageBoxRequest {
-  std::string caption;  // code page 1252
-  std::string text;     // code page 1252
+  std::string caption;  // UTF-8
+  std::string text;     // UTF-8
   MessageIcon icon = MessageIcon::Error;
   QuestionButtons buttons = QuestionButtons::OkCancel;  // for questions
 };

@@ -1,5 +1,7 @@
 #include "platform/resource_module.h"
 
+#include "platform/codepage.h"
+
 // Finding resources in a table is the same everywhere; loading the
 // program's table and language modules is each platform's.
 
@@ -52,8 +54,10 @@ std::optional<ResourceBytes> ResourceModule::find(std::string_view type, std::ui
 std::string ResourceModule::loadString(std::uint32_t id, std::size_t limit) const {
   auto bytes = find("STRING", id);
   if (!bytes || limit == 0) return {};
-  std::size_t n = std::min(bytes->size(), limit - 1);
-  return std::string(reinterpret_cast<const char*>(bytes->data()), n);
+  // At most limit - 1 bytes, and never half a character.
+  std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  cutUtf8(text, limit - 1);
+  return text;
 }
 
 }  // namespace wavenel

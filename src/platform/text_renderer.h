@@ -3,7 +3,9 @@
 // where "Times New Roman" resolves to a metric-compatible face, and a
 // missing family, said once on standard error, to any font there is; on
 // Windows by GDI), rendered into coverage masks that the back buffer
-// blends in.
+// blends in. A line with characters the font lacks (Japanese in a Latin
+// font) is drawn in a face that has them: on Linux the one fontconfig
+// offers for them, on Windows GDI's font linking.
 
 #include <cstdint>
 #include <memory>
@@ -43,9 +45,13 @@ class TextRenderer {
 
  private:
   TextMask renderNew(const std::string& text) const;
+  // The font that has every character of text: ours, else a fallback face.
+  void* fontFor(const std::string& text) const;
 
-  std::string file_;
+  std::string file_, family_;
+  int points_ = 0;
   std::shared_ptr<void> font_;  // the system's font, closed with the last copy
+  mutable std::vector<std::pair<std::string, std::shared_ptr<void>>> fallbacks_;  // by file
   static constexpr std::size_t kKept = 8;
   mutable std::vector<std::pair<std::string, TextMask>> kept_;  // most recent last
 };

@@ -189,6 +189,19 @@ void loadSettings() {
   applyRunOverrides(settings());
 }
 
+std::int32_t loadStoredValue(std::string_view name) {
+  SaverSettings s;
+  RegistryStore store(RegistryStore::defaultFile());
+  load(store);
+  const RegistryKey* key = store.openKey(kSettingsKey);
+  for (const SettingRow& row : kSettingRows) {
+    if (row.name != name) continue;
+    if (key && !isFlagSet(row)) readValue(*key, row, s);
+    return settingValue(s, row);
+  }
+  return 0;
+}
+
 bool saveSettings() {
   RegistryStore store(RegistryStore::defaultFile());
   // Other keys and values in the file are kept, also those another
@@ -203,7 +216,7 @@ bool saveSettings() {
   const std::string reason = store.problem().empty() ? std::strerror(errno) : store.problem();
   showMessageBox(" ", text(kWriteErrorId, "Could not write to Registry."), MessageIcon::Error);
   // The message box keeps the program's text; the file and the reason go to the log.
-  std::fprintf(stderr, "wavenel: could not write the settings to %s: %s\n", store.file().string().c_str(),
+  std::fprintf(stderr, translated("wavenel: could not write the settings to %s: %s\n"), store.file().string().c_str(),
                reason.c_str());
   return false;
 }

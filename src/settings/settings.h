@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -49,6 +50,7 @@ struct SaverSettings {
   std::int32_t mSecPerFrame;    // frame period in milliseconds
   bool noCompressedTextures;
   std::int32_t selectedFolder;  // index in the Flags page's folder list
+  std::int32_t language;        // the texts' language, packed (library/languages.h); 0 follows the system
   FlagSetTable flagSet;
 
   static constexpr FlagSetTable defaultFlagSet() {
@@ -117,6 +119,7 @@ inline constexpr SettingRow kSettingRows[] = {
     {"MSecPerFrame",         &SaverSettings::mSecPerFrame,         4, 16, atLeast(1),   12, false, true},
     {"SelectedFolder",       &SaverSettings::selectedFolder,       4, 0,  kAnyValue,    15, false, true},
     {"FlagSet",              &SaverSettings::flagSet,              0, 0,  kAnyValue,    14, false, false},
+    {"Language",             &SaverSettings::language,             4, 0,  kAnyValue,    16, false, true},
 };
 
 // A number's or switch's value, widened; the flag set has none (0).
@@ -170,6 +173,10 @@ void setRunOverrides(const RunOverrides& overrides);
 void loadSettings();
 // The catalogue's flag set from settings().flagSet, unknown ids removed.
 void reloadFlagSet();
+// One stored number or switch as a load would read it (its default when
+// not stored), without touching settings(): what start-up needs before
+// anything else is read.
+std::int32_t loadStoredValue(std::string_view name);
 // Writes every value of settings(); shows a message when the store cannot
 // be written. Returns whether it was written.
 bool saveSettings();

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "library/flag_catalog.h"
+#include "library/texts.h"
+#include "platform/user_languages.h"
 #include "shell/xscreensaver_entry.h"
 
 #ifndef WAVENEL_VERSION
@@ -21,43 +23,6 @@
 
 namespace wavenel {
 namespace {
-
-constexpr auto kWindChoices = modeWords(kWindModes);
-constexpr auto kViewChoices = modeWords(kViewModes);
-constexpr const char* kNameChoices[] = {"off", "on"};                                // FlagInfoMode order
-constexpr const char* kWindowSystemChoices[] = {"x11", "wayland"};
-
-const OptionSpec kLongOptions[] = {
-    {OptionId::Help, "help", nullptr, {}, "print this text and exit (also -h and /?)", false},
-    {OptionId::Version, "version", nullptr, {}, "print the title and version and exit", false},
-    {OptionId::Root, "root", nullptr, {}, "draw in $XSCREENSAVER_WINDOW when set (XScreenSaver), else full screen", false},
-    {OptionId::Window, "window", nullptr, {}, "run in a window", false},
-    {OptionId::WindowId, "window-id", "N", {}, "draw inside X window N (a settings preview) and end with it", false},
-    {OptionId::Fps, "fps", nullptr, {}, "show the statistics line (frame rate)", true},
-    {OptionId::Wind, "wind", nullptr, kWindChoices, "the wind for this run", true},
-    {OptionId::View, "view", nullptr, kViewChoices, "the view for this run", true},
-    {OptionId::Delay, "delay", "SECONDS", {}, "seconds between two flags for this run (1 to 3600)", true},
-    {OptionId::NoName, "no-name", nullptr, {}, "do not write the flag's name over the picture (as --name off)", false},
-    {OptionId::Name, "name", nullptr, kNameChoices, "write the flag's name over the picture for this run, or not", true},
-    {OptionId::Wireframe, "wireframe", nullptr, {}, "draw the flag as lines", true},
-    {OptionId::Snapshot, "snapshot", "FILE.png", {}, "run off screen and write the last frame to FILE.png", false},
-    {OptionId::Size, "size", "WxH", {}, "the snapshot's size in pixels (16x16 to 8192x8192, default 1280x720)", false},
-    {OptionId::Seconds, "seconds", "S", {}, "simulated seconds before the snapshot (0 to 600, default 6)", false},
-    {OptionId::Flag, "flag", "ID", {}, "the flag to fly in the snapshot (an id `flagpack list` shows)", false},
-    {OptionId::Display, "display", "NAME", {}, "the X display to show on, instead of $DISPLAY", false},
-    {OptionId::WindowSystem, "window-system", nullptr, kWindowSystemChoices,
-     "show on this window system, not the one the environment names", false},
-    {OptionId::Seed, "seed", "N", {}, "start the scene's random numbers from N (0 to 4294967295): same options, same pictures", false},
-    {OptionId::AddToXScreenSaver, "add-to-xscreensaver", nullptr, {}, "add Wavenel to your XScreenSaver list (~/.xscreensaver) and exit", false},
-};
-
-const SwitchSpec kWindowsSwitches[] = {
-    {"/s", "the full-screen saver (any other letter too)"},
-    {"/c[:N]", "the configuration dialog, owned by window N (also with no switch)"},
-    {"/p N", "the small preview inside X window N"},
-    {"/a N", "change the password (nothing to do on Linux)"},
-    {"/t", "a test run: full screen, not announced as a screen saver"},
-};
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -296,6 +261,12 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
           return {};
         }
       return bad + "not one of " + choiceList(o);
+    case OptionId::Language: {
+      auto code = languageCode(value);
+      if (!code) return bad + "not a language code (such as de, pt_BR or en)";
+      r.language = *code;
+      return {};
+    }
     case OptionId::Seed: {
       auto v = wholeInteger(value);
       if (!v || *v < 0 || *v > 0xffffffffLL) return bad + "not a whole number from 0 to 4294967295";
@@ -304,6 +275,15 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
     }
   }
   return {};
+}
+
+// The columns a terminal gives text: one per character, two for the wide
+// ones of East Asian scripts (U+1100 and above, roughly).
+std::size_t columnsOf(std::string_view utf8) {
+  std::size_t columns = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) columns += c >= 0xE1 ? 2 : 1;
+  return columns;
 }
 
 CommandLine failure(std::string line, bool usage = false) {
@@ -370,6 +350,7 @@ CommandLine parseArguments(const std::vector<std::string>& argv, const char* scr
   windows.overrides = result.overrides;
   windows.display = result.display;
   windows.seed = result.seed;
+  windows.language = result.language;
   windows.windowSystem = result.windowSystem;
   // Options for a run and no switch: a run, not the dialog.
   const bool runOptions = result.fps || result.wireframe || result.overrides.windMode || result.overrides.viewMode ||
@@ -383,17 +364,18 @@ std::string usageText() {
   for (const OptionSpec& o : kLongOptions) column = std::max(column, shown(o).size() + 1 + placeholder(o).size() + 2);
   auto line = [column](std::string form, const char* help) {
     form.resize(std::max(form.size() + 2, column), ' ');
-    return std::string(2, ' ').append(form).append(help).append("\n");
+    return std::string(2, ' ').append(form).append(translated(help)).append("\n");
   };
-  std::string text =
-      "Usage: wavenel [/s | /c[:N] | /p N | /a N | /t]\n"
-      "       wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] [--name on|off] "
-      "[--wireframe] [--seed N] [--display NAME]\n"
-      "       wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID] [--seed N]\n"
-      "       wavenel --add-to-xscreensaver\n"
-      "\nWindows switches (with / or -, any letter case; the first one counts):\n";
+  // The synopsis lines stay as typed; they line up under the word "Usage:" in any language.
+  const std::string usage = translated(kUsageWord);
+  const std::string indent(columnsOf(usage) + 1, ' ');
+  std::string text = usage + " wavenel [/s | /c[:N] | /p N | /a N | /t]\n" + indent +
+                     "wavenel [--root | --window | --window-id N] [--fps] [--wind W] [--view V] [--delay S] "
+                     "[--name on|off] [--wireframe] [--seed N] [--display NAME] [--language CODE]\n" +
+                     indent + "wavenel --snapshot FILE.png [--size WxH] [--seconds S] [--flag ID] [--seed N]\n" + indent +
+                     "wavenel --add-to-xscreensaver\n\n" + translated(kSwitchesHeading) + "\n";
   for (const SwitchSpec& s : kWindowsSwitches) text += line(s.form, s.help);
-  text += "\nOptions (with - or --; those for a run are not stored):\n";
+  text += "\n" + std::string(translated(kOptionsHeading)) + "\n";
   for (const OptionSpec& o : kLongOptions) {
     std::string form = shown(o);
     if (takesValue(o)) form.append(" ").append(placeholder(o));

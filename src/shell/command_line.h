@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "shell/option_table.h"
 
 namespace wavenel {
 
@@ -38,26 +39,8 @@ enum class CommandRequest {
   Error,    // a bad option or value: one line on stderr, exit 1
 };
 
-// The long options, each declared once: the parser, the usage text and the
-// checks of the installed XScreenSaver settings and man page read this table.
-enum class OptionId { Help, Version, Root, Window, WindowId, Fps, Wind, View, Delay, NoName, Name, Wireframe, Snapshot, Size, Seconds, Flag, Display, WindowSystem, Seed, AddToXScreenSaver };
-
-struct OptionSpec {
-  OptionId id;
-  const char* name;                     // taken after one dash or two
-  const char* value;                    // the value's placeholder in the usage; null for a switch
-  std::span<const char* const> choices; // the values a choice takes, in the order of its setting
-  const char* help;                     // the usage line
-  bool userSetting;                     // a choice for a run that a settings program offers
-};
-
+// The long options and the Windows switches (shell/option_table.h).
 std::span<const OptionSpec> longOptions();
-
-// A Windows switch as the usage text shows it.
-struct SwitchSpec {
-  const char* form;
-  const char* help;
-};
 std::span<const SwitchSpec> windowsSwitches();
 
 // Bounds of the values.
@@ -86,6 +69,7 @@ struct CommandLine {
   std::optional<std::int32_t> snapshotFlag;
   std::optional<std::string> display;  // --display NAME: the X display for this run, before any is opened
   std::optional<std::string> windowSystem;  // --window-system x11|wayland: instead of the session's own
+  std::optional<std::string> language;  // --language CODE: the texts' language, not the locale's nor the stored one
   std::optional<std::uint32_t> seed;   // --seed N: the scene's random numbers start from N, not the clock
 };
 

@@ -137,7 +137,7 @@ enum class Part : std::uint8_t { None, X, Y, Z, All, Red = X, Green = Y, Blue = 
 // and the manual page): the keys as the page names them, and what they do.
 struct HelpLine {
   std::string_view keys;  // empty: the command is not listed
-  std::string_view text;  // code page 1252
+  std::string_view text;  // English, UTF-8; the language modules carry it translated
 };
 // The keys that step through the modes name them after these.
 inline constexpr std::string_view kWindCycle = "Cycle Wind", kViewCycle = "Cycle Flag View";

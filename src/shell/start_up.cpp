@@ -8,10 +8,12 @@
 #include "library/flag_archive.h"
 #include "library/flag_catalog.h"
 #include "photos/photo_folder.h"
+#include "library/languages.h"
 #include "library/texts.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/screen_saver_running.h"
+#include "platform/user_languages.h"
 #include "platform/foreground_window.h"
 #include "platform/foreign_window.h"
 #include "platform/video.h"
@@ -62,7 +64,7 @@ void loadArchiveOrInstalledCopy(const StartUpState& s) {
       utf8FromPath((pathFromUtf8(s.programFolder) / WAVENEL_INSTALLED_ARCHIVE).lexically_normal());
   loadArchive(installed);
   if (archiveFiles().entries().empty())
-    std::fprintf(stderr, "wavenel: no flag archive in %s nor in %s: there are no flags to fly\n",
+    std::fprintf(stderr, translated("wavenel: no flag archive in %s nor in %s: there are no flags to fly\n"),
                  s.programPath.c_str(), installed.c_str());
 }
 
@@ -119,6 +121,14 @@ int dispatch(const CommandLine& line, const ProgramParts& parts, std::optional<I
   return saverRun(line, parts, lock);
 }
 
+// This run's --language, else the one the user chose in the dialog, else
+// the system's.
+std::vector<std::string> textLanguages(const CommandLine& line) {
+  if (line.language) return {*line.language};
+  if (std::string stored = unpackLanguage(loadStoredValue("Language")); !stored.empty()) return {stored};
+  return systemLanguages();
+}
+
 }  // namespace
 
 StartUpState& startUpState() {
@@ -127,9 +137,9 @@ StartUpState& startUpState() {
 }
 
 int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) {
-  initTexts();
   CommandLine line = parts.longOptions ? parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"))
                                        : parseCommandLine(joinCommandLine(argv));
+  initTexts(programDirectory(), textLanguages(line));
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
   if (line.display) useDisplay(*line.display);
@@ -142,13 +152,13 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
     }
     // A Wayland client cannot draw into another program's surface.
     if (std::optional<NamedWindow> w = namedWindow(line); w && !foreignWindowsReachable()) {
-      std::fprintf(stderr, "wavenel: %s: drawing inside another program's window needs X; this run shows on Wayland\n",
+      std::fprintf(stderr, translated("wavenel: %s: drawing inside another program's window needs X; this run shows on Wayland\n"),
                    w->namedBy);
       return 1;
     }
     // Without this, a window that is not there ends the run in silence.
     if (std::optional<NamedWindow> w = namedWindow(line); w && !foreignWindowExists(w->id)) {
-      std::fprintf(stderr, "wavenel: %s 0x%llx (%llu): there is no window with this id\n", w->namedBy,
+      std::fprintf(stderr, translated("wavenel: %s 0x%llx (%llu): there is no window with this id\n"), w->namedBy,
                    static_cast<unsigned long long>(w->id), static_cast<unsigned long long>(w->id));
       return 1;
     }
@@ -163,7 +173,7 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
     }
     // Only a run that would keep the lock is told that it has none.
     if (!lock->held() && !line.releaseMutex)
-      std::fprintf(stderr, "wavenel: warning: no single-instance lock (%s); running without it\n",
+      std::fprintf(stderr, translated("wavenel: warning: no single-instance lock (%s); running without it\n"),
                    lock->problem().c_str());
   }
   StartUpState& s = startUpState();
@@ -173,7 +183,7 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   loadLibrary(s);
   loadSettings();
   if (line.snapshotFlag && !findRecord(*line.snapshotFlag)) {
-    std::fprintf(stderr, "wavenel: --flag %d: no flag with this id (see flagpack list)\n", *line.snapshotFlag);
+    std::fprintf(stderr, translated("wavenel: --flag %d: no flag with this id (see flagpack list)\n"), *line.snapshotFlag);
     if (parts.destroyCloths) parts.destroyCloths();
     return 1;
   }

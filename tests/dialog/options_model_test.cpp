@@ -5,6 +5,11 @@
 #include "dialog/resolution_list.h"
 #include "dialog/table_controls.h"
 #include "settings/settings.h"
+#include "library/languages.h"
+#include "library/texts.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace wavenel::test {
 namespace {
@@ -124,6 +129,30 @@ TEST_F(OptionsModelTest, TheRateSliderShowsTheRateObtained) {
     EXPECT_EQ(settings().mSecPerFrame, c.period) << c.position;
     EXPECT_EQ(controls.at(kRateLabel).text, c.shown) << c.position;
   }
+}
+
+// The language list: the system's language, then each language that has
+// a module, by its own name; a choice is stored packed, the system's as 0.
+TEST_F(OptionsModelTest, TheLanguageListOffersTheModulesAndStoresTheChoice) {
+  initTexts(WAVENEL_PROGRAM_DIR, {});
+  settings().language = packLanguage("ja");
+  OptionsModel model(controls, nullptr, nullptr);
+  model.setUp();
+  const std::vector<std::string>& names = controls.at(kLanguageList).entries;
+  ASSERT_GE(names.size(), 11u);
+  EXPECT_EQ(names.front(), "System default");
+  const auto japanese = std::find(names.begin(), names.end(), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // 日本語
+  ASSERT_NE(japanese, names.end());
+  EXPECT_EQ(controls.at(kLanguageList).position, japanese - names.begin());
+  const auto german = std::find(names.begin(), names.end(), "Deutsch");
+  ASSERT_NE(german, names.end());
+  controls.setPosition(kLanguageList, static_cast<int>(german - names.begin()));
+  model.command(kLanguageList);
+  EXPECT_EQ(unpackLanguage(settings().language), "de");
+  controls.setPosition(kLanguageList, 0);
+  model.command(kLanguageList);
+  EXPECT_EQ(settings().language, 0);
+  initTexts(std::filesystem::path(), {});
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(TextsTest, LookupOrderIsLanguageModuleProgramThenDefault) {
   ASSERT_TRUE(hasLanguageModule());
   EXPECT_EQ(productTitle(), "Drapeaux");
   EXPECT_EQ(text(358, "x"), "Drapeaux");
-  EXPECT_EQ(text(301, "x"), "Impossible d'\xE9" "crire les r\xE9glages.");  // code page 1252
+  EXPECT_EQ(text(301, "x"), "Impossible d'\xC3\xA9" "crire les r\xC3\xA9glages.");  // UTF-8, as the module holds it
   EXPECT_EQ(text(390, "x"), "Settings");  // only in the program
   EXPECT_EQ(text(0, "#0W#"), "Drapeaux");
 }

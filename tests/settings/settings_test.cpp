@@ -57,7 +57,7 @@ TEST_F(SettingsTest, FirstRunKeepsDefaultsAndTheFirstSaveWritesEveryValue) {
   ASSERT_TRUE(s.load());
   const RegistryKey* key = s.openKey(kSettingsKey);
   ASSERT_NE(key, nullptr);
-  EXPECT_EQ(key->size(), 16u);
+  EXPECT_EQ(key->size(), std::size(kSettingRows));
   EXPECT_EQ(key->at("SwitchDelay").data, (std::vector<unsigned char>{18, 0, 0, 0}));
   EXPECT_EQ(key->at("Windmode").data, (std::vector<unsigned char>{0}));
   EXPECT_EQ(key->at("FlagSet").data.size(), 32u);
@@ -197,7 +197,7 @@ TEST_F(SettingsTest, TwoProcessesSavingAtOnceLeaveAWholeFileEveryTime) {
       whole = installFolder() == "/opt/wavenel";
       RegistryStore store(storeFile());
       const RegistryKey* key = store.load() ? store.openKey(kSettingsKey) : nullptr;
-      whole = whole && key && (key->size() == 1 || key->size() == 17);  // before the first save, or all sixteen values
+      whole = whole && key && (key->size() == 1 || key->size() == std::size(kSettingRows) + 1);  // before the first save, or every value
     }
     ::_exit(whole ? 0 : 1);
   }

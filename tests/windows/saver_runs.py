@@ -465,8 +465,11 @@ def case_preview(args, wine, checks):
 def case_zip(args, wine, checks):
     expected = {"Wavenel.scr", "Read-me.txt"}
     with zipfile.ZipFile(args.zip) as archive:
-        names = set(archive.namelist())
-        checks.expect(names == expected, f"the zip holds {sorted(names)}, not {sorted(expected)}")
+        names = {name for name in archive.namelist() if not name.endswith("/")}
+        languages = {name for name in names if name.startswith("languages/")}
+        checks.expect(names - languages == expected, f"the zip holds {sorted(names)}, not {sorted(expected)}")
+        checks.expect(len(languages) >= 10 and all(name.endswith(".dll") for name in languages),
+                      f"the zip's language modules are {sorted(languages)}")
         unpacked = os.path.join(args.out, "zip-unpacked")
         shutil.rmtree(unpacked, ignore_errors=True)
         archive.extractall(unpacked)
@@ -523,7 +526,7 @@ def case_dialog_in_run(args, wine, checks):
 # Every value a save writes, as the settings table names them.
 SETTING_NAMES = {"Screen", "ScreenBitMode", "NoCompressedTextures", "Blankspace", "FlagInfoMode", "SwitchDelay",
                  "Windmode", "RandomizeFlags", "Viewmode", "MouseExit", "OnTop", "DisableSleep", "Limit60",
-                 "MSecPerFrame", "SelectedFolder", "FlagSet"}
+                 "MSecPerFrame", "SelectedFolder", "FlagSet", "Language"}
 # Stored before the dialog opens: Hurricane, 42 s between flags.
 SEEDED = {"Windmode": "03", "SwitchDelay": "2A000000"}
 # How the dialog is left, and what the key holds after: OK saves every

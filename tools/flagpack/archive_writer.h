@@ -20,7 +20,7 @@ struct Word {
   std::int16_t language = 0;  // 0-29
   std::int32_t id = 0;
   std::int16_t kind = 2;      // 0 language name, 1 field label, 2 record text
-  std::string text;           // code page 1252
+  std::string text;           // code page 1252 in language 0, UTF-8 in the others
 };
 
 struct FlagEntry {

@@ -72,6 +72,33 @@ std::vector<Word> wordList(const std::vector<BuiltFlag>& flags, const std::vecto
   return words;
 }
 
+// The languages the flag names are translated into, after English (0):
+// the word list's language index, the code the program's languages go by,
+// the key of world-countries' translations, and the language's own name.
+struct NameLanguage {
+  std::int16_t index;
+  const char* code;
+  const char* key;
+  const char* name;
+};
+constexpr NameLanguage kNameLanguages[] = {
+    {1, "de", "deu", "Deutsch"},  {2, "fr", "fra", "Français"},   {3, "es", "spa", "Español"},
+    {4, "it", "ita", "Italiano"}, {5, "pt", "por", "Português"},  {6, "nl", "nld", "Nederlands"},
+    {7, "pl", "pol", "Polski"},   {8, "ru", "rus", "Русский"},    {9, "ja", "jpn", "日本語"},
+    {10, "zh", "zho", "中文"},
+};
+
+// One word list per language: its name, its code (word 1), and the names
+// of the flags it has one for. Each its own chunk, so that none comes near
+// the reader's limit of a payload.
+std::vector<Word> namesIn(const NameLanguage& language, const std::vector<BuiltFlag>& flags) {
+  std::vector<Word> words{{language.index, 0, 0, language.name}, {language.index, 1, 0, language.code}};
+  for (const BuiltFlag& f : flags)
+    if (auto name = f.source->names.find(language.key); name != f.source->names.end() && !name->second.empty())
+      words.push_back({language.index, fieldWord(f.source->id, kName), 2, name->second});
+  return words;
+}
+
 }  // namespace
 
 std::vector<BuiltFolder> deliveredFolders() {
@@ -95,6 +122,7 @@ Bytes buildArchive(const std::vector<BuiltFlag>& flags, const std::vector<BuiltF
                  pairsOf(f.source->id, fieldsOf(f))});
   }
   writer.words(wordList(flags, folders));
+  for (const NameLanguage& language : kNameLanguages) writer.words(namesIn(language, flags));
   for (const BuiltFolder& folder : folders) {
     std::vector<std::int32_t> members =
         folder.id == kMyPhotos ? std::vector<std::int32_t>{} : membersOf(flags, folder.id);

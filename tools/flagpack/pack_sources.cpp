@@ -256,6 +256,9 @@ std::vector<FlagSource> loadSources(const SourcePaths& paths) {
     f.folder = folderOf(f.code, c);
     if (f.code.starts_with("US-")) f.group = kUsStates;
     if (c) f.fields = countryFields(*c);
+    if (c)
+      for (const auto& [language, name] : member(*c, "translations").items())
+        if (name.is_object() && name.contains("common")) f.names[language] = name["common"].get<std::string>();
     index[f.code] = flags.size();
     flags.push_back(std::move(f));
   }

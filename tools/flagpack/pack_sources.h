@@ -51,6 +51,7 @@ struct FlagSource {
   std::int32_t folder = 0;        // the one continent folder or Bonus
   std::int32_t group = 0;         // a folder of its own kind beside the continent (the US states'), or 0
   std::vector<Field> fields;      // in display order; Flag Ratio is added from the artwork
+  std::map<std::string, std::string> names;  // the country's common name by ISO 639-3 code ("deu"), UTF-8
   // The fields the curated table gives: true where it changed or added
   // the value, false where it confirmed the package's value as it stands.
   std::map<std::int32_t, bool> curated;

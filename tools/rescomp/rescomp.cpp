@@ -39,8 +39,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "dialog_script.h"
 #include "shell/command_table.h"
+#include "shell/option_table.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +56,8 @@ struct Resource {
   std::optional<fs::path> file;      // embedded with .incbin
   std::vector<unsigned char> bytes;  // compiled here
   std::string script;                // the accelerators' .rc lines
+  std::string text;                  // a string's text, UTF-8
+  std::string where;                 // file and line, for a catalogue
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -120,7 +124,9 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-void compileStrings(const fs::path& file, std::vector<Resource>& out) {
+// Strings are UTF-8 in the program's table; a resource script keeps the
+// code page 1252 its compiler is told.
+void compileStrings(const fs::path& file, std::vector<Resource>& out, bool cp1252) {
   std::istringstream lines(readFile(file));
   std::string line;
   int number = 0;
@@ -137,7 +143,9 @@ void compileStrings(const fs::path& file, std::vector<Resource>& out) {
     r.type = "STRING";
     r.name = std::to_string(*id);
     r.id = *id;
-    std::string bytes = utf8ToCp1252(unescape(text));
+    r.text = unescape(text);
+    r.where = file.filename().string() + ":" + std::to_string(number);
+    std::string bytes = cp1252 ? utf8ToCp1252(r.text) : r.text;
     r.bytes.assign(bytes.begin(), bytes.end());
     out.push_back(std::move(r));
   }
@@ -216,10 +224,16 @@ std::vector<unsigned char> compileAccelerators(const fs::path& file, std::string
   return out;
 }
 
-std::vector<unsigned char> commandHelpText() {
+constexpr const char* kKeysContext = "keys";
+
+std::vector<unsigned char> commandHelpText(const rescomp::Catalogue* catalogue = nullptr) {
   std::string text;
+  auto shown = [catalogue](const char* context, std::string_view english) {
+    return catalogue ? catalogue->translate(context, std::string(english)) : std::string(english);
+  };
   for (const wavenel::CommandRow& row : wavenel::kCommandTable)
-    if (!row.help.keys.empty()) text.append(row.help.keys).append("\t").append(row.help.text).append("\r\n");
+    if (!row.help.keys.empty())
+      text.append(shown(kKeysContext, row.help.keys)).append("\t").append(shown("", row.help.text)).append("\r\n");
   return {text.begin(), text.end()};
 }
 
@@ -377,13 +391,91 @@ std::string resourceScript(const std::vector<Resource>& resources, const fs::pat
   return rc.str();
 }
 
+// The product's name is the same in every language: the single-instance
+// lock is named by it.
+bool productName(const Resource& r) { return r.id == 358 || r.id == 420; }
+
+constexpr const char* kLanguageNameContext = "language name";
+
+// Keys are named in words ("Esc", "Spacebar", "Ctrl+S") that some
+// keyboards print otherwise; a lone letter or "F1" stays as it is.
+bool namesAKey(std::string_view keys) {
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+    if (std::isalpha(static_cast<unsigned char>(keys[i])) && std::isalpha(static_cast<unsigned char>(keys[i + 1])))
+      return true;
+  return false;
+}
+
+// Every text a user reads, for the translators' template: the string
+// table, the Help page's key list, the dialog forms, the usage text, and
+// the language's own name.
+std::vector<rescomp::Message> messagesOf(const std::vector<Resource>& resources) {
+  std::vector<rescomp::Message> out{{kLanguageNameContext, "English", "the language's own name, as a list of languages shows it"}};
+  for (const Resource& r : resources) {
+    if (r.type == "STRING" && !productName(r) && !r.text.empty()) out.push_back({"", r.text, r.where});
+    if (r.sourceType == "COMMANDHELP")
+      for (const wavenel::CommandRow& row : wavenel::kCommandTable)
+        if (!row.help.keys.empty()) {
+          if (namesAKey(row.help.keys)) out.push_back({kKeysContext, std::string(row.help.keys), "shell/command_table.h"});
+          out.push_back({"", std::string(row.help.text), "shell/command_table.h"});
+        }
+    if (r.type == "DIALOG") {
+      auto form = rescomp::formMessages(readFile(*r.file), "dialogs/" + r.file->filename().string());
+      out.insert(out.end(), form.begin(), form.end());
+    }
+  }
+  for (const char* heading : {wavenel::kUsageWord, wavenel::kSwitchesHeading, wavenel::kOptionsHeading})
+    out.push_back({"", heading, "shell/option_table.h"});
+  for (const wavenel::SwitchSpec& s : wavenel::kWindowsSwitches) out.push_back({"", s.help, "shell/option_table.h"});
+  for (const wavenel::OptionSpec& o : wavenel::kLongOptions) out.push_back({"", o.help, "shell/option_table.h"});
+  return out;
+}
+
+// A language module: the translated strings (the program's own stand in
+// for the others), the key list and every dialog form in the language, and
+// the whole catalogue for the texts of the program's sources.
+std::vector<Resource> translatedResources(const std::vector<Resource>& resources, const rescomp::Catalogue& catalogue) {
+  std::vector<Resource> out;
+  for (const Resource& r : resources) {
+    if (r.type == "STRING" && !productName(r) && catalogue.entries.count({"", r.text})) {
+      Resource s = r;
+      const std::string& text = catalogue.translate("", r.text);
+      s.bytes.assign(text.begin(), text.end());
+      out.push_back(std::move(s));
+    } else if (r.sourceType == "COMMANDHELP") {
+      Resource h = r;
+      h.bytes = commandHelpText(&catalogue);
+      out.push_back(std::move(h));
+    } else if (r.type == "DIALOG") {
+      Resource d = r;
+      const std::string form = rescomp::translateForm(readFile(*r.file), catalogue);
+      d.file.reset();
+      d.bytes.assign(form.begin(), form.end());
+      out.push_back(std::move(d));
+    }
+  }
+  Resource messages;
+  messages.type = "RCDATA";
+  messages.name = "MESSAGES";
+  for (const auto& [key, text] : catalogue.entries) {
+    const std::string id = key.first.empty() ? key.second : key.first + '\x04' + key.second;
+    messages.bytes.insert(messages.bytes.end(), id.begin(), id.end());
+    messages.bytes.push_back(0);
+    messages.bytes.insert(messages.bytes.end(), text.begin(), text.end());
+    messages.bytes.push_back(0);
+  }
+  out.push_back(std::move(messages));
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string symbol = "wavenel_program_resources";
   std::optional<fs::path> depfile;
-  bool rcScript = false;
+  bool rcScript = false, potFile = false;
+  std::optional<fs::path> catalogueFile;
   std::vector<fs::path> search;
   std::vector<fs::path> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -391,10 +483,13 @@ int main(int argc, char** argv) {
     else if (args[i] == "--depfile" && i + 1 < args.size()) depfile = args[++i];
     else if (args[i] == "--search" && i + 1 < args.size()) search.emplace_back(args[++i]);
     else if (args[i] == "--rc") rcScript = true;
+    else if (args[i] == "--pot") potFile = true;
+    else if (args[i] == "--po" && i + 1 < args.size()) catalogueFile = args[++i];
     else positional.emplace_back(args[i]);
   }
   if (positional.size() != 2)
-    fail("usage: rescomp MANIFEST OUT.cpp --symbol NAME | OUT.rc --rc [--depfile F] [--search DIR]...");
+    fail("usage: rescomp MANIFEST OUT.cpp --symbol NAME [--po LANG.po] | OUT.rc --rc | OUT.pot --pot "
+         "[--depfile F] [--search DIR]...");
   const fs::path manifest = fs::absolute(positional[0]);
   const fs::path output = positional[1];
   const fs::path base = manifest.parent_path();
@@ -414,17 +509,21 @@ int main(int argc, char** argv) {
     if (type == "COMMANDHELP") {
       Resource r;
       r.type = "RCDATA";
+      r.sourceType = type;
       r.name = name;
       r.id = parseNumber(name).value_or(0);
       r.bytes = commandHelpText();
       resources.push_back(std::move(r));
       continue;
     }
+    // A catalogue and a language module hold texts only.
+    if ((potFile || catalogueFile) && type != "STRINGTABLE" && type != "DIALOG") continue;
     fs::path path = locate(file, base, search);
     inputs.push_back(path);
-    if (type == "STRINGTABLE") { compileStrings(path, resources); continue; }
+    if (type == "STRINGTABLE") { compileStrings(path, resources, rcScript); continue; }
     Resource r;
     r.name = name;
+    r.sourceType = type;
     r.id = parseNumber(name).value_or(0);
     if (type == "ACCELERATORS") {
       r.type = "ACCELERATOR";
@@ -436,7 +535,16 @@ int main(int argc, char** argv) {
     resources.push_back(std::move(r));
   }
 
-  std::string text = rcScript ? resourceScript(resources, manifest, output) : tableSource(resources, manifest, symbol);
+  std::string text;
+  if (potFile) {
+    text = rescomp::templateText(messagesOf(resources));
+  } else if (catalogueFile) {
+    inputs.push_back(*catalogueFile);
+    const rescomp::Catalogue catalogue = rescomp::readCatalogue(readFile(*catalogueFile), catalogueFile->string());
+    text = tableSource(translatedResources(resources, catalogue), manifest, symbol);
+  } else {
+    text = rcScript ? resourceScript(resources, manifest, output) : tableSource(resources, manifest, symbol);
+  }
   writeIfChanged(output, text);
   if (depfile) {
     std::ofstream dep(*depfile);

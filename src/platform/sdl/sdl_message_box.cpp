@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "platform/codepage.h"
 #include "platform/video.h"
 
 namespace wavenel {
@@ -21,7 +20,7 @@ Uint32 iconFlags(MessageIcon icon) {
 }
 
 bool askWithSdl(const MessageBoxRequest& request) {
-  const std::string caption = cp1252ToUtf8(request.caption), text = cp1252ToUtf8(request.text);
+  const std::string& caption = request.caption, &text = request.text;
   const bool yesNo = request.buttons == QuestionButtons::YesNo;
   const SDL_MessageBoxButtonData buttons[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yesNo ? "Yes" : "OK"},
@@ -37,7 +36,7 @@ bool askWithSdl(const MessageBoxRequest& request) {
 void installSdlMessagePresenter() {
   if (!videoAvailable()) return;
   setMessagePresenter([](const MessageBoxRequest& request) {
-    const std::string caption = cp1252ToUtf8(request.caption), text = cp1252ToUtf8(request.text);
+    const std::string& caption = request.caption, &text = request.text;
     SDL_ShowSimpleMessageBox(iconFlags(request.icon), caption.c_str(), text.c_str(), nullptr);
   });
   setQuestionPresenter(askWithSdl);

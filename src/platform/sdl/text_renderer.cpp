@@ -76,6 +76,43 @@ std::vector<FontMatch> anyFonts() {
   return fonts;
 }
 
+std::vector<std::uint32_t> codePoints(const std::string& utf8) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    std::uint32_t code = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
+    for (int k = 0; k < extra && ++i < utf8.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
+    ++i;
+    out.push_back(code);
+  }
+  return out;
+}
+
+// The face fontconfig offers for characters the family lacks, when one
+// has them all; empty otherwise.
+std::string fallbackFile(const std::string& family, const std::vector<std::uint32_t>& missing) {
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  for (std::uint32_t c : missing) FcCharSetAddChar(wanted, c);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  std::string file;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetIsSubset(wanted, has))
+      file = stringOf(match, FC_FILE);
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
 TTF_Font* openFont(const std::string& file, int points) {
   // Points at 96 dots per inch, as the desktop measures them.
   return file.empty() ? nullptr : TTF_OpenFontDPI(file.c_str(), points, 96, 96);
@@ -110,6 +147,8 @@ TextRenderer::TextRenderer(const FontSpec& wanted) {
     std::fprintf(stderr, "wavenel: no font \"%s\" found; using \"%s\" (%s)\n", wanted.family.c_str(),
                  used.family.c_str(), used.file.c_str());
   file_ = used.file;
+  family_ = wanted.family;
+  points_ = wanted.points;
   // A family without a bold face is emboldened.
   if (wanted.bold && file_.find("Bold") == std::string::npos) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   font_ = std::shared_ptr<void>(font, [](void* f) { TTF_CloseFont(static_cast<TTF_Font*>(f)); });
@@ -121,10 +160,29 @@ const TextMask& TextRenderer::render(const std::string& text) const {
   return keptOrDrawn(kept_, kKept, text, [this](const std::string& line) { return renderNew(line); });
 }
 
+// The whole line goes to the fallback face, so that its glyphs share one
+// baseline and one size.
+void* TextRenderer::fontFor(const std::string& text) const {
+  auto* font = static_cast<TTF_Font*>(font_.get());
+  std::vector<std::uint32_t> missing;
+  for (std::uint32_t c : codePoints(text))
+    if (c >= 0x20 && !TTF_GlyphIsProvided32(font, c)) missing.push_back(c);
+  if (missing.empty()) return font;
+  const std::string file = fallbackFile(family_, missing);
+  if (file.empty()) return font;  // nothing has them: the font's own boxes
+  for (const auto& [kept, face] : fallbacks_)
+    if (kept == file) return face.get();
+  TTF_Font* face = openFont(file, points_);
+  if (!face) return font;
+  if (TTF_GetFontStyle(font) & TTF_STYLE_BOLD) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
+  fallbacks_.emplace_back(file, std::shared_ptr<void>(face, [](void* f) { TTF_CloseFont(static_cast<TTF_Font*>(f)); }));
+  return face;
+}
+
 TextMask TextRenderer::renderNew(const std::string& text) const {
   TextMask mask;
   if (!font_ || text.empty()) return mask;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font_.get()), text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(fontFor(text)), text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return mask;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
@@ -148,7 +206,7 @@ TextMask TextRenderer::renderNew(const std::string& text) const {
 void TextRenderer::measure(const std::string& text, int& width, int& height) const {
   width = height = 0;
   if (!font_) return;
-  TTF_SizeUTF8(static_cast<TTF_Font*>(font_.get()), text.c_str(), &width, &height);
+  TTF_SizeUTF8(static_cast<TTF_Font*>(fontFor(text)), text.c_str(), &width, &height);
   if (text.empty()) height = TTF_FontHeight(static_cast<TTF_Font*>(font_.get()));
 }
 

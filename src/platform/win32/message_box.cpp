@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "platform/codepage.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_message_box.h"
 
@@ -23,10 +22,10 @@ UINT iconStyle(MessageIcon icon) {
   return MB_ICONINFORMATION;
 }
 
-// The texts are code page 1252; the box shows UTF-16. The box has no
+// The texts are UTF-8; the box shows UTF-16. The box has no
 // owner: the saver's window may be a full-screen one the box must not hide behind.
 int present(const MessageBoxRequest& request, UINT buttons) {
-  const std::wstring caption = widen(cp1252ToUtf8(request.caption)), text = widen(cp1252ToUtf8(request.text));
+  const std::wstring caption = widen(request.caption), text = widen(request.text);
   return MessageBoxW(nullptr, text.c_str(), caption.c_str(), buttons | iconStyle(request.icon) | MB_SETFOREGROUND);
 }
 

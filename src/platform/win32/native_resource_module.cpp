@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/win32/wide_text.h"
 
 namespace wavenel::win32 {
@@ -82,10 +83,9 @@ std::string NativeResourceModule::loadString(std::uint32_t id, std::size_t limit
   const wchar_t* text = nullptr;
   const int length = LoadStringW(module_, id, reinterpret_cast<wchar_t*>(&text), 0);
   if (length <= 0 || !text) return {};
-  const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(length), limit - 1));
-  std::string out(static_cast<std::size_t>(n), '\0');
-  BOOL lossy = FALSE;
-  WideCharToMultiByte(1252, 0, text, n, out.data(), n, "?", &lossy);
+  // UTF-8, as the program's own table holds it, cut as that one is.
+  std::string out = narrow(std::wstring_view(text, static_cast<std::size_t>(length)));
+  cutUtf8(out, limit - 1);
   return out;
 }
 

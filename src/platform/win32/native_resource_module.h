@@ -30,7 +30,7 @@ class NativeResourceModule {
   // this way: Windows keeps them in blocks of sixteen, see loadString.
   std::optional<ResourceBytes> find(std::string_view type, std::string_view name) const;
   std::optional<ResourceBytes> find(std::string_view type, std::uint32_t id) const;
-  // The string table entry in code page 1252, at most limit - 1 bytes;
+  // The string table entry in UTF-8, at most limit - 1 bytes;
   // empty when missing.
   std::string loadString(std::uint32_t id, std::size_t limit = 512) const;
 

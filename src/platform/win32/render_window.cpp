@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_id.h"
@@ -136,7 +135,7 @@ void RenderWindow::create(const Rect& outer, bool visible) {
   if (parent) GetClientRect(parent, &placed);
   else placed = realOuter(clientFor(outer), style, exStyle);
   if (visible) style |= WS_VISIBLE;
-  const std::wstring title = win32::widen(cp1252ToUtf8(title_));
+  const std::wstring title = win32::widen(title_);
   // The procedure keeps the record's address from the first message on.
   handle->window = CreateWindowExW(exStyle, kRenderWindowClass, title.c_str(), style, placed.left, placed.top,
                                    std::max(1L, placed.right - placed.left), std::max(1L, placed.bottom - placed.top),

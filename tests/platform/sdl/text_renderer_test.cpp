@@ -38,6 +38,32 @@ TEST(TextRendererTest, Utf8TextIsDrawnAsItsLetters) {
   expectAccentsAsWideAsPlainLetters(font);
 }
 
+// Greek and Cyrillic are in the name font itself; Japanese and Chinese are
+// drawn in the face fontconfig offers for them. Two characters of a script
+// give two different glyphs, where a font without them draws the same box
+// for both.
+TEST(TextRendererTest, ScriptsTheFontLacksAreDrawnInAFaceThatHasThem) {
+  TextRenderer font({"Times New Roman", 13, true});
+  ASSERT_TRUE(font.valid());
+  const std::pair<const char*, const char*> pairs[] = {
+      {"\xD0\x96", "\xD0\xAF"},          // Ж, Я
+      {"\xCE\xA9", "\xCE\x94"},          // Ω, Δ
+      {"\xE3\x82\xAB", "\xE3\x83\x8A"},  // カ, ナ
+      {"\xE5\x8A\xA0", "\xE5\xA4\xA7"},  // 加, 大
+  };
+  for (const auto& [one, two] : pairs) {
+    const TextMask a = font.render(one), b = font.render(two);
+    ASSERT_GT(a.width, 0) << one;
+    EXPECT_NE(a.coverage, b.coverage) << one << " and " << two << " are drawn alike: a missing glyph";
+  }
+  // A whole name in a fallback face keeps the name's height.
+  int w = 0, h = 0, latinW = 0, latinH = 0;
+  font.measure("\xE3\x82\xAB\xE3\x83\x8A\xE3\x83\x80", w, h);  // カナダ
+  font.measure("Canada", latinW, latinH);
+  EXPECT_GT(w, 30);
+  EXPECT_NEAR(h, latinH, 6);
+}
+
 // A fontconfig of the test's own making, read afresh; the machine's comes
 // back at the end.
 class OwnFontconfig {

@@ -51,7 +51,7 @@ std::string describe(const Rect& r) {
 }
 
 TEST(RenderWindow, IsAHiddenSaverWindowWithItsTitleUntilShown) {
-  RenderWindow window("Wavenel \xE9t\xE9", 50, 50, 328, 267);  // code page 1252
+  RenderWindow window("Wavenel \xC3\xA9t\xC3\xA9", 50, 50, 328, 267);  // UTF-8
   ASSERT_TRUE(window.valid());
   const HWND handle = hwndOf(window);
   ASSERT_TRUE(IsWindow(handle));

@@ -46,7 +46,7 @@ TEST(NativeResources, EveryStringHasTheLinuxText) {
   for (const ResourceEntry* e : strings) {
     SCOPED_TRACE(e->id);
     EXPECT_EQ(native.loadString(e->id, 4096), table.loadString(e->id, 4096));
-    // Cut at the same length, a byte per character in code page 1252.
+    // Cut at the same length, never inside a character.
     EXPECT_EQ(native.loadString(e->id, 12), table.loadString(e->id, 12));
   }
   EXPECT_EQ(native.loadString(9999), "");
@@ -239,7 +239,7 @@ TEST(NativeResources, LanguageModuleStringsMatchTheTableModule) {
     EXPECT_EQ(native->loadString(id), table->loadString(id));
   }
   EXPECT_EQ(native->loadString(420), "Drapeaux");
-  EXPECT_EQ(native->loadString(301), "Impossible d'\xE9" "crire les r\xE9glages.");
+  EXPECT_EQ(native->loadString(301), "Impossible d'\xC3\xA9" "crire les r\xC3\xA9glages.");  // UTF-8
   EXPECT_FALSE(native->find("DIALOG", 230u));
   EXPECT_FALSE(NativeResourceModule::open("no_such_module.dll"));
 }

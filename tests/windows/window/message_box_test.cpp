@@ -1,5 +1,5 @@
 // Message boxes and questions as the system's message boxes: the texts
-// shown as their code page 1252 characters, and the button that was
+// shown as their UTF-8 characters, and the button that was
 // pressed as the answer. A second thread reads the box and presses.
 #include <windows.h>
 
@@ -19,9 +19,9 @@
 namespace wavenel {
 namespace {
 
-// "Résumé €5" and "Côte" in code page 1252.
-const std::string kCaption = "C\xF4te";
-const std::string kText = "R\xE9sum\xE9 \x80" "5";
+// "Résumé €5" and "Côte" in UTF-8, as every interface text is.
+const std::string kCaption = "C\xC3\xB4te";
+const std::string kText = "R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC" "5";
 const std::wstring kWideCaption = L"C\u00F4te";
 const std::wstring kWideText = L"R\u00E9sum\u00E9 \u20AC5";
 
