@@ -16,7 +16,7 @@ execute_process(COMMAND ${RESCOMP} ${SOURCE}/resources/resources.txt ${WORK}/res
 file(GLOB_RECURSE sources RELATIVE ${SOURCE}/src ${SOURCE}/src/*.cpp ${SOURCE}/src/*.h)
 list(SORT sources)
 execute_process(COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --omit-header --no-wrap
-    -k -ktranslated:1,1t -ktranslated:1c,2,2t -ktranslatable -o ${WORK}/sources.pot ${sources}
+    -k -ktranslated:1,1t -ktranslated:1c,2,2t -ktranslatable:1,1t -ktranslatable:1c,2,2t -o ${WORK}/sources.pot ${sources}
   WORKING_DIRECTORY ${SOURCE}/src COMMAND_ERROR_IS_FATAL ANY)
 set(parts ${WORK}/resources.pot)
 if(EXISTS ${WORK}/sources.pot)

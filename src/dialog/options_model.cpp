@@ -18,7 +18,7 @@ bool isCamera(int id) { return id >= kFirstCamera && id < kFirstCamera + int(std
 // A mode's button is the row's: the first id plus its value.
 template <class Mode, std::size_t N>
 void labelModes(PageControls& controls, int first, const ModeRow<Mode> (&rows)[N]) {
-  for (const ModeRow<Mode>& row : rows) controls.setText(first + static_cast<int>(row.mode), row.label);
+  for (const ModeRow<Mode>& row : rows) controls.setText(first + static_cast<int>(row.mode), translated("dialog", row.label));
 }
 
 }  // namespace

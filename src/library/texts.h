@@ -40,6 +40,8 @@ bool isTranslated(const char* context, const char* english);
 // Marks a text for the translators' template where it is declared in a
 // table; the code that shows it passes it to translated().
 constexpr const char* translatable(const char* english) { return english; }
+// The same for a text shown with a context (a dialog's label).
+constexpr const char* translatable(const char* /*context*/, const char* english) { return english; }
 
 // The languages that have a module, by code, each with its own name for
 // itself ("Deutsch"), in code order.

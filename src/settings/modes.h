@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "library/texts.h"
+
 namespace wavenel {
 
 enum class WindMode : std::int32_t { Gusty = 0, Windy = 1, Blustery = 2, Hurricane = 3 };
@@ -18,25 +20,25 @@ template <class Mode>
 struct ModeRow {
   Mode mode;
   const char* word;   // --wind gusty; matched without regard to case
-  const char* label;  // as the dialog's button shows it
+  const char* label;  // as the dialog's button shows it, translated in the "dialog" context
   const char* menu;   // the settings menu's entry (desktop/wavenel.xml)
 };
 
 // In value order: a mode's row is kWindModes[value].
 inline constexpr ModeRow<WindMode> kWindModes[] = {
-    {WindMode::Gusty,     "gusty",     "Gusty",     "Gusty wind"},
-    {WindMode::Windy,     "windy",     "Windy",     "Windy"},
-    {WindMode::Blustery,  "blustery",  "Blustery",  "Blustery wind"},
-    {WindMode::Hurricane, "hurricane", "Hurricane", "Hurricane"},
+    {WindMode::Gusty,     "gusty",     translatable("dialog", "Gusty"),     "Gusty wind"},
+    {WindMode::Windy,     "windy",     translatable("dialog", "Windy"),     "Windy"},
+    {WindMode::Blustery,  "blustery",  translatable("dialog", "Blustery"),  "Blustery wind"},
+    {WindMode::Hurricane, "hurricane", translatable("dialog", "Hurricane"), "Hurricane"},
 };
 
 // The views one can choose and keep; the manual placement (a flag moved
 // with the mouse) is none of them.
 inline constexpr ModeRow<ViewMode> kViewModes[] = {
-    {ViewMode::Scenic,   "scenic",   "Scenic",   "Scenic view"},
-    {ViewMode::CloseUp,  "closeup",  "Close Up", "Close up"},
-    {ViewMode::Macro,    "macro",    "Macro",    "Macro"},
-    {ViewMode::Centered, "centered", "Centered", "Centered"},
+    {ViewMode::Scenic,   "scenic",   translatable("dialog", "Scenic"),   "Scenic view"},
+    {ViewMode::CloseUp,  "closeup",  translatable("dialog", "Close Up"), "Close up"},
+    {ViewMode::Macro,    "macro",    translatable("dialog", "Macro"),    "Macro"},
+    {ViewMode::Centered, "centered", translatable("dialog", "Centered"), "Centered"},
 };
 
 template <class Mode, std::size_t N>

@@ -86,7 +86,10 @@ TEST_F(ShippedLanguagesTest, EachSpeaksItsUsersLanguageInTheUsageAndTheDialogLea
   for (int form = 230; form <= 235; ++form)
     if (auto bytes = programModule().find("DIALOG", static_cast<std::uint32_t>(form)))
       for (const std::string& t : formTexts(std::string(bytes->begin(), bytes->end()))) english.push_back(t);
-  ASSERT_GT(english.size(), 25u);
+  ASSERT_GT(english.size(), 15u);
+  // The mode buttons are labelled from the mode tables, not the form.
+  for (const auto& row : kWindModes) english.push_back(row.label);
+  for (const auto& row : kViewModes) english.push_back(row.label);
 
   for (const Shipped& l : kShipped) {
     SCOPED_TRACE(l.code);
