@@ -398,6 +398,7 @@ Status RenderSurface::lock(SurfaceDesc& desc, std::uint32_t flags) {
       if (!(flags & DDLOCK_READONLY)) s.lockOriginal = s.pixels;
     }
   }
+  if (s.kind == SurfaceKind::Texture) gl_pipeline::fetchLevelPixels(*s.core, s, !(flags & DDLOCK_WRITEONLY));
   s.locked = true;
   s.lockFlags = flags;
   desc = s.desc;
@@ -478,7 +479,7 @@ Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const R
                           std::uint32_t fx) {
   if (!impl_ || !src.impl_) return src.impl_ ? DDERR_INVALIDPARAMS : DDERR_UNSUPPORTED;
   SurfaceImpl& d = *impl_;
-  const SurfaceImpl& s = *src.impl_;
+  SurfaceImpl& s = *src.impl_;
   if (d.kind == SurfaceKind::Primary && s.kind == SurfaceKind::RenderTarget && wholeSurface(srcRect, s))
     return presentBackBuffer(d, *src.impl_);
   if (!cpuBacked(d) || !cpuBacked(s) || !wholeSurface(dstRect, d) || !wholeSurface(srcRect, s) ||
@@ -486,6 +487,8 @@ Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const R
     return DDERR_UNSUPPORTED;
   if (d.locked || s.locked) return DDERR_SURFACEBUSY;
   const bool mirror = (flags & DDBLT_DDFX) && (fx & DDBLTFX_MIRRORUPDOWN);
+  if (s.kind == SurfaceKind::Texture) gl_pipeline::fetchLevelPixels(*s.core, s, true);
+  if (d.kind == SurfaceKind::Texture) gl_pipeline::fetchLevelPixels(*d.core, d, false);
   return copyLevel(d, s, mirror);
 }
 
