@@ -40,6 +40,16 @@ GLenum depthAttachment(const SurfaceImpl& z) {
   return (z.desc.pixelFormat.flags & DDPF_STENCILBUFFER) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
 
+// A z-buffer's own storage, made only once a framebuffer object needs it:
+// a target on the window uses the window's depth buffer instead.
+GLuint depthStorage(SurfaceImpl& z) {
+  if (z.depthBuffer) return z.depthBuffer;
+  glGenRenderbuffers(1, &z.depthBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, z.depthBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, z.depthFormat, GLsizei(z.desc.width), GLsizei(z.desc.height));
+  return z.depthBuffer;
+}
+
 // The target's own framebuffer object: a colour texture and the attached
 // z-buffer's depth.
 Status makeTargetFramebuffer(SurfaceImpl& s) {
@@ -53,7 +63,7 @@ Status makeTargetFramebuffer(SurfaceImpl& s) {
   s.core->pipeline.cache.textures = {~0u, ~0u};
   gl_pipeline::bindFramebuffer(*s.core, s.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colorTexture, 0);
-  if (s.zBuffer) glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment(*s.zBuffer), GL_RENDERBUFFER, s.zBuffer->depthBuffer);
+  if (s.zBuffer) glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment(*s.zBuffer), GL_RENDERBUFFER, depthStorage(*s.zBuffer));
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return DDERR_OUTOFVIDEOMEMORY;
   return S_OK;
 }
@@ -98,10 +108,7 @@ Status makeZBuffer(SurfaceImpl& s) {
     internal = GL_DEPTH_COMPONENT32F;
   }
   s.depthFormat = internal;
-  glGenRenderbuffers(1, &s.depthBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, s.depthBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(s.desc.width), GLsizei(s.desc.height));
-  return glGetError() == GL_NO_ERROR ? S_OK : DDERR_OUTOFVIDEOMEMORY;
+  return S_OK;
 }
 
 Status createPrimary(const std::shared_ptr<RenderCore>& core, const SurfaceDesc& desc,
@@ -455,7 +462,7 @@ Status RenderSurface::addAttachedSurface(const RenderSurface& zBuffer) {
   }
   gl_pipeline::bindFramebuffer(*impl_->core, impl_->framebuffer);
   const GLenum point = depthAttachment(*z);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, z->depthBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, depthStorage(*z));
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
     return DDERR_CANNOTATTACHSURFACE;
