@@ -160,6 +160,8 @@ const GlUpload* uploadOf(FormatKind format) {
 void uploadLevel(RenderCore& core, SurfaceImpl& level) {
   const auto w = GLsizei(level.desc.width), h = GLsizei(level.desc.height);
   const auto l = GLint(level.level);
+  // A level never locked is black and clear, as a new texture is.
+  if (level.pixels.empty()) level.pixels.assign(formatLevelSize(level.format, level.desc.width, level.desc.height), 0);
   const std::uint8_t* data = level.pixels.data();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

@@ -151,8 +151,9 @@ Status createTexture(const std::shared_ptr<RenderCore>& core, const SurfaceDesc&
   std::shared_ptr<SurfaceImpl> previous;
   for (std::uint32_t level = levels; level-- > 0;) {
     const std::uint32_t w = std::max(1u, desc.width >> level), h = std::max(1u, desc.height >> level);
+    // Its pixels come with the first lock or upload: a tile set made at
+    // once then never holds every tile's copy at the same time.
     auto s = newSurface(core, SurfaceKind::Texture, w, h, format, desc.caps);
-    s->pixels.assign(formatLevelSize(s->format, w, h), 0);
     s->texture = texture;
     s->level = level;
     s->next = std::move(previous);
@@ -428,6 +429,9 @@ Status RenderSurface::unlock() {
     s.lockOriginal.shrink_to_fit();
   } else {
     s.dirty = true;
+    // A texture goes to GL at once: a picture of many tiles then lets go
+    // of each tile's copy here before the next is filled.
+    if (s.kind == SurfaceKind::Texture && s.texture && s.core->makeCurrent()) gl_pipeline::bindTexture(*s.core, 0, &s);
   }
   return S_OK;
 }
