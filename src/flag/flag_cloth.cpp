@@ -44,7 +44,7 @@ FlagCloth::FlagCloth(bool isFlag, ClothSimulation& cloth) : isFlag_(isFlag), clo
 void FlagCloth::buildGrid(int baseColumns, int baseRows) {
   releaseTiles();
   buildMesh(mesh, baseColumns, baseRows, isFlag_, trianglePattern());
-  if (hasImage()) buildTiles(kTileSize);
+  if (!image.empty()) buildTiles(kTileSize);
 }
 
 void FlagCloth::setGridSize(int baseColumns, int baseRows) {
@@ -69,13 +69,11 @@ bool FlagCloth::buildTiles(int tileSize) {
   // ending (or give a vertex more than four copies): halve the image along
   // the axis that does not fit until every triangle fits. A one-pixel axis
   // always fits.
-  while (hasImage()) {
+  while (!image.empty()) {
     const bool across = !trianglesFitTiles(mesh, image.width, 1, tileSize);
     const bool up = !trianglesFitTiles(mesh, 1, image.height, tileSize);
     if (!across && !up) break;
-    if (!ensureImagePixels()) break;
     image = halveImage(image, across, up);
-    halvings_.emplace_back(across, up);
   }
   ++textureGeneration;
   return wavenel::buildTiles(tiles, mesh, image.width, image.height, tileSize);
@@ -106,9 +104,6 @@ void FlagCloth::showImage(const std::string& name, FlagImage decoded) {
   // The old picture's tiles and textures go before the new picture is fitted.
   releaseTileTextures();
   image = std::move(decoded);
-  imageName_ = name;
-  halvings_.clear();
-  pixelsDropped_ = false;
   if (image.empty() || image.width <= 0 || image.height <= 0) {
     image = {};
     releaseTiles();
@@ -123,24 +118,6 @@ void FlagCloth::showImage(const std::string& name, FlagImage decoded) {
   } else {
     buildTiles(kTileSize);
   }
-}
-
-void FlagCloth::dropImagePixels() {
-  if (!image.packaged || image.pixels.empty()) return;
-  std::vector<std::uint32_t>().swap(image.pixels);
-  pixelsDropped_ = true;
-}
-
-bool FlagCloth::ensureImagePixels() {
-  if (!pixelsDropped_) return !image.empty();
-  std::optional<FlagImage> decoded = decodeFlagImage(imageName_);
-  if (!decoded) return false;
-  if (isFlag_) softenEdges(decoded->pixels, decoded->width, decoded->height);
-  for (const auto& [across, up] : halvings_) *decoded = halveImage(*decoded, across, up);
-  if (decoded->width != image.width || decoded->height != image.height) return false;
-  image.pixels = std::move(decoded->pixels);
-  pixelsDropped_ = false;
-  return true;
 }
 
 void FlagCloth::placeAsBackdrop(Vector3 eye, Vector3 target, float fov, float aspect, float distance) {

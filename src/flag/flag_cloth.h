@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "flag/cloth_mesh.h"
@@ -27,7 +26,6 @@ inline constexpr int kLightMapSize = 256;  // texels per side of the second text
 struct FlagImage {
   std::vector<std::uint32_t> pixels;
   int width = 0, height = 0;  // pixels
-  bool packaged = false;      // from the program's archive or resources, so it can be decoded again
 
   bool empty() const { return pixels.empty(); }
 };
@@ -64,13 +62,6 @@ class FlagCloth {
   // Shows an image already decoded under name: spectrum choice, soft
   // edges, world size, grid and tiles.
   void showImage(const std::string& name, FlagImage image);
-  // A packaged picture's pixels can go once its textures hold them: they are
-  // decoded again (softened and halved as before) when textures are made anew.
-  void dropImagePixels();
-  // The picture's pixels, decoded again if they were dropped; false when
-  // there is no picture or it cannot be read any more.
-  bool ensureImagePixels();
-  bool hasImage() const { return !image.empty() || pixelsDropped_; }
 
   // On: the computed 256 x 256 light map (spectrum off). Off: no second map.
   void setLightMap(bool on);
@@ -109,10 +100,6 @@ class FlagCloth {
 
   bool isFlag_;
   ClothSimulation* cloth_;  // not owned
-  // What decodes the shown picture again: its name and the halvings it took.
-  std::string imageName_;
-  std::vector<std::pair<bool, bool>> halvings_;  // across, up
-  bool pixelsDropped_ = false;
 };
 
 // Softens the border of an opaque image (alpha 255 only): 64 then 128 on

@@ -63,7 +63,7 @@ std::optional<FlagImage> decodeFound(const ImageSource& source, const std::strin
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (bytes.size() < 4 * count) return std::nullopt;
   // Blue, green, red, alpha bytes are the words themselves on a little-endian machine.
-  FlagImage image{std::vector<std::uint32_t>(count), width, height, !source.file};
+  FlagImage image{std::vector<std::uint32_t>(count), width, height};
   std::memcpy(image.pixels.data(), bytes.data(), 4 * count);
   return image;
 }
@@ -106,7 +106,7 @@ void softenEdges(std::span<std::uint32_t> pixels, int w, int h) {
 FlagImage halveImage(const FlagImage& image, bool across, bool up) {
   const int fx = across ? 2 : 1, fy = up ? 2 : 1;
   const int w = std::max(1, (image.width + fx - 1) / fx), h = std::max(1, (image.height + fy - 1) / fy);
-  FlagImage out{std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h), w, h, image.packaged};
+  FlagImage out{std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h), w, h};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       std::uint32_t block[4];

@@ -100,7 +100,6 @@ bool FlagClothDevice::restoreTileTextures(bool force) {
     }
     if (lightMap_ && (made || force)) fill(lightMap_, record, cloth_.lightMapPixels, kLightMapSize, kLightMapSize);
   }
-  bool filled = false;
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     TextureTile& tile = cloth_.tiles.tiles[i];
     bool made = false;
@@ -109,14 +108,9 @@ bool FlagClothDevice::restoreTileTextures(bool force) {
       tiles_[i] = takeTexture(tile);
       made = bool(tiles_[i]);
     }
-    if (tiles_[i] && (made || force) && cloth_.ensureImagePixels()) {
-      fill(tiles_[i], tile, cloth_.image.pixels, cloth_.image.width, cloth_.image.height);
-      filled = true;
-    }
+    if (tiles_[i] && (made || force)) fill(tiles_[i], tile, cloth_.image.pixels, cloth_.image.width, cloth_.image.height);
   }
   spare_.clear();
-  // The textures hold the picture now; a packaged one is read again when they go.
-  if (filled) cloth_.dropImagePixels();
   return true;
 }
 

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <utility>
 
 #include "flag_fixtures.h"
 #include "support/temp_dir.h"
@@ -202,40 +199,6 @@ TEST_F(SecondMapTest, ADecodeAwayGivesWhatTheDecodeHereGives) {
     EXPECT_EQ(result->pixels, picture.pixels);
     EXPECT_EQ(result->pixels, here->pixels);
   }
-}
-
-// A packaged picture gives up its pixels once its textures hold them and
-// gets back the very same ones, softened and halved as before; a loose
-// photo keeps its own.
-TEST_F(SecondMapTest, DroppedPixelsComeBackAsTheyWere) {
-  FlagCloth backdrop(false);
-  backdrop.setGridSize(2, 2);  // cells too wide for a tile: the picture is halved
-  struct Case {
-    FlagCloth& cloth;
-    int width, height, shownWidth;
-  };
-  for (const Case& c : {Case{flag, 60, 40, 60}, Case{backdrop, 1000, 600, 125}}) {
-    const std::string path = (dir / ("picture" + std::to_string(c.width) + ".png")).string();
-    test::writePng(path, test::gradientImage(c.width, c.height));
-    std::optional<FlagImage> decoded = decodeFlagImage(path);
-    ASSERT_TRUE(decoded);
-    for (bool packaged : {false, true}) {
-      decoded->packaged = packaged;
-      c.cloth.showImage(path, *decoded);
-      const FlagImage shown = c.cloth.image;
-      EXPECT_EQ(shown.width, c.shownWidth);
-      c.cloth.dropImagePixels();
-      EXPECT_EQ(c.cloth.image.pixels.empty(), packaged) << c.width;
-      EXPECT_TRUE(c.cloth.hasImage());
-      ASSERT_TRUE(c.cloth.ensureImagePixels()) << c.width;
-      EXPECT_EQ(c.cloth.image.pixels, shown.pixels) << c.width;
-      EXPECT_EQ(c.cloth.image.width, shown.width);
-    }
-  }
-  // Gone from where it was read, it cannot be shown again.
-  backdrop.dropImagePixels();
-  std::filesystem::remove(dir / "picture1000.png");
-  EXPECT_FALSE(backdrop.ensureImagePixels());
 }
 
 TEST(Backdrop, PlacedAlongTheViewFacingTheCamera) {
