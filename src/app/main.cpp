@@ -1,5 +1,7 @@
 // Wavenel: the program's entry point wires the scene and the dialog into
 // the shell's start-up.
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,11 @@
 
 int main(int argc, char** argv) {
   using namespace wavenel;
+  // Pictures are decoded through buffers of megabytes that live a moment.
+  // Mapped on their own, they go back to the system when freed; otherwise
+  // the allocator's threshold rises after the first such free and later
+  // ones stay in the heap, resident for the rest of the run.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   ProgramParts parts = programParts();
   parts.runSnapshot = runSnapshot;
   // A configuration run first offers, once, to put Wavenel in the user's

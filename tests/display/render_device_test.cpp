@@ -241,6 +241,34 @@ TEST_F(RenderDeviceTest, MirrorUpDownCopyReversesRows) {
     EXPECT_EQ(0, std::memcmp(&decoded[y * 32], &picture.decoded[(7 - y) * 32], 32)) << "row " << y;
 }
 
+// Once drawn, a texture's texels live in GL only: a later lock or copy
+// reads them back as they were written.
+TEST_F(RenderDeviceTest, DrawnTexturesGiveBackTheirTexels) {
+  for (FormatKind kind : {FormatKind::A8R8G8B8, FormatKind::A4R4G4B4, FormatKind::R5G6B5, FormatKind::A1R5G5B5}) {
+    SCOPED_TRACE(int(kind));
+    RenderSurface texture = makeTexture(8, 4, formatOf(kind));
+    SurfaceDesc desc;
+    ASSERT_EQ(texture.lock(desc, DDLOCK_WAIT | DDLOCK_WRITEONLY), S_OK);
+    const std::size_t bytes = std::size_t(desc.pitch) * desc.height;
+    std::vector<std::uint8_t> written(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) written[i] = std::uint8_t(i * 37 + 11);
+    std::memcpy(desc.surface, written.data(), bytes);
+    texture.unlock();
+    clear(0xFF000000u);
+    device.setTexture(0, texture);
+    drawQuad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu);
+    device.setTexture(0, RenderSurface{});
+    ASSERT_EQ(texture.lock(desc, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
+    EXPECT_EQ(0, std::memcmp(desc.surface, written.data(), bytes));
+    texture.unlock();
+    RenderSurface copy = makeTexture(8, 4, formatOf(kind));
+    ASSERT_EQ(copy.blt(nullptr, texture, nullptr, DDBLT_WAIT), S_OK);
+    ASSERT_EQ(copy.lock(desc, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
+    EXPECT_EQ(0, std::memcmp(desc.surface, written.data(), bytes));
+    copy.unlock();
+  }
+}
+
 TEST_F(RenderDeviceTest, FlatShadingTakesTheFirstVertexColour) {
   const LitVertex v[3] = {{-1, -1, 0.5f, 0, 0xFFFF0000u, 0, 0, 0},
                           {-1, 3, 0.5f, 0, 0xFF00FF00u, 0, 0, 0},

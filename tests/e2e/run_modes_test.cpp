@@ -264,8 +264,9 @@ TEST_P(FlagOrientationTest, TheHoistsTopCornerIsTopLeftNextToThePole) {
     home.replacePhoto(GetParam().file, bytes);
   }
   const fs::path shot = home.path("shot.png");
+  // One seed: in some gusts the flag swings so far left that the pole leaves the picture.
   ChildProcess program({WAVENEL_BINARY, "--snapshot", shot.string(), "--size", "640x480", "--seconds", "6", "--flag",
-                        std::to_string(kTestFlagId)},
+                        std::to_string(kTestFlagId), "--seed", "1"},
                        ChildSetup{.environment = home.environment("", 0), .output = home.path("snapshot.log")});
   ASSERT_EQ(program.wait(60s), 0) << firstPart(home.path("snapshot.log"));
   const Bitmap picture = readPng(shot);

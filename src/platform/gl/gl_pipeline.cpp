@@ -151,9 +151,17 @@ constexpr GlUpload kUploads[] = {
     {FormatKind::R5G6B5, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
 };
 
+const GlUpload* uploadOf(FormatKind format) {
+  for (const GlUpload& u : kUploads)
+    if (u.format == format) return &u;
+  return nullptr;
+}
+
 void uploadLevel(RenderCore& core, SurfaceImpl& level) {
   const auto w = GLsizei(level.desc.width), h = GLsizei(level.desc.height);
   const auto l = GLint(level.level);
+  // A level never locked is black and clear, as a new texture is.
+  if (level.pixels.empty()) level.pixels.assign(formatLevelSize(level.format, level.desc.width, level.desc.height), 0);
   const std::uint8_t* data = level.pixels.data();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -174,17 +182,17 @@ void uploadLevel(RenderCore& core, SurfaceImpl& level) {
       return;
     }
     default:
-      for (const GlUpload& u : kUploads) {
-        if (u.format == level.format) {
-          // A level keeps its size and format: once made, it is only refilled.
-          if (level.specified) {
-            glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, w, h, u.layout, u.type, data);
-          } else {
-            glTexImage2D(GL_TEXTURE_2D, l, u.internal, w, h, 0, u.layout, u.type, data);
-            level.specified = true;
-          }
-          return;
+      if (const GlUpload* u = uploadOf(level.format)) {
+        // A level keeps its size and format: once made, it is only refilled.
+        if (level.specified) {
+          glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, w, h, u->layout, u->type, data);
+        } else {
+          glTexImage2D(GL_TEXTURE_2D, l, u->internal, w, h, 0, u->layout, u->type, data);
+          level.specified = true;
         }
+        // GL holds the texels now as they were given: the copy here would
+        // only double the memory a picture takes.
+        if (level.kind == SurfaceKind::Texture && !level.locked) std::vector<std::uint8_t>().swap(level.pixels);
       }
       return;
   }
@@ -540,6 +548,19 @@ void bindTexture(RenderCore& core, unsigned unit, SurfaceImpl* top) {
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(GL_TEXTURE_2D, name);
   p.cache.textures[unit] = name;
+}
+
+void fetchLevelPixels(RenderCore& core, SurfaceImpl& level, bool contents) {
+  if (!level.pixels.empty()) return;
+  level.pixels.assign(formatLevelSize(level.format, level.desc.width, level.desc.height), 0);
+  const GlUpload* u = uploadOf(level.format);
+  if (!contents || !u || !level.specified || !level.texture || !level.texture->name || !core.makeCurrent()) return;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, level.texture->name);
+  core.pipeline.cache.textures[0] = level.texture->name;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glGetTexImage(GL_TEXTURE_2D, GLint(level.level), u->layout, u->type, level.pixels.data());
 }
 
 Status draw(DeviceImpl& d, PrimitiveType type, std::uint32_t format, const void* vertices, std::uint32_t vertexCount,

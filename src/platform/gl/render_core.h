@@ -277,6 +277,9 @@ void bindFramebuffer(RenderCore& core, GLuint framebuffer);
 void destroyOverlay(OverlayPipeline& overlay);
 // Uploads the dirty levels of a texture chain and binds it to a unit.
 void bindTexture(RenderCore& core, unsigned unit, SurfaceImpl* texture);
+// A texture level's pixels, which it gives up once GL holds them: read back
+// from GL when the caller wants what is there, else only room for new ones.
+void fetchLevelPixels(RenderCore& core, SurfaceImpl& level, bool contents);
 Status draw(DeviceImpl& device, PrimitiveType type, std::uint32_t vertexFormat, const void* vertices,
             std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount, std::uint32_t flags);
 Status clear(DeviceImpl& device, const Viewport2& viewport, std::uint32_t count, const Rect* rects, std::uint32_t flags,

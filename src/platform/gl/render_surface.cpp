@@ -40,6 +40,16 @@ GLenum depthAttachment(const SurfaceImpl& z) {
   return (z.desc.pixelFormat.flags & DDPF_STENCILBUFFER) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
 
+// A z-buffer's own storage, made only once a framebuffer object needs it:
+// a target on the window uses the window's depth buffer instead.
+GLuint depthStorage(SurfaceImpl& z) {
+  if (z.depthBuffer) return z.depthBuffer;
+  glGenRenderbuffers(1, &z.depthBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, z.depthBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, z.depthFormat, GLsizei(z.desc.width), GLsizei(z.desc.height));
+  return z.depthBuffer;
+}
+
 // The target's own framebuffer object: a colour texture and the attached
 // z-buffer's depth.
 Status makeTargetFramebuffer(SurfaceImpl& s) {
@@ -53,7 +63,7 @@ Status makeTargetFramebuffer(SurfaceImpl& s) {
   s.core->pipeline.cache.textures = {~0u, ~0u};
   gl_pipeline::bindFramebuffer(*s.core, s.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colorTexture, 0);
-  if (s.zBuffer) glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment(*s.zBuffer), GL_RENDERBUFFER, s.zBuffer->depthBuffer);
+  if (s.zBuffer) glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment(*s.zBuffer), GL_RENDERBUFFER, depthStorage(*s.zBuffer));
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return DDERR_OUTOFVIDEOMEMORY;
   return S_OK;
 }
@@ -98,10 +108,7 @@ Status makeZBuffer(SurfaceImpl& s) {
     internal = GL_DEPTH_COMPONENT32F;
   }
   s.depthFormat = internal;
-  glGenRenderbuffers(1, &s.depthBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, s.depthBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(s.desc.width), GLsizei(s.desc.height));
-  return glGetError() == GL_NO_ERROR ? S_OK : DDERR_OUTOFVIDEOMEMORY;
+  return S_OK;
 }
 
 Status createPrimary(const std::shared_ptr<RenderCore>& core, const SurfaceDesc& desc,
@@ -144,8 +151,9 @@ Status createTexture(const std::shared_ptr<RenderCore>& core, const SurfaceDesc&
   std::shared_ptr<SurfaceImpl> previous;
   for (std::uint32_t level = levels; level-- > 0;) {
     const std::uint32_t w = std::max(1u, desc.width >> level), h = std::max(1u, desc.height >> level);
+    // Its pixels come with the first lock or upload: a tile set made at
+    // once then never holds every tile's copy at the same time.
     auto s = newSurface(core, SurfaceKind::Texture, w, h, format, desc.caps);
-    s->pixels.assign(formatLevelSize(s->format, w, h), 0);
     s->texture = texture;
     s->level = level;
     s->next = std::move(previous);
@@ -398,6 +406,7 @@ Status RenderSurface::lock(SurfaceDesc& desc, std::uint32_t flags) {
       if (!(flags & DDLOCK_READONLY)) s.lockOriginal = s.pixels;
     }
   }
+  if (s.kind == SurfaceKind::Texture) gl_pipeline::fetchLevelPixels(*s.core, s, !(flags & DDLOCK_WRITEONLY));
   s.locked = true;
   s.lockFlags = flags;
   desc = s.desc;
@@ -420,6 +429,9 @@ Status RenderSurface::unlock() {
     s.lockOriginal.shrink_to_fit();
   } else {
     s.dirty = true;
+    // A texture goes to GL at once: a picture of many tiles then lets go
+    // of each tile's copy here before the next is filled.
+    if (s.kind == SurfaceKind::Texture && s.texture && s.core->makeCurrent()) gl_pipeline::bindTexture(*s.core, 0, &s);
   }
   return S_OK;
 }
@@ -454,7 +466,7 @@ Status RenderSurface::addAttachedSurface(const RenderSurface& zBuffer) {
   }
   gl_pipeline::bindFramebuffer(*impl_->core, impl_->framebuffer);
   const GLenum point = depthAttachment(*z);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, z->depthBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, depthStorage(*z));
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
     return DDERR_CANNOTATTACHSURFACE;
@@ -467,7 +479,7 @@ Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const R
                           std::uint32_t fx) {
   if (!impl_ || !src.impl_) return src.impl_ ? DDERR_INVALIDPARAMS : DDERR_UNSUPPORTED;
   SurfaceImpl& d = *impl_;
-  const SurfaceImpl& s = *src.impl_;
+  SurfaceImpl& s = *src.impl_;
   if (d.kind == SurfaceKind::Primary && s.kind == SurfaceKind::RenderTarget && wholeSurface(srcRect, s))
     return presentBackBuffer(d, *src.impl_);
   if (!cpuBacked(d) || !cpuBacked(s) || !wholeSurface(dstRect, d) || !wholeSurface(srcRect, s) ||
@@ -475,6 +487,8 @@ Status RenderSurface::blt(const Rect* dstRect, const RenderSurface& src, const R
     return DDERR_UNSUPPORTED;
   if (d.locked || s.locked) return DDERR_SURFACEBUSY;
   const bool mirror = (flags & DDBLT_DDFX) && (fx & DDBLTFX_MIRRORUPDOWN);
+  if (s.kind == SurfaceKind::Texture) gl_pipeline::fetchLevelPixels(*s.core, s, true);
+  if (d.kind == SurfaceKind::Texture) gl_pipeline::fetchLevelPixels(*d.core, d, false);
   return copyLevel(d, s, mirror);
 }
 
