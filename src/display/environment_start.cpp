@@ -166,7 +166,11 @@ void DisplayEnvironment::placeWindow(const DeviceRecord& device) {
     const Rect client = window_->clientRect();
     const Rect outer = window_->windowRect();
     const int height = client.width() * 3 / 4;
-    window_->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
+    // A client already 4:3 is left alone: asking for the size it has would
+    // undo a newer size the user is dragging to, which the window system
+    // has not reported yet.
+    if (client.height() != height)
+      window_->setWindowRect(Rect{outer.left, outer.top, outer.left + client.width() + 8, outer.top + height + 27});
     window_->show();
   }
   const bool fromDialog = std::exchange(request_.placement, false);
