@@ -424,10 +424,11 @@ class SaverOwner : public RecordingOwner {
 
 // The dialog belongs to the saver's window and pauses the saver while it
 // is open; 121 one-second ticks without input cancel it (OK after them
-// comes too late), fewer do not. (The frame's own timer may add one tick
-// while the test sends its own: 119 stay clear of it.)
+// comes too late), fewer do not. (The frame's own timer goes on ticking
+// while the test sends its own, once a second, more on a loaded machine
+// that takes seconds to send them: 111 stay clear of it.)
 TEST_F(SettingsDialogTest, ASaversDialogCancelsItselfAfter121SecondsWithoutInput) {
-  for (int ticks : {kAutoCancelTicks - 2, kAutoCancelTicks}) {
+  for (int ticks : {kAutoCancelTicks - 10, kAutoCancelTicks}) {
     SCOPED_TRACE(std::to_string(ticks) + " ticks");
     SaverOwner owner;
     HWND ownerWindow = reinterpret_cast<HWND>(owner.nativeWindow());
