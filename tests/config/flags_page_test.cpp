@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/dialog_look.h"
 #include "config/dialog_templates.h"
 #include "config/flags_page.h"
 #include "dialog_fixture.h"
@@ -126,6 +128,13 @@ TEST_F(GermanFlagsPageTest, ListsTheFoldersInTheUsersLanguage) {
   for (int r = 0; r < folders.rowCount(); ++r) titles.push_back(folders.index(r, 0).data().toString());
   EXPECT_EQ(titles, (std::vector<QString>{"Alle", "Meine Fotos", "Bonus", "Amerika", "Asien", "Afrika", "Europa",
                                           "Ozeanien"}));
+  // Longer words than the English ones, and none cut off by its cell.
+  QListView& view = dialog->flagsPage()->list(ListKind::Folder);
+  view.doItemsLayout();
+  const QFontMetrics bold(DialogFonts().control);
+  for (int r = 0; r < folders.rowCount(); ++r)
+    EXPECT_GE(view.visualRect(folders.index(r, 0)).width(), bold.horizontalAdvance(titles[r]) + 4)
+        << titles[r].toStdString();
 }
 
 TEST_F(FlagsPageTest, SelectingAFolderListsItsFlagsAndShowsInformation) {
