@@ -129,10 +129,10 @@ TEST_F(ShippedLanguagesTest, MistakesInTheWordsAreToldInTheUsersLanguage) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--wind", "nonsense"}, "wavenel: --wind \"nonsense\": nicht eins von "},
+      {{"--wind", "nonsense"}, "wavenel: --wind \"nonsense\": keiner der Werte "},
       {{"--delay", "0"}, "wavenel: --delay \"0\": keine ganze Zahl von Sekunden von 1 bis 3600\n"},
       {{"--frobnicate"}, "wavenel: unbekannte Option \u201e--frobnicate\u201c\nAufruf:"},
-      {{"--view"}, "wavenel: --view braucht eins von "},
+      {{"--view"}, "wavenel: --view braucht einen der Werte "},
       // The language asked for before the mistake comes before the locale's.
       {{"--language", "fr", "--delay", "0"},
        "wavenel: --delay \"0\": n\u2019est pas un nombre entier de secondes entre 1 et 3600\n"},
