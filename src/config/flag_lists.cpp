@@ -1,6 +1,7 @@
 #include "config/flag_lists.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -108,9 +109,18 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const {
 RecordDelegate::RecordDelegate(ListKind kind, const DialogFonts& fonts, QObject* parent)
     : QStyledItemDelegate(parent), kind_(kind), fonts_(fonts) {}
 
+// Icon, title band, and a small margin; wider where a title needs it.
+int folderCellWidth(const QAbstractItemModel& folders, const QFont& font) {
+  const QFontMetrics metrics(font);
+  int width = 72;
+  for (int r = 0; r < folders.rowCount(); ++r)
+    width = std::max(width, metrics.horizontalAdvance(folders.index(r, 0).data().toString()) + 8);
+  return width;
+}
+
 QSize RecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   switch (kind_) {
-    case ListKind::Folder: return {72, 54};
+    case ListKind::Folder: return {folderCellWidth(*index.model(), fonts_.control), 54};
     case ListKind::Flag: return {68, 68};
     case ListKind::Set: return {200, 16};
     case ListKind::Photo: break;
@@ -159,7 +169,8 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   if (kind_ == ListKind::Set)
     drawTitle(p, QRect(corner + QPoint(18, 0), QSize(200, 16)), Qt::AlignLeft | Qt::AlignVCenter, title, back);
   else if (kind_ == ListKind::Folder)
-    drawTitle(p, QRect(corner + QPoint(20 - 36, 34), QSize(72, 16)), Qt::AlignHCenter | Qt::AlignTop, title, back);
+    drawTitle(p, QRect(QPoint(option.rect.left(), corner.y() + 34), QSize(option.rect.width(), 16)),
+              Qt::AlignHCenter | Qt::AlignTop, title, back);
   p.restore();
 }
 

@@ -74,6 +74,9 @@ class RecordDelegate : public QStyledItemDelegate {
 // A view of the bitmap's pixels (no copy); valid while the bitmap lives.
 QImage imageOf(const Bitmap& bitmap);
 
+// The width of every folder's cell: the widest title's, at least the icon's.
+int folderCellWidth(const QAbstractItemModel& folders, const QFont& font);
+
 QString titleOf(std::int32_t id);  // the record's title as UTF-8; empty without a record
 
 }  // namespace wavenel

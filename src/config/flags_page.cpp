@@ -69,7 +69,11 @@ void FlagsPage::configureLists() {
   folders.setViewMode(QListView::IconMode);
   folders.setFlow(QListView::LeftToRight);
   folders.setWrapping(false);
-  folders.setGridSize({72, 56});  // icon, title band, and a small margin
+  // A title wider than the cell ("Ozeanien") widens every cell to fit it.
+  auto fitTitles = [this] { list(ListKind::Folder).setGridSize({folderCellWidth(*folders_, fonts_.control), 56}); };
+  connect(folders_, &QAbstractItemModel::modelReset, this, fitTitles);
+  connect(folders_, &QAbstractItemModel::rowsInserted, this, fitTitles);
+  fitTitles();  // the folders are listed already
   folders.setMovement(QListView::Static);
   folders.setFixedHeight(56 + 2 * folders.frameWidth() + folders.horizontalScrollBar()->sizeHint().height());
   folders.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

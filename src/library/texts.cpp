@@ -115,6 +115,25 @@ const char* translatedName(const CatalogRecord& r) {
   return nullptr;
 }
 
+// The archive keeps its folders' names in English only; these are the
+// delivered ones, shown in the language of the texts by the catalogues.
+// A folder of another name keeps the name it has.
+constexpr const char* kFolderNames[] = {
+    translatable("flag folder", "All"),    translatable("flag folder", "My Photos"),
+    translatable("flag folder", "Bonus"),  translatable("flag folder", "Americas"),
+    translatable("flag folder", "Asia"),   translatable("flag folder", "Africa"),
+    translatable("flag folder", "Europe"), translatable("flag folder", "Oceania"),
+    translatable("flag folder", "US States"),
+};
+
+const char* translatedFolderName(const CatalogRecord& r) {
+  const char* name = pairText(r, kLabelName);
+  if (!name || !isFolder(r.id)) return nullptr;
+  for (const char* known : kFolderNames)
+    if (std::strcmp(known, name) == 0) return translated("flag folder", known);
+  return nullptr;
+}
+
 // Appends to a fixed block, cutting what does not fit within the limit.
 class BlockWriter {
  public:
@@ -242,7 +261,9 @@ std::string storedTitle(const CatalogRecord& record) {
 const char* recordTitle(CatalogRecord& record) {
   if (record.title) return record.title;
   std::string shown = cp1252ToUtf8(storedTitle(record));
-  if (const char* name = translatedName(record)) {
+  const char* name = translatedName(record);
+  if (!name) name = translatedFolderName(record);
+  if (name) {
     const char* status = pairText(record, kLabelStatus);
     shown = status ? std::string(name) + " (" + cp1252ToUtf8(status) + ")" : std::string(name);
     cutUtf8(shown, kTitleBlock * 3);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,22 @@ std::string placeholder(const OptionSpec& o) { return o.choices.empty() ? (o.val
 
 bool takesValue(const OptionSpec& o) { return o.value || !o.choices.empty(); }
 
+// A message from its translated form, of any length.
+__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
+}
+
+constexpr const char* kNotAWindowId = translatable("not an X window id (a number, decimal or 0x hex, not 0)");
+
 // A whole decimal integer, or none.
 std::optional<long long> wholeInteger(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -190,7 +207,7 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
       return {};
     case OptionId::WindowId: {
       auto id = windowId(value);
-      if (!id) return bad + "not an X window id (a number, decimal or 0x hex, not 0)";
+      if (!id) return bad + translated(kNotAWindowId);
       r.target = DrawTarget::ForeignWindow;
       r.targetWindow = *id;
       r.releaseMutex = true;  // a preview never turns a real run away
@@ -213,16 +230,17 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
           setChoice(o.id, i, r.overrides);
           return {};
         }
-      return bad + "not one of " + choiceList(o);
+      return bad + formatted(translated("not one of %s"), choiceList(o).c_str());
     }
     case OptionId::Delay: {
       auto v = wholeInteger(value);
-      if (!v || *v < kDelayMin || *v > kDelayMax) return bad + "not a whole number of seconds from 1 to 3600";
+      if (!v || *v < kDelayMin || *v > kDelayMax)
+        return bad + translated("not a whole number of seconds from 1 to 3600");
       r.overrides.switchDelay = static_cast<std::int32_t>(*v);
       return {};
     }
     case OptionId::Snapshot:
-      if (value.empty()) return bad + "not a file name";
+      if (value.empty()) return bad + translated("not a file name");
       r.snapshot = value;
       r.releaseMutex = true;
       return {};
@@ -230,7 +248,7 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
       int w = 0, h = 0, used = 0;
       if (std::sscanf(value.c_str(), "%dx%d%n", &w, &h, &used) != 2 || used != static_cast<int>(value.size()) ||
           w < kSnapshotSideMin || h < kSnapshotSideMin || w > kSnapshotSideMax || h > kSnapshotSideMax)
-        return bad + "not a size WIDTHxHEIGHT from 16x16 to 8192x8192";
+        return bad + translated("not a size WIDTHxHEIGHT from 16x16 to 8192x8192");
       r.snapshotWidth = w;
       r.snapshotHeight = h;
       return {};
@@ -239,19 +257,19 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
       char* end = nullptr;
       double v = std::strtod(value.c_str(), &end);
       if (value.empty() || *end || !std::isfinite(v) || v < 0 || v > kSnapshotSecondsMax)
-        return bad + "not a number of seconds from 0 to 600";
+        return bad + translated("not a number of seconds from 0 to 600");
       r.snapshotSeconds = v;
       return {};
     }
     case OptionId::Flag: {
       auto v = wholeInteger(value);
-      if (!v || *v < 0 || *v > 0x7fffffff) return bad + "not a flag id";
-      if (isFolder(static_cast<std::int32_t>(*v))) return bad + "a folder id, not a flag id";
+      if (!v || *v < 0 || *v > 0x7fffffff) return bad + translated("not a flag id");
+      if (isFolder(static_cast<std::int32_t>(*v))) return bad + translated("a folder id, not a flag id");
       r.snapshotFlag = static_cast<std::int32_t>(*v);
       return {};
     }
     case OptionId::Display:
-      if (value.empty()) return bad + "not a display name";
+      if (value.empty()) return bad + translated("not a display name");
       r.display = value;
       return {};
     case OptionId::WindowSystem:
@@ -260,16 +278,16 @@ std::string apply(const OptionSpec& o, const std::string& value, CommandLine& r)
           r.windowSystem = c;
           return {};
         }
-      return bad + "not one of " + choiceList(o);
+      return bad + formatted(translated("not one of %s"), choiceList(o).c_str());
     case OptionId::Language: {
       auto code = languageCode(value);
-      if (!code) return bad + "not a language code (such as de, pt_BR or en)";
+      if (!code) return bad + translated("not a language code (such as de, pt_BR or en)");
       r.language = *code;
       return {};
     }
     case OptionId::Seed: {
       auto v = wholeInteger(value);
-      if (!v || *v < 0 || *v > 0xffffffffLL) return bad + "not a whole number from 0 to 4294967295";
+      if (!v || *v < 0 || *v > 0xffffffffLL) return bad + translated("not a whole number from 0 to 4294967295");
       r.seed = static_cast<std::uint32_t>(*v);
       return {};
     }
@@ -286,8 +304,10 @@ std::size_t columnsOf(std::string_view utf8) {
   return columns;
 }
 
-CommandLine failure(std::string line, bool usage = false) {
+// A language asked for before the mistake still tells it.
+CommandLine failure(const CommandLine& sofar, std::string line, bool usage = false) {
   CommandLine r;
+  r.language = sofar.language;
   r.request = CommandRequest::Error;
   r.error = std::move(line);
   r.usageOnError = usage;
@@ -311,7 +331,8 @@ CommandLine parseArguments(const std::vector<std::string>& argv, const char* scr
       return result;
     }
     Named named = nameOf(arg);
-    if (named.unknown) return failure("wavenel: unknown option \"" + arg + "\"", true);
+    if (named.unknown)
+      return failure(result, formatted(translated("wavenel: unknown option \"%s\""), arg.c_str()), true);
     if (!named.option) {
       rest.push_back(arg);
       continue;
@@ -321,23 +342,26 @@ CommandLine parseArguments(const std::vector<std::string>& argv, const char* scr
     if (takesValue(o)) {
       // The next word is the value, unless it is an option itself.
       if (i + 1 >= argv.size() || nameOf(argv[i + 1]).option || nameOf(argv[i + 1]).unknown)
-        return failure("wavenel: " + shown(o) + " needs " +
-                       (o.choices.empty() ? std::string("a value: ") + o.value : "one of " + choiceList(o)));
+        return failure(result, o.choices.empty()
+                                   ? formatted(translated("wavenel: %s needs a value: %s"), shown(o).c_str(), o.value)
+                                   : formatted(translated("wavenel: %s needs one of %s"), shown(o).c_str(),
+                                               choiceList(o).c_str()));
       value = argv[++i];
     }
     std::string error = apply(o, value, result);
-    if (!error.empty()) return failure(error);
+    if (!error.empty()) return failure(result, error);
     if (result.request != CommandRequest::Run) return result;
     drawOption = drawOption || o.id == OptionId::Root || o.id == OptionId::Window || o.id == OptionId::WindowId ||
                  o.id == OptionId::Snapshot;
     snapshotOnly = snapshotOnly || o.id == OptionId::Size || o.id == OptionId::Seconds || o.id == OptionId::Flag;
   }
-  if (snapshotOnly && !result.snapshot) return failure("wavenel: --size, --seconds and --flag need --snapshot FILE.png");
+  if (snapshotOnly && !result.snapshot)
+    return failure(result, translated("wavenel: --size, --seconds and --flag need --snapshot FILE.png"));
   if (result.target == DrawTarget::Root && screensaverWindow && *screensaverWindow) {
     auto id = windowId(screensaverWindow);
     if (!id)
-      return failure(std::string("wavenel: $XSCREENSAVER_WINDOW \"") + screensaverWindow +
-                     "\": not an X window id (a number, decimal or 0x hex, not 0)");
+      return failure(result, std::string("wavenel: $XSCREENSAVER_WINDOW \"") + screensaverWindow + "\": " +
+                     translated(kNotAWindowId));
     result.targetWindow = *id;
   }
   if (drawOption) {

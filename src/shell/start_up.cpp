@@ -140,6 +140,10 @@ int runProgram(const std::vector<std::string>& argv, const ProgramParts& parts) 
   CommandLine line = parts.longOptions ? parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"))
                                        : parseCommandLine(joinCommandLine(argv));
   initTexts(programDirectory(), textLanguages(line));
+  // The words are read before the language is known: a mistake in them is
+  // read once more, to be told in the user's language.
+  if (line.request == CommandRequest::Error && parts.longOptions)
+    line = parseArguments(argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (line.request != CommandRequest::Run) return answerRequest(line, text(420, "Wavenel"));
   setRunOverrides(line.overrides);
   if (line.display) useDisplay(*line.display);

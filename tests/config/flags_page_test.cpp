@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/dialog_look.h"
 #include "config/dialog_templates.h"
 #include "config/flags_page.h"
 #include "dialog_fixture.h"
+#include "library/texts.h"
 #include "photos/photo_folder.h"
 #include "settings/settings.h"
 
@@ -105,6 +108,33 @@ TEST_F(FlagsPageTest, ListsFoldersAndSelectsTheStoredFolder) {
   // The flag list answers with no text; its items draw themselves.
   EXPECT_FALSE(flags.model()->index(0, 0).data().isValid());
   EXPECT_EQ(settings().selectedFolder, 3);
+}
+
+// The archive names its folders in English; a German user reads them in German.
+class GermanFlagsPageTest : public DialogTest {
+ protected:
+  void TearDown() override {
+    initTexts(dir.path());
+    DialogTest::TearDown();
+  }
+};
+
+TEST_F(GermanFlagsPageTest, ListsTheFoldersInTheUsersLanguage) {
+  initTexts(WAVENEL_PROGRAM_DIR, {"de"});
+  ASSERT_EQ(textLanguage(), "de");
+  auto dialog = openDialog(kFlagsPage);
+  QAbstractItemModel& folders = *dialog->flagsPage()->list(ListKind::Folder).model();
+  std::vector<QString> titles;
+  for (int r = 0; r < folders.rowCount(); ++r) titles.push_back(folders.index(r, 0).data().toString());
+  EXPECT_EQ(titles, (std::vector<QString>{"Alle", "Meine Fotos", "Bonus", "Amerika", "Asien", "Afrika", "Europa",
+                                          "Ozeanien"}));
+  // Longer words than the English ones, and none cut off by its cell.
+  QListView& view = dialog->flagsPage()->list(ListKind::Folder);
+  view.doItemsLayout();
+  const QFontMetrics bold(DialogFonts().control);
+  for (int r = 0; r < folders.rowCount(); ++r)
+    EXPECT_GE(view.visualRect(folders.index(r, 0)).width(), bold.horizontalAdvance(titles[r]) + 4)
+        << titles[r].toStdString();
 }
 
 TEST_F(FlagsPageTest, SelectingAFolderListsItsFlagsAndShowsInformation) {

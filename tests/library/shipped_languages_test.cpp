@@ -121,6 +121,36 @@ TEST_F(ShippedLanguagesTest, EachSpeaksItsUsersLanguageInTheUsageAndTheDialogLea
   }
 }
 
+// The words are read before the language is known; their mistakes are told
+// in the user's language all the same, the usage after an unknown option too.
+TEST_F(ShippedLanguagesTest, MistakesInTheWordsAreToldInTheUsersLanguage) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--wind", "nonsense"}, "wavenel: --wind \"nonsense\": keiner der Werte "},
+      {{"--delay", "0"}, "wavenel: --delay \"0\": keine ganze Zahl von Sekunden von 1 bis 3600\n"},
+      {{"--frobnicate"}, "wavenel: unbekannte Option \u201e--frobnicate\u201c\nAufruf:"},
+      {{"--view"}, "wavenel: --view braucht einen der Werte "},
+      // The language asked for before the mistake comes before the locale's.
+      {{"--language", "fr", "--delay", "0"},
+       "wavenel: --delay \"0\": n\u2019est pas un nombre entier de secondes entre 1 et 3600\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.front());
+    const fs::path errors = dir.path() / "errors.txt";
+    std::vector<std::string> argv{WAVENEL_BINARY};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    ChildProcess run(argv, {.changes = {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", std::nullopt},
+                                        {"LC_MESSAGES", std::nullopt}, {"LANGUAGE", std::nullopt}},
+                            .output = dir.path() / "output.txt", .errors = errors});
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(fileText(errors).rfind(c.says, 0), 0u) << fileText(errors);
+    fs::remove(errors);
+  }
+}
+
 // A module named FLAGS_Language beside the program comes before any
 // language of the user's.
 TEST_F(ShippedLanguagesTest, AnExplicitModuleBesideTheProgramOverridesTheUsersLanguage) {
