@@ -436,7 +436,9 @@ TEST_F(SettingsDialogTest, ASaversDialogCancelsItselfAfter121SecondsWithoutInput
     const int result = runDriven(kOptionsPage, [&](HWND frame) {
       EXPECT_EQ(GetWindow(frame, GW_OWNER), ownerWindow);
       for (int tick = 0; tick < ticks; ++tick) SendMessageW(frame, WM_TIMER, 2, 0);
-      click(dialogControl(frame, 0, kOkButton));
+      // A frame that cancelled itself may be gone already, its OK with it;
+      // the result says which came first.
+      if (HWND ok = dialogControl(frame, 0, kOkButton)) SendMessageW(ok, BM_CLICK, 0, 0);
     }, &owner);
     EXPECT_EQ(result, ticks < kAutoCancelTicks ? 1 : 0);
     ASSERT_FALSE(owner.calls.empty());
