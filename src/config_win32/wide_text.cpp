@@ -15,7 +15,6 @@ std::wstring widen(UINT codePage, std::string_view text) {
 
 }  // namespace
 
-std::wstring fromCp1252(std::string_view text) { return widen(1252, text); }
 std::wstring fromUtf8(std::string_view text) { return widen(CP_UTF8, text); }
 
 std::string toUtf8(std::wstring_view text) {
